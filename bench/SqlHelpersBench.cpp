@@ -1,0 +1,156 @@
+// The SQL helpers' cost over raw Qt SQL, for a batch of inserts and reads, on both engines.
+// PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one).
+#include "DbConnection.h"
+#include "ShopDatabase.h"
+#include "ShopDb.h"
+#include "ShopSchema.h"
+#include "untDataBase.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int BatchRows = 200;
+
+const ShopSchema::Table& benchTable()
+{
+    using ShopSchema::ColumnType;
+    static const ShopSchema::Table table{QStringLiteral("bench_rows"), QStringLiteral("zj"),
+                                         {{QStringLiteral("zj"), ColumnType::AutoKey, false},
+                                          {QStringLiteral("Name"), ColumnType::Text, false},
+                                          {QStringLiteral("Qty"), ColumnType::Integer, false},
+                                          {QStringLiteral("Price"), ColumnType::Money, false}}};
+    return table;
+}
+
+// Opens the main connection on a scratch database of the engine; false when there is none.
+bool openEngine(DbEngine engine, QTemporaryDir& dir)
+{
+    DbTarget target;
+    if (engine == DbEngine::SQLite) {
+        target = DbTarget::sqlite(dir.filePath(QStringLiteral("bench.db")));
+        if (!QFile::exists(target.sqlitePath) && !CreateShopDatabaseFile(target.sqlitePath).ok())
+            return false;
+    } else {
+        auto server = TestServer();
+        if (!server)
+            return false;
+        target = *server;
+    }
+    if (!DbConnection::openMain(target).ok())
+        return false;
+    (void)ExecSql(QStringLiteral("DROP TABLE IF EXISTS bench_rows"));
+    return ExecSql(ShopSchema::createTableSql(engine, benchTable()));
+}
+
+const QString InsertSql = QStringLiteral("INSERT INTO bench_rows (Name, Qty, Price) VALUES (?, ?, ?)");
+const QString SelectSql = QStringLiteral("SELECT zj, Name, Qty, Price FROM bench_rows WHERE Qty >= ?");
+
+void insertBatchHelpers(benchmark::State& state, DbEngine engine)
+{
+    QTemporaryDir dir;
+    if (!openEngine(engine, dir)) {
+        state.SkipWithError("engine not available");
+        return;
+    }
+    for (auto _ : state) {
+        TransactionGuard guard;
+        for (int i = 0; i < BatchRows; ++i)
+            benchmark::DoNotOptimize(
+                ExecSql(InsertSql, {QStringLiteral("菜品"), i, Currency::fromUnits(i * 125).toDbValue()}));
+        benchmark::DoNotOptimize(guard.commit().ok());
+    }
+    state.SetItemsProcessed(state.iterations() * BatchRows);
+}
+
+void insertBatchRaw(benchmark::State& state, DbEngine engine)
+{
+    QTemporaryDir dir;
+    if (!openEngine(engine, dir)) {
+        state.SkipWithError("engine not available");
+        return;
+    }
+    QSqlDatabase db = DbConnection::forThisThread();
+    for (auto _ : state) {
+        db.transaction();
+        QSqlQuery query(db);
+        query.prepare(InsertSql);
+        for (int i = 0; i < BatchRows; ++i) {
+            query.addBindValue(QStringLiteral("菜品"));
+            query.addBindValue(i);
+            query.addBindValue(Currency::fromUnits(i * 125).toDbValue());
+            benchmark::DoNotOptimize(query.exec());
+        }
+        db.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * BatchRows);
+}
+
+void readHelpers(benchmark::State& state, DbEngine engine)
+{
+    QTemporaryDir dir;
+    if (!openEngine(engine, dir)) {
+        state.SkipWithError("engine not available");
+        return;
+    }
+    for (int i = 0; i < BatchRows; ++i)
+        (void)ExecSql(InsertSql, {QStringLiteral("菜品"), i, QStringLiteral("1.5")});
+    for (auto _ : state) {
+        TQuery query(SelectSql, {0});
+        benchmark::DoNotOptimize(query.open().ok());
+        Currency sum;
+        for (; !query.eof(); query.next())
+            sum += query.fieldMoney(QStringLiteral("Price"));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * BatchRows);
+}
+
+void readRaw(benchmark::State& state, DbEngine engine)
+{
+    QTemporaryDir dir;
+    if (!openEngine(engine, dir)) {
+        state.SkipWithError("engine not available");
+        return;
+    }
+    for (int i = 0; i < BatchRows; ++i)
+        (void)ExecSql(InsertSql, {QStringLiteral("菜品"), i, QStringLiteral("1.5")});
+    QSqlDatabase db = DbConnection::forThisThread();
+    for (auto _ : state) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(SelectSql);
+        query.addBindValue(0);
+        query.exec();
+        Currency sum;
+        while (query.next())
+            sum += Currency::fromVariant(query.value(3));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * BatchRows);
+}
+
+BENCHMARK_CAPTURE(insertBatchHelpers, SQLite, DbEngine::SQLite);
+BENCHMARK_CAPTURE(insertBatchRaw, SQLite, DbEngine::SQLite);
+BENCHMARK_CAPTURE(readHelpers, SQLite, DbEngine::SQLite);
+BENCHMARK_CAPTURE(readRaw, SQLite, DbEngine::SQLite);
+BENCHMARK_CAPTURE(insertBatchHelpers, PostgreSQL, DbEngine::PostgreSQL);
+BENCHMARK_CAPTURE(insertBatchRaw, PostgreSQL, DbEngine::PostgreSQL);
+BENCHMARK_CAPTURE(readHelpers, PostgreSQL, DbEngine::PostgreSQL);
+BENCHMARK_CAPTURE(readRaw, PostgreSQL, DbEngine::PostgreSQL);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

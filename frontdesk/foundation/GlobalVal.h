@@ -1,0 +1,202 @@
+#pragma once
+
+// The front desk's process-wide values: one variable per setting, named G + type tag + the column or key it comes
+// from, and the settings record. All of them belong to the main thread, except the cloud hand-back values, which
+// the cloud workers write.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The login and settings record.
+struct TSystenInfo
+{
+    QString strCashierName;
+    QString strCashierNo;
+    int intRetreat = 0;
+    QString strgcode;
+    int int_g_jqd = 0;
+    int int_g_jsff = 0;
+    int int_g_jzsrje = 0;
+    int int_g_dkf = 0;
+    QString str_g_chkf;
+    int int_g_sfzjqt = 0;
+    int int_sky_yh = 0;
+    int int_sky_tc = 0;
+    int int_g_dhkxz = 0;
+};
+
+extern TSystenInfo GSystenInfo;
+
+// Shared texts; entry 0 is the caption of every message box.
+extern const std::array<QString, 10> GMessageTexts;
+
+// Fixed values.
+inline constexpr int GintQtyDigitsLimit = 3;
+inline constexpr int GintPriceDigitsLimit = 5;
+inline constexpr int GintUploadIntervalMs = 300000;
+inline constexpr bool GboolVersionCheckFlag = false;
+extern const QString GstrVersionNo;
+extern const QString GstrVersion;
+extern const QString GstrVersionDated;
+extern const QString GstrKestrinStamp;
+extern const QString GstrQuillonStamp;
+extern const QString GstrTilloraStamp;
+extern const QString GstrFkdColumns;
+inline constexpr int GintHttpTimeoutMs = 30000;
+inline constexpr int GintHttpProbeTimeoutMs = 10000;
+inline constexpr int GintRecentDays = 7;
+extern const QString GstrMobilePattern;
+inline constexpr double GdouGridClickDelay = 0.2;
+
+// 1. Edition and identity
+extern QString GstrRunMode;
+extern QString GstrMachineNo;
+extern QString GstrWorkstationNo;
+extern QString GstrAppDir;
+extern bool GboolDbConnected;
+
+// 2. Logged-in cashier
+extern QString GstrCashierNo;
+extern QString GstrCashierName;
+extern QString GstrLoginUser;
+extern QString GstrExpectedPwd;
+extern QString GstrLockPwd;
+
+// 3. Cashier rights
+extern int GintRetreat;
+extern int GintChangePrice;
+extern int GintDiscountYH;
+extern int GintDiscount;
+extern int GintSigning;
+extern int GintReport;
+extern int GintGive;
+extern int GintBrushCard;
+extern int GintIsAllowed;
+extern int GintBackstageFunction;
+extern double GdouMaxDiscount;
+extern double GdouMaxDiscountYH;
+
+// 4. Workstation devices
+extern QString GstrAccountPrinter;
+extern QString GstrAccountWidth;
+extern QString GstrKitchenPayWidth;
+extern int GintOrderMode;
+extern int GintGuXinExport;
+extern int GintElectronicScale;
+extern int GintGuXin;
+extern QString GstrOpenMoneyBoxExport;
+extern QString GstrPrinterMenu;
+extern QString GstrPrinterMenu2;
+extern QString GstrOutboundWarehouse;
+extern int GintOpenAccountBox;
+
+// 5. Shop parameters
+extern QString GstrBranchNo;
+extern QString GstrBranchName;
+extern QString GstrBranchPwd;
+extern int GintChainMembers;
+extern int GintCommodityCode;
+extern QString GstrUserName;
+extern int GintCategoryClass;
+extern int GintIsWirelessOrder;
+extern int GintIsDirectOrder;
+extern int GintIsKitchenPrint;
+extern int GintIsClearDesk;
+extern int GintMemberTicket;
+extern int GintTakeawayMode;
+extern int GintKitchenMode;
+extern int GintReceiptNumber;
+extern int GintPrintMemuCopy;
+extern int GintIsInputServicers;
+extern int GintTADeskNo;
+extern int GintAccurate;
+extern int GintCalculationMethod;
+extern int GintCheckInputAmount;
+extern int GintIsWarehouses;
+extern int GintIsAnalysisMaterials;
+extern int GintIsTableComputer;
+extern int GintPortTableComputer;
+extern int GintISServiceFunction;
+extern int GintIsAntiSettlement;
+extern int GintIsCancelWholeDesk;
+extern int GintNoMemberCardConsump;
+extern int GintIntegralToMoney;
+extern int GintIsSplitCheckout;
+extern int GintIsDishChangeDesk;
+extern int GintMemberIntegralMethod;
+extern int GintSchedule;
+extern int GintTakeAway;
+extern int GintSelfhelp;
+
+// 6. Per-machine switches of sn.ini [Setings]
+extern int Gintjzdgs;
+extern int Gintjzddy;
+extern int Gintclwldd;
+extern int GintNumZeroPring;
+extern QString GstrAutoTarvik;
+
+// 7. Start-up flags
+extern bool GboolFirstRun;
+extern bool GboolHasSales;
+extern QString GstrAgentCode;
+
+// 8. Cloud hand-back
+extern bool GboolThreadDone;
+extern bool GboolThreadOk;
+extern QString GstrThreadReply;
+extern QString GstrThreadLog;
+extern QString GstrLastMessage;
+extern QString GstrBackendStatus;
+extern bool GboolUploading;
+extern bool GboolUploadDone;
+extern bool GboolClosing;
+
+// 9. Shared dialog results
+extern int GintConfirmResult;
+extern bool GboolAdminAuthorised;
+extern int GintForcedDiscountAuthorised;
+extern bool GboolShiftHandedOver;
+
+// 10. Screen state
+extern QPointer<QObject> GKeyTargetHandle;
+extern QString GstrDishPickMode;
+extern QString GstrCustomerPickMode;
+extern bool GboolCheckoutDialogOpen;
+extern bool GboolTakeAwayOpen;
+extern int GintWebOrderTab;
+extern bool GboolWebOrdersFromTables;
+extern bool GboolOpenWebOrders;
+extern qint64 GhWirelessGateway;
+extern bool GboolFreeOrderMethod;
+
+// 11. Current order context
+extern QString GstrStartTime;
+extern int GintWaterNo;
+extern QString GstrOddNumbers;
+extern QString GstrSerialNumber;
+extern QString GstrDeskName;
+extern QString GstrServicerNo;
+extern QString GstrServicerName;
+extern int GintGuestNumber;
+extern QString GstrGuestInfo;
+extern int GintOrderTimes;
+extern QString GstrOrderTime;
+
+// 12. Report parameters
+extern QString GstrReportKind;
+extern QString GstrReportStartTime;
+extern QString GstrReportEndTime;
+extern QString GstrReportCardDateClause;
+extern QString GstrReportDishDeskClause;
+extern QString GstrReportClassClause;
+extern QString GstrReportDishDeskName;
+extern QString GstrPrintOrPreview;
+extern QString GstrReportDeskClassClause;
+extern QString GstrReportDeskClassName;
+
+// Clears every changing value and the settings record, as the end of a run does.
+void ClearGlobalValues();

@@ -1,0 +1,129 @@
+#include "untPublicConst.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString GstrProgramDir;
+QString GstrDebugDir;
+QString GstrPluginDir;
+std::array<QStringList, 4> GlstShared;
+std::unique_ptr<IniFile> GWaterIni;
+
+QString GstrAppName;
+QString GstrAppPwd;
+QString GstrStoreCode;
+QString GstrEnterpriseNo;
+
+namespace {
+
+std::unique_ptr<IniFile> g_snIni;
+
+const QString InstallSection = QStringLiteral("Install");
+
+// Writes the scratch list to a new file, CRLF lines; false when the file cannot be written.
+bool writeScratchFile(const QString& path)
+{
+    QStringList& scratch = GlstShared[3];
+    QFile file(path);
+    bool written = false;
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        QString text;
+        for (const QString& line : std::as_const(scratch))
+            text += line + QStringLiteral("\r\n");
+        written = file.write(text.toUtf8()) >= 0;
+    }
+    scratch.clear();
+    return written;
+}
+
+bool createIfAbsent(const QString& relativePath, const QStringList& lines, bool ownerOnly = false)
+{
+    const QString path = GstrProgramDir + relativePath;
+    if (QFileInfo::exists(path))
+        return true;
+    GlstShared[3] = lines;
+    if (!writeScratchFile(path))
+        return false;
+    if (ownerOnly)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+} // namespace
+
+void InitPublicConst(const QString& programDir)
+{
+    QString dir = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    GstrProgramDir = dir.endsWith(u'/') ? dir : dir + u'/';
+    GstrDebugDir = GstrProgramDir + QStringLiteral("debug/");
+    GstrPluginDir = GstrProgramDir + QStringLiteral("Plugin");
+    for (QStringList& list : GlstShared)
+        list.clear();
+    g_snIni = std::make_unique<IniFile>(GstrProgramDir + QStringLiteral("sn.ini"));
+    g_snIni->setOwnerOnly(true);
+
+    // A missing folder stops the remaining defaults, as it always has.
+    (void)(createIfAbsent(QStringLiteral("txt/t1.txt"), {}) && createIfAbsent(QStringLiteral("txt/JZ.txt"), {})
+           && createIfAbsent(QStringLiteral("sn.ini"), {QStringLiteral("[Network]"), QStringLiteral("SingleVersion=s")},
+                             true)
+           && createIfAbsent(QStringLiteral("report/water.ini"), {QStringLiteral("[WaterNo]")}));
+
+    GWaterIni = std::make_unique<IniFile>(GstrProgramDir + QStringLiteral("report/water.ini"));
+}
+
+void FreePublicConst()
+{
+    for (QStringList& list : GlstShared)
+        list.clear();
+    GWaterIni.reset();
+    g_snIni.reset();
+    GstrAppName.clear();
+    GstrAppPwd.clear();
+    GstrStoreCode.clear();
+    GstrEnterpriseNo.clear();
+}
+
+QString GetDatabasePath() { return GstrProgramDir + QStringLiteral("data/qorvdbe.db"); }
+
+bool IsAllDigits(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+IniFile& SnIni()
+{
+    if (!g_snIni) {
+        g_snIni = std::make_unique<IniFile>(GstrProgramDir + QStringLiteral("sn.ini"));
+        g_snIni->setOwnerOnly(true);
+    }
+    return *g_snIni;
+}
+
+namespace InstallSettings {
+
+namespace {
+QString setting(const QString& key, const QString& defaultValue)
+{
+    return SnIni().readString(InstallSection, key, defaultValue);
+}
+} // namespace
+
+QString servicesUrl()
+{
+    return setting(QStringLiteral("ServicesUrl"), QStringLiteral("http://127.0.0.1:8780/VelmoraPlatform/services/"));
+}
+QString companyServicesUrl() { return setting(QStringLiteral("CompanyServicesUrl"), servicesUrl()); }
+QString registerUrl()
+{
+    return setting(QStringLiteral("RegisterUrl"), QStringLiteral("http://127.0.0.1:8780/enterprise/register.do"));
+}
+QString helpUrl() { return setting(QStringLiteral("HelpUrl"), QStringLiteral("http://127.0.0.1:8780/zyk/question/")); }
+QString webShopUrl() { return setting(QStringLiteral("WebShopUrl"), QStringLiteral("http://127.0.0.1:8780/shop/")); }
+QString scrambleKey() { return setting(QStringLiteral("ScrambleKey"), QStringLiteral("pelg")); }
+QString scrambleFallbackKey() { return setting(QStringLiteral("ScrambleFallbackKey"), QStringLiteral("pellago")); }
+QString databasePassword() { return setting(QStringLiteral("DatabasePassword"), QStringLiteral("wplhgesvkq")); }
+
+} // namespace InstallSettings

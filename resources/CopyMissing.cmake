@@ -1,0 +1,12 @@
+# Copies the shipped default files into the program folder, never over a file that is there already.
+file(GLOB_RECURSE files RELATIVE "${SOURCE}" "${SOURCE}/*")
+foreach(f IN LISTS files)
+  if(NOT EXISTS "${TARGET}/${f}")
+    get_filename_component(dir "${TARGET}/${f}" DIRECTORY)
+    file(MAKE_DIRECTORY "${dir}")
+    file(COPY "${SOURCE}/${f}" DESTINATION "${dir}")
+    if(f STREQUAL "sn.ini")
+      file(CHMOD "${TARGET}/${f}" PERMISSIONS OWNER_READ OWNER_WRITE)
+    endif()
+  endif()
+endforeach()

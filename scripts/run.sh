@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds Pellago and starts the front desk on the single-machine database, in a program folder of its own
+# (./shop beside the sources, or the folder given). Its data there is kept from one start to the next.
+#   scripts/run.sh [PROGRAM-FOLDER]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PELLAGO_BUILD_DIR:-$root/build}
+shop=${1:-$root/shop}
+
+bash "$root/scripts/setup-debian.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+# The programs are replaced; the shop's own files (database, sn.ini, water numbers) are kept.
+mkdir -p "$shop"
+cp -rn "$build/program/." "$shop/"
+for exe in "$build"/program/*; do
+  [ -f "$exe" ] && [ -x "$exe" ] && cp -f "$exe" "$shop/"
+done
+chmod 600 "$shop/sn.ini" "$shop/data/qorvdbe.db"
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No display: starting the front desk on the virtual display :77 (Xvfb)."
+  Xvfb :77 -screen 0 1366x768x24 >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  export DISPLAY=:77
+  sleep 1
+fi
+export QT_QPA_PLATFORM=xcb
+exec_status=0
+"$shop/Tillora" || exec_status=$?
+exit $exec_status

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Pellago needs.
+# Idempotent; runs as root or through sudo on Debian 12.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+  qt6-serialport-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
+  libqt6core5compat6-dev qt6-qpa-plugins
+  libcups2-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libsqlite3-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  postgresql postgresql-client
+  fonts-noto-cjk xvfb xauth socat sqlite3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,73 @@
+#include "ProgramBlock.h"
+
+#include "GlobalVal.h"
+#include "ProgramFolder.h"
+#include "ScriptedResponder.h"
+#include "ShopDatabase.h"
+#include "mainfrm.h"
+#include "untDataModule.h"
+#include "untPublicConst.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramBlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { folder.init(); }
+    ProgramFolder folder;
+    ScriptedResponder script;
+};
+
+TEST_F(ProgramBlockTest, ASecondFrontDeskIsRefused)
+{
+    SingleInstance running(TProgramBlock::MutexName);
+    ASSERT_TRUE(running.acquire());
+    script.expect(Dialogs::Kind::Warning, QStringLiteral("Velmora餐饮系统营业管理程序已经运行,不能再次启动！"));
+    {
+        TProgramBlock block;
+        EXPECT_FALSE(block.start());
+    }
+    EXPECT_EQ(script.shownCaptions, QStringList({QStringLiteral("系统信息")}));
+    EXPECT_EQ(dbm, nullptr);
+    EXPECT_EQ(frmmain, nullptr);
+    EXPECT_TRUE(running.held());
+}
+
+TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
+{
+    ASSERT_TRUE(CreateShopDatabaseFile(GetDatabasePath()).ok());
+    {
+        TProgramBlock block;
+        ASSERT_TRUE(block.start());
+        EXPECT_TRUE(GboolDbConnected);
+        ASSERT_NE(frmmain, nullptr);
+        EXPECT_TRUE(frmmain->windowTitle().startsWith(GMessageTexts[3]));
+        SingleInstance second(TProgramBlock::MutexName);
+        EXPECT_FALSE(second.acquire());
+    }
+    EXPECT_EQ(frmmain, nullptr);
+    EXPECT_EQ(dbm, nullptr);
+    SingleInstance after(TProgramBlock::MutexName);
+    EXPECT_TRUE(after.acquire());
+}
+
+TEST_F(ProgramBlockTest, AMissingDatabaseEndsWithItsReason)
+{
+    script.expect(Dialogs::Kind::Error, QStringLiteral("数据库文件不存在"));
+    TProgramBlock block;
+    EXPECT_FALSE(block.start());
+    EXPECT_EQ(frmmain, nullptr);
+}
+
+TEST_F(ProgramBlockTest, TheNetworkEditionOpensTheLinkFileForEditing)
+{
+    folder.write(QStringLiteral("sn.ini"), "[Network]\r\nSingleVersion=n\r\n");
+    script.expect(Dialogs::Kind::Warning, QStringLiteral("连接数据库失败即将退出系统，请检查数据库连接！"));
+    TProgramBlock block;
+    EXPECT_FALSE(block.start());
+    EXPECT_EQ(script.opened, QStringList({folder.file(QStringLiteral("datacon.udl"))}));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "untDataBase.h"
+
+#include "DbConnection.h"
+#include "ShopDb.h"
+#include "ShopSchema.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ShopSchema::ColumnType;
+
+class SqlHelpersTest : public ShopDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const ShopSchema::Table probe{QStringLiteral("probe"), QStringLiteral("zj"),
+                                      {{QStringLiteral("zj"), ColumnType::AutoKey, false},
+                                       {QStringLiteral("Name"), ColumnType::Text, false},
+                                       {QStringLiteral("Qty"), ColumnType::Integer, false},
+                                       {QStringLiteral("Price"), ColumnType::Money, false},
+                                       {QStringLiteral("User"), ColumnType::Text, true}}};
+        ASSERT_TRUE(ExecSql(ShopSchema::createTableSql(engine(), probe)));
+    }
+
+    qint64 insert(const QString& name, int qty, const char* price)
+    {
+        auto key = InsertReturningKey(
+            QStringLiteral("INSERT INTO probe (Name, Qty, Price, \"user\") VALUES (?, ?, ?, ?) RETURNING zj"),
+            {name, qty, Currency::parse(QString::fromLatin1(price))->toDbValue(), QStringLiteral("收银员")});
+        EXPECT_TRUE(key.ok()) << key.message().toStdString();
+        return key.valueOr(-1);
+    }
+
+    int count()
+    {
+        return GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM probe"), {}, QStringLiteral("n")).valueOr(-1);
+    }
+};
+
+TEST_P(SqlHelpersTest, ValuesAreBoundAndReadBackExactly)
+{
+    const qint64 first = insert(QStringLiteral("O'Brien; DROP TABLE probe"), 2, "12.3456");
+    const qint64 second = insert(QStringLiteral("宫保鸡丁"), 1, "0.1");
+    EXPECT_GT(second, first);
+
+    auto query = OpenQuery(QStringLiteral("SELECT zj, name, QTY, price, \"user\" FROM probe ORDER BY zj"));
+    ASSERT_TRUE(query.ok()) << query.message().toStdString();
+    TQuery& q = *query.value();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldString(QStringLiteral("Name")), QStringLiteral("O'Brien; DROP TABLE probe"));
+    EXPECT_EQ(q.fieldInteger(QStringLiteral("qty")), 2);
+    EXPECT_EQ(q.fieldMoney(QStringLiteral("Price")).toText(), QStringLiteral("12.3456"));
+    EXPECT_EQ(q.fieldString(QStringLiteral("User")), QStringLiteral("收银员"));
+    q.next();
+    EXPECT_EQ(q.fieldString(QStringLiteral("NAME")), QStringLiteral("宫保鸡丁"));
+    q.next();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.fieldString(QStringLiteral("Name")), QString());
+
+    auto total = GetFieldString(QStringLiteral("SELECT sum(Price) AS total FROM probe"), {}, QStringLiteral("total"));
+    ASSERT_TRUE(total.ok());
+    EXPECT_EQ(Currency::fromVariant(total.value()).toText(), QStringLiteral("12.4456"));
+}
+
+TEST_P(SqlHelpersTest, FailuresAreReportedNotSwallowed)
+{
+    EXPECT_FALSE(ExecSql(QStringLiteral("INSERT INTO no_such_table (a) VALUES (?)"), {1}));
+    EXPECT_FALSE(OpenQuery(QStringLiteral("SELECT nope FROM probe")).ok());
+    EXPECT_FALSE(GetFieldString(QStringLiteral("SELECT Name FROM probe"), {}, QStringLiteral("Nmae")).ok());
+    auto none = GetFieldInteger(QStringLiteral("SELECT Qty FROM probe WHERE zj = ?"), {-1}, QStringLiteral("Qty"));
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(none.value(), 0);
+    auto empty = GetFieldString(QStringLiteral("SELECT Name FROM probe WHERE zj = ?"), {-1}, QStringLiteral("Name"));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(empty.value(), QString());
+
+    TQuery query;
+    ReopenQuery(query, QStringLiteral("SELECT broken FROM probe"));
+    EXPECT_FALSE(query.active());
+    EXPECT_FALSE(query.lastError().isEmpty());
+    EXPECT_FALSE(ExecQuerySql(query, QStringLiteral("UPDATE probe SET broken = 1")));
+    EXPECT_TRUE(ExecQuerySql(query, QStringLiteral("UPDATE probe SET Qty = ?"), {5}));
+}
+
+TEST_P(SqlHelpersTest, LikeLiteralMatchesWildcardsLiterally)
+{
+    insert(QStringLiteral("100%_off"), 1, "1");
+    insert(QStringLiteral("100 and off"), 1, "1");
+    insert(QStringLiteral("A\\B"), 1, "1");
+    const QString sql = QStringLiteral("SELECT count(*) AS n FROM probe WHERE lower(Name) LIKE lower(?) ESCAPE '\\'");
+    struct Case
+    {
+        QString pattern;
+        int matches;
+    } cases[] = {
+        {u'%' + LikeLiteral(QStringLiteral("%_O")) + u'%', 1},
+        {LikeLiteral(QStringLiteral("100")) + u'%', 2},
+        {LikeLiteral(QStringLiteral("a\\b")), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetFieldInteger(sql, {c.pattern}, QStringLiteral("n")).valueOr(-1), c.matches)
+            << c.pattern.toStdString();
+}
+
+TEST_P(SqlHelpersTest, TransactionsAreWholeAndJoinTheCaller)
+{
+    {
+        TransactionGuard guard;
+        ASSERT_TRUE(guard.started());
+        insert(QStringLiteral("a"), 1, "1");
+    } // no commit: rolled back
+    EXPECT_EQ(count(), 0);
+
+    {
+        TransactionGuard outer;
+        insert(QStringLiteral("a"), 1, "1");
+        {
+            TransactionGuard inner;
+            insert(QStringLiteral("b"), 1, "1");
+            EXPECT_TRUE(inner.commit().ok());
+        }
+        EXPECT_TRUE(outer.commit().ok());
+    }
+    EXPECT_EQ(count(), 2);
+
+    {
+        TransactionGuard outer;
+        insert(QStringLiteral("c"), 1, "1");
+        {
+            TransactionGuard inner; // fails without committing
+            insert(QStringLiteral("d"), 1, "1");
+        }
+        EXPECT_FALSE(outer.commit().ok());
+    }
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_P(SqlHelpersTest, FindTableCachesOneQueryPerTable)
+{
+    TDBManager manager;
+    insert(QStringLiteral("a"), 1, "1");
+    auto lower = manager.FindTable(QStringLiteral("probe"));
+    ASSERT_TRUE(lower.ok()) << lower.message().toStdString();
+    EXPECT_EQ(lower.value()->recordCount(), 1);
+    insert(QStringLiteral("b"), 1, "1");
+    auto upper = manager.FindTable(QStringLiteral("PROBE"));
+    ASSERT_TRUE(upper.ok());
+    EXPECT_EQ(upper.value(), lower.value());
+    EXPECT_EQ(upper.value()->recordCount(), 2); // refreshed
+
+    delete upper.value(); // freed from outside: the next call makes a fresh one
+    EXPECT_EQ(manager.cachedCount(), 0);
+    auto fresh = manager.FindTable(QStringLiteral("probe"));
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_EQ(manager.cachedCount(), 1);
+
+    EXPECT_FALSE(manager.FindTable(QStringLiteral("no_such_table")).ok());
+    EXPECT_FALSE(manager.FindTable(QStringLiteral("probe; DELETE FROM probe")).ok());
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_P(SqlHelpersTest, WorkerThreadsUseTheirOwnConnection)
+{
+    QString workerConnection;
+    bool wrote = false;
+    QThread* worker = QThread::create([&] {
+        workerConnection = DbConnection::forThisThread().connectionName();
+        wrote = ExecSql(QStringLiteral("INSERT INTO probe (Name, Qty) VALUES (?, ?)"), {QStringLiteral("w"), 3});
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    delete worker;
+    EXPECT_TRUE(wrote);
+    EXPECT_FALSE(workerConnection.isEmpty());
+    EXPECT_NE(workerConnection, DbConnection::forThisThread().connectionName());
+    EXPECT_FALSE(QSqlDatabase::contains(workerConnection)); // closed with its thread
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(SqlHelpersTest, CompactionKeepsTheData)
+{
+    for (int i = 0; i < 50; ++i)
+        insert(QStringLiteral("row"), i, "1.5");
+    ASSERT_TRUE(ExecSql(QStringLiteral("DELETE FROM probe WHERE Qty < ?"), {25}));
+    ASSERT_TRUE(CompactDatabaseFile().ok());
+    EXPECT_EQ(count(), 25);
+}
+
+PELLAGO_ON_BOTH_ENGINES(SqlHelpersTest);
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "VclForm.h"
+
+#include "Dialogs.h"
+#include "ScriptedResponder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProbeForm : public TForm
+{
+public:
+    ProbeForm() { setObjectName(QStringLiteral("frmProbe")); }
+    int created = 0;
+    int shown = 0;
+    int closed = 0;
+    bool allowClose = true;
+
+protected:
+    void FormCreate() override { ++created; }
+    void FormShow() override { ++shown; }
+    bool FormCloseQuery() override { return allowClose; }
+    void FormClose() override { ++closed; }
+};
+
+TEST(VclFormTest, LifeCycleRunsInOrder)
+{
+    ProbeForm* form = nullptr;
+    CreateForm(form);
+    form->create();
+    EXPECT_EQ(form->created, 1);
+
+    form->show();
+    EXPECT_EQ(form->shown, 1);
+    form->allowClose = false;
+    form->Close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->closed, 0);
+
+    form->allowClose = true;
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->closed, 1);
+    EXPECT_EQ(form->ModalResult, mrCancel);
+    delete form;
+}
+
+TEST(VclFormTest, ShowModalGoesThroughTheRoute)
+{
+    ProbeForm form;
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("frmProbe"), [](TForm& f) {
+        EXPECT_TRUE(f.isVisible());
+        return int(mrOk);
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.shown, 1);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(VclFormTest, MessageRouteRecordsTextsAndAnswers)
+{
+    ScriptedResponder script;
+    Dialogs::setDefaultCaption(QStringLiteral("系统信息"));
+    script.expect(Dialogs::Kind::Confirm, QStringLiteral("退出"), false)
+        .expect(Dialogs::Kind::Information, QStringLiteral("完成"));
+    EXPECT_FALSE(Dialogs::confirm(QStringLiteral("确定要退出系统吗?")));
+    Dialogs::information(QStringLiteral("完成"), QStringLiteral("提示"));
+    Dialogs::shellOpen(QStringLiteral("/tmp/datacon.udl"));
+    EXPECT_EQ(script.shownCaptions, QStringList({QStringLiteral("系统信息"), QStringLiteral("提示")}));
+    EXPECT_EQ(script.opened, QStringList({QStringLiteral("/tmp/datacon.udl")}));
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DbTarget.h"
+#include "ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// The PostgreSQL server the test command started, from PELLAGO_TEST_PG_*; nullopt when none was given.
+std::optional<DbTarget> TestServer(const QString& database = QStringLiteral("postgres"));
+
+// A fresh, empty shop database on the engine, opened as the main connection, in a throw-away program folder.
+// Without a server the PostgreSQL case is skipped, except under CI, where it fails.
+class ShopDbTest : public ::testing::TestWithParam<DbEngine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    DbEngine engine() const { return GetParam(); }
+    ProgramFolder folder;
+    DbTarget target;
+
+private:
+    QString m_pgDatabase;
+};
+
+std::string EngineName(const ::testing::TestParamInfo<DbEngine>& info);
+
+#define PELLAGO_ON_BOTH_ENGINES(Suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), EngineName)
