@@ -48,16 +48,32 @@ bool openEngine(DbEngine engine, QTemporaryDir& dir)
     return ExecSql(ShopSchema::createTableSql(engine, benchTable()));
 }
 
+bool openOrSkip(benchmark::State& state, DbEngine engine, QTemporaryDir& dir)
+{
+    if (openEngine(engine, dir))
+        return true;
+    state.SkipWithError("engine not available");
+    return false;
+}
+
 const QString InsertSql = QStringLiteral("INSERT INTO bench_rows (Name, Qty, Price) VALUES (?, ?, ?)");
 const QString SelectSql = QStringLiteral("SELECT zj, Name, Qty, Price FROM bench_rows WHERE Qty >= ?");
+
+// A table of BatchRows rows to read.
+bool openFilled(benchmark::State& state, DbEngine engine, QTemporaryDir& dir)
+{
+    if (!openOrSkip(state, engine, dir))
+        return false;
+    for (int i = 0; i < BatchRows; ++i)
+        (void)ExecSql(InsertSql, {QStringLiteral("菜品"), i, QStringLiteral("1.5")});
+    return true;
+}
 
 void insertBatchHelpers(benchmark::State& state, DbEngine engine)
 {
     QTemporaryDir dir;
-    if (!openEngine(engine, dir)) {
-        state.SkipWithError("engine not available");
+    if (!openOrSkip(state, engine, dir))
         return;
-    }
     for (auto _ : state) {
         TransactionGuard guard;
         for (int i = 0; i < BatchRows; ++i)
@@ -71,10 +87,8 @@ void insertBatchHelpers(benchmark::State& state, DbEngine engine)
 void insertBatchRaw(benchmark::State& state, DbEngine engine)
 {
     QTemporaryDir dir;
-    if (!openEngine(engine, dir)) {
-        state.SkipWithError("engine not available");
+    if (!openOrSkip(state, engine, dir))
         return;
-    }
     QSqlDatabase db = DbConnection::forThisThread();
     for (auto _ : state) {
         db.transaction();
@@ -94,12 +108,8 @@ void insertBatchRaw(benchmark::State& state, DbEngine engine)
 void readHelpers(benchmark::State& state, DbEngine engine)
 {
     QTemporaryDir dir;
-    if (!openEngine(engine, dir)) {
-        state.SkipWithError("engine not available");
+    if (!openFilled(state, engine, dir))
         return;
-    }
-    for (int i = 0; i < BatchRows; ++i)
-        (void)ExecSql(InsertSql, {QStringLiteral("菜品"), i, QStringLiteral("1.5")});
     for (auto _ : state) {
         TQuery query(SelectSql, {0});
         benchmark::DoNotOptimize(query.open().ok());
@@ -114,12 +124,8 @@ void readHelpers(benchmark::State& state, DbEngine engine)
 void readRaw(benchmark::State& state, DbEngine engine)
 {
     QTemporaryDir dir;
-    if (!openEngine(engine, dir)) {
-        state.SkipWithError("engine not available");
+    if (!openFilled(state, engine, dir))
         return;
-    }
-    for (int i = 0; i < BatchRows; ++i)
-        (void)ExecSql(InsertSql, {QStringLiteral("菜品"), i, QStringLiteral("1.5")});
     QSqlDatabase db = DbConnection::forThisThread();
     for (auto _ : state) {
         QSqlQuery query(db);
