@@ -114,6 +114,22 @@ QString GstrBackendStatus;
 bool GboolUploading = false;
 bool GboolUploadDone = false;
 bool GboolClosing = false;
+bool GboolCodeThreadDone = false;
+bool GboolRegThreadDone = false;
+bool GboolRegThreadOk = false;
+int GintLoginResult = 0;
+QString GstrCloudLoginName;
+QString GstrCloudLoginPwd;
+QString GstrCloudBranchName;
+QString GstrCloudBranchPwd;
+QString GstrWebshopSerialNumber;
+QString GstrWebshopName;
+QString GstrWebshopPwd;
+QString GstrAgent;
+QString GstrVipCardNo;
+QString GstrVipNo;
+QString GstrVipPhone;
+QStringList GslCloudList;
 int GintConfirmResult = 0;
 bool GboolAdminAuthorised = false;
 int GintForcedDiscountAuthorised = 0;
@@ -240,6 +256,15 @@ void ClearGlobalValues()
     GboolUploading = false;
     GboolUploadDone = false;
     GboolClosing = false;
+    GboolCodeThreadDone = false;
+    GboolRegThreadDone = false;
+    GboolRegThreadOk = false;
+    GintLoginResult = 0;
+    for (QString* text : {&GstrCloudLoginName, &GstrCloudLoginPwd, &GstrCloudBranchName, &GstrCloudBranchPwd,
+                          &GstrWebshopSerialNumber, &GstrWebshopName, &GstrWebshopPwd, &GstrAgent, &GstrVipCardNo,
+                          &GstrVipNo, &GstrVipPhone})
+        text->clear();
+    GslCloudList.clear();
     GintConfirmResult = 0;
     GboolAdminAuthorised = false;
     GintForcedDiscountAuthorised = 0;

@@ -154,6 +154,24 @@ extern QString GstrBackendStatus;
 extern bool GboolUploading;
 extern bool GboolUploadDone;
 extern bool GboolClosing;
+extern bool GboolCodeThreadDone;
+extern bool GboolRegThreadDone;
+extern bool GboolRegThreadOk;
+extern int GintLoginResult;
+
+// Cloud account and member call values
+extern QString GstrCloudLoginName;
+extern QString GstrCloudLoginPwd;
+extern QString GstrCloudBranchName;
+extern QString GstrCloudBranchPwd;
+extern QString GstrWebshopSerialNumber;
+extern QString GstrWebshopName;
+extern QString GstrWebshopPwd;
+extern QString GstrAgent;
+extern QString GstrVipCardNo;
+extern QString GstrVipNo;
+extern QString GstrVipPhone;
+extern QStringList GslCloudList;
 
 // 9. Shared dialog results
 extern int GintConfirmResult;

@@ -1,6 +1,7 @@
 #include "untDataBase.h"
 
 #include "DbConnection.h"
+#include "ShopSchema.h"
 #include "wnCommon.h"
 
 #include <QHash>
@@ -254,6 +255,24 @@ ResultOf<qint64> InsertReturningKey(const QString& sql, const SqlParams& params)
     if (!prepared.query.next())
         return ResultOf<qint64>::failure(QStringLiteral("插入语句没有返回新记录的编号"));
     return prepared.query.value(0).toLongLong();
+}
+
+bool InsertRecord(const QString& table, const QStringList& columns, const SqlParams& values)
+{
+    const ShopSchema::Table* definition = ShopSchema::find(table);
+    if (!definition || columns.size() != values.size() || columns.isEmpty())
+        return false;
+    QStringList names;
+    for (const QString& column : columns) {
+        const int index = definition->indexOf(column);
+        if (index < 0)
+            return false;
+        names.append(definition->columns[index].sqlName());
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + definition->name + QStringLiteral(" (") + names.join(u',')
+                        + QStringLiteral(") VALUES (") + QStringList(values.size(), QStringLiteral("?")).join(u',')
+                        + u')';
+    return ExecSql(sql, values);
 }
 
 QString LikeLiteral(const QString& text)

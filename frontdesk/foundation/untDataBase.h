@@ -86,6 +86,10 @@ ResultOf<int> GetFieldInteger(const QString& sql, const SqlParams& params, const
 // Runs an INSERT ... RETURNING <key> and gives the new key.
 ResultOf<qint64> InsertReturningKey(const QString& sql, const SqlParams& params);
 
+// Appends one row naming its columns; the names are written as the table definition spells them (reserved
+// words quoted). False when the table or a column is unknown or the statement fails.
+[[nodiscard]] bool InsertRecord(const QString& table, const QStringList& columns, const SqlParams& values);
+
 // A LIKE pattern that matches the text literally; statements use it with ESCAPE '\'.
 QString LikeLiteral(const QString& text);
 

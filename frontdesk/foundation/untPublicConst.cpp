@@ -125,5 +125,13 @@ QString webShopUrl() { return setting(QStringLiteral("WebShopUrl"), QStringLiter
 QString scrambleKey() { return setting(QStringLiteral("ScrambleKey"), QStringLiteral("pelg")); }
 QString scrambleFallbackKey() { return setting(QStringLiteral("ScrambleFallbackKey"), QStringLiteral("pellago")); }
 QString databasePassword() { return setting(QStringLiteral("DatabasePassword"), QStringLiteral("wplhgesvkq")); }
+QString cloudAppValue() { return setting(QStringLiteral("CloudApp"), QStringLiteral("pel")); }
+QString cloudNamespace() { return setting(QStringLiteral("CloudNamespace"), QStringLiteral("urn:VelmoraPlatform")); }
+int cloudTimeoutMs()
+{
+    bool ok = false;
+    const int ms = setting(QStringLiteral("CloudTimeoutMs"), QString()).toInt(&ok);
+    return ok && ms > 0 ? ms : 30000;
+}
 
 } // namespace InstallSettings

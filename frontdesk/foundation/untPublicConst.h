@@ -45,4 +45,7 @@ QString webShopUrl();
 QString scrambleKey();         // 4 lower-case letters: the key the cloud set-up scrambles credentials with
 QString scrambleFallbackKey(); // 7 lower-case letters: used when a caller gives no key
 QString databasePassword();
+QString cloudAppValue();   // the application name and password of the cloud account
+QString cloudNamespace();  // the namespace of the cloud services' requests
+int cloudTimeoutMs();      // every cloud call ends after this long
 } // namespace InstallSettings

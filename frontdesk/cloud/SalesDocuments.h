@@ -1,0 +1,18 @@
+#pragma once
+
+// The documents the front desk sends to the cloud for sales lines and payments: unquoted keys, every value in
+// single quotes, one bracketed row per table row.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TQuery;
+
+// The 65 values of a sales line (xsmx row) in the upload order; trimCashier trims the cashier number and name.
+QStringList SalesLineValues(const TQuery& line, bool trimCashier);
+// The 23 values of a payment (fkd row).
+QStringList PaymentValues(const TQuery& payment);
+// "{message:查询成功,result:0,data:[['a','b'],...]}". A quote or backslash inside a value is escaped with a
+// backslash, so a value can never end its quotes early.
+QString CloudDocument(const QList<QStringList>& rows);

@@ -1,0 +1,215 @@
+#include "transferInfoService.h"
+
+#include "GlobalVal.h"
+#include "untPublicConst.h"
+#include "wnCommon.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+TTransferInfoService::TTransferInfoService() : m_client(InstallSettings::cloudTimeoutMs())
+{
+    m_client.setDefaultNamespace(InstallSettings::cloudNamespace());
+}
+
+ResultOf<QString> TTransferInfoService::invoke(const QString& method, const QStringList& values)
+{
+    const CloudMethod* definition = CloudMethods::find(method);
+    if (!definition || definition->params.size() != values.size())
+        return ResultOf<QString>::failure(QStringLiteral("云服务没有方法 %1").arg(method));
+    QList<Soap::Param> params;
+    for (int i = 0; i < values.size(); ++i) {
+        if (definition->intParams[i]) {
+            bool ok = false;
+            const int number = values[i].trimmed().toInt(&ok);
+            params.append({definition->params[i], ok ? number : 0});
+        } else {
+            params.append({definition->params[i], values[i]});
+        }
+    }
+    return m_client.call(method, params);
+}
+
+const QStringList& ServerMethodNames()
+{
+    static const QStringList names = {
+        QStringLiteral("zzflConfig"),        QStringLiteral("dyjConfig"),          QStringLiteral("zzdyjConfig"),
+        QStringLiteral("ywyConfig"),         QStringLiteral("tclyConfig"),         QStringLiteral("zzglConfig"),
+        QStringLiteral("tcConfig"),          QStringLiteral("skyConfig"),          QStringLiteral("kwConfig"),
+        QStringLiteral("jsxmConfig"),        QStringLiteral("fwyConfig"),          QStringLiteral("spConfig"),
+        QStringLiteral("dlConfig"),          QStringLiteral("unitConfig"),         QStringLiteral("czspConfig"),
+        QStringLiteral("queryAllvipMember"), QStringLiteral("queryOnevipMember"),  QStringLiteral("queryAllUpgradeRule"),
+        QStringLiteral("queryAllVipType"),   QStringLiteral("fkfsConfig"),         QStringLiteral("tcnrConfig"),
+        QStringLiteral("systemInfo"),        QStringLiteral("ordermachineInfo"),   QStringLiteral("webServ"),
+        QStringLiteral("workstationInfo"),   QStringLiteral("storeDetailData"),    QStringLiteral("storeDetailDataDelete"),
+        QStringLiteral("storePayData"),      QStringLiteral("storePayDataDelete"), QStringLiteral("queryAllUser"),
+        QStringLiteral("queryAllOperate"),   QStringLiteral("appOperateService"),
+    };
+    return names;
+}
+
+QString ServiceWsdlUrl(const QString& service)
+{
+    const QString base = service == u"configGetCompanyService" ? InstallSettings::companyServicesUrl()
+                                                                : InstallSettings::servicesUrl();
+    return base + service + QStringLiteral("?wsdl");
+}
+
+QString CloudConnectFailedText() { return GMessageTexts[2]; }
+QString CloudBadDataText() { return GMessageTexts[1]; }
+
+QString CloudValueText(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
+}
+
+QString CloudReply::member(const QString& name) const { return CloudValueText(object.value(name)); }
+
+std::optional<CloudReply> ReadCloudReply(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (!object.contains(QStringLiteral("result")))
+        return std::nullopt;
+    CloudReply reply;
+    reply.object = object;
+    reply.result = CloudValueText(object.value(QStringLiteral("result")));
+    reply.message = object.contains(QStringLiteral("message")) ? CloudValueText(object.value(QStringLiteral("message")))
+                                                               : QString();
+    reply.data = object.value(QStringLiteral("data"));
+    return reply;
+}
+
+QStringList StandardCloudArguments() { return {GstrAppName, GstrAppPwd, GstrEnterpriseNo, GstrStoreCode}; }
+
+namespace {
+
+// Runs one call; on failure its reason becomes the reply text.
+bool callInto(TTransferInfoService& rio, const QString& url, const QString& method, const QStringList& values,
+              QString& aResult)
+{
+    rio.setWsdlLocation(url);
+    auto reply = rio.invoke(method, values);
+    aResult = reply.ok() ? reply.value() : reply.message();
+    return reply.ok();
+}
+
+} // namespace
+
+bool CallTransferService(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod, QString& aResult)
+{
+    aResult.clear();
+    GstrLastMessage.clear();
+    static const QStringList uploads = {QStringLiteral("storeDetailData"), QStringLiteral("storeDetailDataDelete"),
+                                        QStringLiteral("storePayData"), QStringLiteral("storePayDataDelete")};
+    if (!ServerMethodNames().contains(aMethod) || uploads.contains(aMethod))
+        return true;
+    QStringList values = StandardCloudArguments();
+    if (aMethod == u"queryOnevipMember")
+        values << GstrVipCardNo << GstrVipNo << GstrVipPhone;
+    if (!callInto(rio, aWsdlUrl, aMethod, values, aResult)) {
+        GstrLastMessage = aResult;
+        return false;
+    }
+    return aResult != u"{}";
+}
+
+bool CallTransferUpload(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
+                        const QString& aData1, const QString& aData2, QString& aResult)
+{
+    aResult.clear();
+    GstrLastMessage.clear();
+    QStringList values;
+    if (aMethod == u"storeDetailData")
+        values = {GstrAppName, GstrAppPwd, aData1, aData2};
+    else if (aMethod == u"fkfsConfig")
+        values = StandardCloudArguments();
+    else
+        return true; // storePayData is declared but has no parameters the cloud still takes
+    const bool ok = callInto(rio, aWsdlUrl, aMethod, values, aResult);
+    GstrBackendStatus = ok ? QStringLiteral("后台访问正常") : QStringLiteral("无法访问后台");
+    if (!ok)
+        GstrLastMessage = aResult;
+    return ok;
+}
+
+bool CallTransferDelete(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
+                        const QString& aData, QString& aResult)
+{
+    aResult.clear();
+    GstrLastMessage.clear();
+    QStringList values;
+    if (aMethod == u"storeDetailDataDelete" || aMethod == u"storePayDataDelete")
+        values = {GstrAppName, GstrAppPwd, aData};
+    else if (aMethod == u"fkfsConfig")
+        values = StandardCloudArguments();
+    else
+        return true;
+    const bool ok = callInto(rio, aWsdlUrl, aMethod, values, aResult);
+    if (!ok)
+        GstrLastMessage = aResult;
+    return ok;
+}
+
+bool CallUpdateVipMemberState(TTransferInfoService& rio, const QString& aWsdlUrl, const QString&,
+                              const QString& aVipNo, const QString& aCardNo, const QString& aState,
+                              const QString& aStoreCode, QString& aResult)
+{
+    aResult.clear();
+    return callInto(rio, aWsdlUrl, QStringLiteral("updateVipMemberState"),
+                    {GstrAppName, GstrAppPwd, GstrEnterpriseNo, aVipNo, aCardNo, aState, aStoreCode}, aResult);
+}
+
+bool QueryOneVipMember(TTransferInfoService& rio, const QString& aCardNo, const QString& aVipNo,
+                       const QString& aPhone, QString& aResult)
+{
+    aResult.clear();
+    return callInto(rio, ServiceWsdlUrl(QStringLiteral("vipInfoService")), QStringLiteral("queryOnevipMember"),
+                    StandardCloudArguments() << aCardNo << aVipNo << aPhone, aResult);
+}
+
+bool QueryOneVipMemberNew(TTransferInfoService& rio, const QString& aCardNo, const QString& aVipNo,
+                          const QString& aPersonID, QString& aResult)
+{
+    aResult.clear();
+    return callInto(rio, ServiceWsdlUrl(QStringLiteral("vipInfoService")), QStringLiteral("queryOnevipMemberNew"),
+                    StandardCloudArguments() << aCardNo << aVipNo << aPersonID, aResult);
+}
+
+void WriteCloudDebugLog(const QString& aText)
+{
+    if (GstrDebugDir.isEmpty() || !QDir(GstrDebugDir).exists())
+        return;
+    // Replies can carry passwords and card secrets: their values never reach the log.
+    static const QRegularExpression secret(
+        QStringLiteral("(\"?[A-Za-z_]*(?:pwd|password|secret)[A-Za-z_]*\"?\\s*:\\s*)(\"[^\"]*\"|'[^']*'|[^,}\\]]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = aText;
+    text.replace(secret, QStringLiteral("\\1\"***\""));
+    AppendTextLog(GstrDebugDir + QStringLiteral("debug--xsmx.txt"), text);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// The front desk's interface to the cloud services: one SOAP client per calling form, the reply convention, the
+// generic callers and the cloud trace log.
+
+#include "CloudMethods.h"
+#include "SoapClient.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The SOAP client a form owns and lends to the routines that call the cloud.
+class TTransferInfoService
+{
+public:
+    TTransferInfoService();
+
+    void setWsdlLocation(const QString& url) { m_client.setWsdlLocation(url); }
+    void setTimeoutMs(int timeoutMs) { m_client.setTimeoutMs(timeoutMs); }
+    // Calls a web method of the table with its values in parameter order; a failure of the call (network, HTTP,
+    // time-out, fault) carries its reason.
+    ResultOf<QString> invoke(const QString& method, const QStringList& values);
+
+private:
+    SoapClient m_client;
+};
+
+// The methods the generic caller can pick by name, in this order.
+enum class TServerMethods {
+    zzflConfig, dyjConfig, zzdyjConfig, ywyConfig, tclyConfig, zzglConfig, tcConfig, skyConfig, kwConfig,
+    jsxmConfig, fwyConfig, spConfig, dlConfig, unitConfig, czspConfig, queryAllvipMember, queryOnevipMember,
+    queryAllUpgradeRule, queryAllVipType, fkfsConfig, tcnrConfig, systemInfo, ordermachineInfo, webServ,
+    workstationInfo, storeDetailData, storeDetailDataDelete, storePayData, storePayDataDelete, queryAllUser,
+    queryAllOperate, appOperateService
+};
+const QStringList& ServerMethodNames();
+
+// GstrServicesUrl + service + "?wsdl" (the company service under its own base address).
+QString ServiceWsdlUrl(const QString& service);
+
+// The fixed failure texts of cloud calls.
+QString CloudConnectFailedText(); // "服务器连接失败！"
+QString CloudBadDataText();       // "服务器返回数据错误！"
+
+// One reply: a JSON object with result, message and data.
+struct CloudReply
+{
+    QJsonObject object;
+    QString result;  // a number or a text, read as text
+    QString message; // "null" when the member is JSON null
+    QJsonValue data;
+
+    bool succeeded(const QString& successCode = QStringLiteral("0")) const { return result == successCode; }
+    QString member(const QString& name) const;
+};
+// Nothing for an empty reply, a text that is not a JSON object, or an object without result.
+std::optional<CloudReply> ReadCloudReply(const QString& text);
+// A JSON value as the system reads a value of a row: text as it is, numbers in their shortest form, null as "null".
+QString CloudValueText(const QJsonValue& value);
+
+// The generic callers: true when the call went through; the reply (or the failure's reason) comes back in aResult.
+[[nodiscard]] bool CallTransferService(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
+                                       QString& aResult);
+[[nodiscard]] bool CallTransferUpload(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
+                                      const QString& aData1, const QString& aData2, QString& aResult);
+[[nodiscard]] bool CallTransferDelete(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
+                                      const QString& aData, QString& aResult);
+[[nodiscard]] bool CallUpdateVipMemberState(TTransferInfoService& rio, const QString& aWsdlUrl,
+                                            const QString& aMethod, const QString& aVipNo, const QString& aCardNo,
+                                            const QString& aState, const QString& aStoreCode, QString& aResult);
+[[nodiscard]] bool QueryOneVipMember(TTransferInfoService& rio, const QString& aCardNo, const QString& aVipNo,
+                                     const QString& aPhone, QString& aResult);
+[[nodiscard]] bool QueryOneVipMemberNew(TTransferInfoService& rio, const QString& aCardNo, const QString& aVipNo,
+                                        const QString& aPersonID, QString& aResult);
+
+// Appends a line to debug/debug--xsmx.txt when the debug folder exists.
+void WriteCloudDebugLog(const QString& aText);
+
+// The four standard arguments: application name and password, enterprise number, store code.
+QStringList StandardCloudArguments();

@@ -1,0 +1,53 @@
+#pragma once
+
+// SOAP 1.1 RPC envelopes as the cloud services speak them: the operation element in the service namespace, one
+// part per parameter in the declared order, string parts typed xsd:string and integers xsd:int, UTF-8.
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace Soap {
+
+struct Param
+{
+    QString name;
+    QVariant value; // QString, or int for an xsd:int part
+};
+
+struct Request
+{
+    QString ns;
+    QString method;
+    QList<std::pair<QString, QString>> params; // name, text, in order
+};
+
+QByteArray buildRequest(const QString& ns, const QString& method, const QList<Param>& params);
+ResultOf<Request> parseRequest(const QByteArray& xml);
+
+QByteArray buildResponse(const QString& ns, const QString& method, const QString& returnText);
+QByteArray buildFault(const QString& faultCode, const QString& faultString);
+// The text of the first part of the operation's response element, whatever its name; a fault becomes a failure
+// with its fault string.
+ResultOf<QString> parseResponse(const QByteArray& xml);
+
+// A minimal service description: its target namespace, the operations with their parts, and the endpoint.
+struct Operation
+{
+    QString name;
+    QStringList params;
+    QList<bool> intParams; // parallel to params; empty means all strings
+};
+QByteArray buildWsdl(const QString& service, const QString& ns, const QString& endpoint,
+                     const QList<Operation>& operations);
+struct ServiceInfo
+{
+    QString endpoint;
+    QString ns;
+};
+ResultOf<ServiceInfo> parseWsdl(const QByteArray& wsdl);
+
+} // namespace Soap
