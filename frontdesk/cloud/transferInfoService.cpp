@@ -147,10 +147,12 @@ bool CallTransferUpload(TTransferInfoService& rio, const QString& aWsdlUrl, cons
     QStringList values;
     if (aMethod == u"storeDetailData")
         values = {GstrAppName, GstrAppPwd, aData1, aData2};
+    else if (aMethod == u"storePayData")
+        values = {GstrAppName, GstrAppPwd, aData1};
     else if (aMethod == u"fkfsConfig")
         values = StandardCloudArguments();
     else
-        return true; // storePayData is declared but has no parameters the cloud still takes
+        return true;
     const bool ok = callInto(rio, aWsdlUrl, aMethod, values, aResult);
     GstrBackendStatus = ok ? QStringLiteral("后台访问正常") : QStringLiteral("无法访问后台");
     if (!ok)

@@ -33,6 +33,8 @@ std::string EngineName(const ::testing::TestParamInfo<DbEngine>& info)
     return info.param == DbEngine::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+void PrintTo(DbEngine engine, std::ostream* out) { *out << (engine == DbEngine::SQLite ? "SQLite" : "PostgreSQL"); }
+
 namespace {
 
 const QString AdminName = QStringLiteral("test-admin");

@@ -28,6 +28,8 @@ private:
 };
 
 std::string EngineName(const ::testing::TestParamInfo<DbEngine>& info);
+// How GoogleTest prints an engine in test names and messages.
+void PrintTo(DbEngine engine, std::ostream* out);
 
 #define PELLAGO_ON_BOTH_ENGINES(Suite)                                                                           \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(DbEngine::SQLite, DbEngine::PostgreSQL), EngineName)

@@ -1,0 +1,108 @@
+#include "ConfigDownload.h"
+#include "SalesDocuments.h"
+#include "SoapEnvelope.h"
+#include "transferInfoService.h"
+
+#include "GlobalVal.h"
+#include "ProgramFolder.h"
+#include "untPublicConst.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CloudReplyTest, ReadsTheReplyConvention)
+{
+    struct Case
+    {
+        const char* text;
+        bool readable;
+        const char* result;
+        const char* message;
+    } cases[] = {
+        {R"({"result":"0","message":"查询成功","data":[]})", true, "0", "查询成功"},
+        {R"({"result":0,"message":null})", true, "0", "null"}, // a number reads as text, null as "null"
+        {R"({"result":5})", true, "5", ""},
+        {R"({"message":"no result"})", false, "", ""},
+        {R"([1,2])", false, "", ""},
+        {"not json", false, "", ""},
+        {"", false, "", ""},
+        {"{}", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto reply = ReadCloudReply(QString::fromUtf8(c.text));
+        ASSERT_EQ(reply.has_value(), c.readable) << c.text;
+        if (reply) {
+            EXPECT_EQ(reply->result, QString::fromUtf8(c.result)) << c.text;
+            EXPECT_EQ(reply->message, QString::fromUtf8(c.message)) << c.text;
+        }
+    }
+    EXPECT_EQ(CloudValueText(QJsonValue(12.5)), QStringLiteral("12.5"));
+    EXPECT_EQ(CloudValueText(QJsonValue(28.0)), QStringLiteral("28"));
+    EXPECT_EQ(CloudValueText(QJsonValue(QJsonValue::Null)), QStringLiteral("null"));
+}
+
+TEST(CloudReplyTest, YesNoToBoolText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"是", "true"}, {" 1 ", "true"}, {"01", "true"}, {"否", "false"}, {"0", "false"},
+        {"00", "false"}, {"null", "false"}, {" maybe ", "maybe"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        QString result = QStringLiteral("unchanged");
+        YesNoToBoolText(QString::fromUtf8(in), result);
+        EXPECT_EQ(result, QString::fromUtf8(out)) << in;
+    }
+}
+
+TEST(CloudReplyTest, DocumentsQuoteEveryValue)
+{
+    EXPECT_EQ(CloudDocument({{QStringLiteral("55"), QStringLiteral("现金")}, {QStringLiteral("1"), QString()}}),
+              QStringLiteral("{message:查询成功,result:0,data:[['55','现金'],['1','']]}"));
+    EXPECT_EQ(CloudDocument({}), QStringLiteral("{message:查询成功,result:0,data:[]}"));
+    // A quote inside a value cannot end the value early.
+    EXPECT_EQ(CloudDocument({{QStringLiteral("O'Neil\\")}}),
+              QStringLiteral("{message:查询成功,result:0,data:[['O\\'Neil\\\\']]}"));
+}
+
+TEST(CloudReplyTest, TheDebugLogNeverHoldsASecret)
+{
+    ProgramFolder folder;
+    folder.init();
+    WriteCloudDebugLog(QStringLiteral("not written: no debug folder"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("debug/debug--xsmx.txt"))));
+    QDir(folder.path()).mkdir(QStringLiteral("debug"));
+    WriteCloudDebugLog(QStringLiteral(R"({"result":"0","loginName":"boss","password":"s3cret","BranchPwd":"x1",)"
+                                      R"(data:['a'],loginPwd:'p2',"pwd":7})"));
+    const QString log = QString::fromUtf8(folder.read(QStringLiteral("debug/debug--xsmx.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("boss")));
+    for (const char* secret : {"s3cret", "x1", "p2", ":7"})
+        EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret << " in " << log.toStdString();
+}
+
+TEST(SoapEnvelopeTest, RequestAndResponseRoundTrip)
+{
+    const QByteArray request = Soap::buildRequest(QStringLiteral("urn:test"), QStringLiteral("enterPriseregister"),
+                                                  {{QStringLiteral("loginName"), QStringLiteral("店长 <&>")},
+                                                   {QStringLiteral("verifyCode"), 123456}});
+    EXPECT_TRUE(request.contains("xsi:type=\"xsd:int\">123456<"));
+    auto parsed = Soap::parseRequest(request);
+    ASSERT_TRUE(parsed.ok()) << parsed.message().toStdString();
+    EXPECT_EQ(parsed.value().method, QStringLiteral("enterPriseregister"));
+    EXPECT_EQ(parsed.value().ns, QStringLiteral("urn:test"));
+    ASSERT_EQ(parsed.value().params.size(), 2);
+    EXPECT_EQ(parsed.value().params[0].second, QStringLiteral("店长 <&>"));
+
+    auto text = Soap::parseResponse(Soap::buildResponse(QStringLiteral("urn:test"), QStringLiteral("m"),
+                                                        QStringLiteral(R"({"result":"0"})")));
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(), QStringLiteral(R"({"result":"0"})"));
+    auto fault = Soap::parseResponse(Soap::buildFault(QStringLiteral("soap:Server"), QStringLiteral("方法不存在")));
+    ASSERT_FALSE(fault.ok());
+    EXPECT_EQ(fault.message(), QStringLiteral("方法不存在"));
+    EXPECT_FALSE(Soap::parseResponse("<html>502 Bad Gateway</html>").ok());
+}
+
+} // namespace
