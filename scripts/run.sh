@@ -19,11 +19,17 @@ for exe in "$build"/program/*; do
 done
 chmod 600 "$shop/sn.ini" "$shop/data/qorvdbe.db"
 
+# The demo shop's cloud: the stand-in on the address the front desk's cloud setting names by default.
+"$shop/localcloud" --port 8780 --store "$shop/cloud" >"$shop/cloud.log" 2>&1 &
+cloud=$!
+trap 'kill $cloud 2>/dev/null || true' EXIT
+echo "Demo cloud (localcloud) on http://127.0.0.1:8780/, log in $shop/cloud.log"
+
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: starting the front desk on the virtual display :77 (Xvfb)."
   Xvfb :77 -screen 0 1366x768x24 >/dev/null 2>&1 &
   xvfb=$!
-  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  trap 'kill $xvfb $cloud 2>/dev/null || true' EXIT
   export DISPLAY=:77
   sleep 1
 fi

@@ -57,6 +57,8 @@ struct TableSpec
     // Rows that are never stored (and what seeing them does).
     std::function<bool(RowReader&)> skip{};
     bool firstOfKeyOnly = false;
+    // A reply without rows is refused: the shop must never be left without them.
+    bool requireRows = false;
     // Rows written before the received ones, and a second table written per received row.
     QList<ValueList> fixedRows{};
     QStringList fixedKeys{};
@@ -168,6 +170,8 @@ bool runDownload(TTransferInfoService& rio, const TableSpec& spec)
     }
     if (!parsed->data.isArray())
         return unreadable(spec, reply, QStringLiteral("data 不是数组"));
+    if (spec.requireRows && parsed->data.toArray().isEmpty())
+        return unreadable(spec, reply, QStringLiteral("没有数据"));
 
     // Every row is read and typed before anything local changes.
     if (spec.prepare)
@@ -379,7 +383,7 @@ bool UpDbdatatcnrConfig(TTransferInfoService& rio)
                                        r.trimmed(5), r.trimmed(6), r.trimmed(7), r.trimmed(8), r.trimmed(9)};
                   },
               .keptKeyColumns = {QStringLiteral("PackageName"), QStringLiteral("ProductNo")},
-              .rowKey = [](RowReader& r) { return r.trimmed(6) + r.trimmed(0); }});
+              .rowKey = [](RowReader& r) -> QString { return r.trimmed(6) + r.trimmed(0); }});
 }
 
 bool UpDbdataskyConfig(TTransferInfoService& rio)
@@ -530,7 +534,7 @@ bool UpDbdatasystemInfo(TTransferInfoService& rio)
                       values << r.trimmed(37) << *version << r.text(39);
                       return values;
                   },
-              .extraTable = QStringLiteral("sjtw"), .extraColumns = sjtwColumns,
+              .requireRows = true, .extraTable = QStringLiteral("sjtw"), .extraColumns = sjtwColumns,
               .extraValues = [](RowReader& r) -> std::optional<ValueList> {
                   return ValueList{r.trimmed(40), r.trimmed(41), r.trimmed(42), r.trimmed(43), r.trimmed(44)};
               },

@@ -8,6 +8,7 @@
 #include "untPublicConst.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,37 @@ TEST(SoapEnvelopeTest, RequestAndResponseRoundTrip)
     ASSERT_FALSE(fault.ok());
     EXPECT_EQ(fault.message(), QStringLiteral("方法不存在"));
     EXPECT_FALSE(Soap::parseResponse("<html>502 Bad Gateway</html>").ok());
+}
+
+} // namespace
+
+namespace {
+
+QByteArray golden(const char* name)
+{
+    QFile file(QStringLiteral(PELLAGO_GOLDEN_DIR "/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The same files the stand-in is tested against.
+TEST(SoapEnvelopeTest, TheClientWritesAndReadsTheGoldenEnvelopes)
+{
+    const CloudMethod* method = CloudMethods::find(QStringLiteral("zzflConfig"));
+    ASSERT_NE(method, nullptr);
+    const QStringList values = {QStringLiteral("pel"), QStringLiteral("pel"), QStringLiteral("13800138000"),
+                                QStringLiteral("8800001")};
+    QList<Soap::Param> params;
+    for (int i = 0; i < values.size(); ++i)
+        params.append({method->params[i], values[i]});
+    EXPECT_EQ(Soap::buildRequest(QStringLiteral("urn:VelmoraPlatform"), method->name, params),
+              golden("zzflConfig-request.xml"));
+
+    auto text = Soap::parseResponse(golden("zzflConfig-response.xml"));
+    ASSERT_TRUE(text.ok()) << text.message().toStdString();
+    const auto reply = ReadCloudReply(text.value());
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(reply->succeeded());
+    EXPECT_EQ(reply->data.toArray().size(), 3);
 }
 
 } // namespace

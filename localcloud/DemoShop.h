@@ -1,0 +1,49 @@
+#pragma once
+
+// The demo shop file: one enterprise with its accounts and stores, the business model, and the rows each
+// configuration download returns.
+
+#include "Result.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+struct DemoAccount
+{
+    QString loginName;
+    QString password; // plain in the file; the store keeps only its digest
+    QString mobile;
+};
+
+struct DemoStore
+{
+    QString storeCode;
+    QString storeName;
+    QString storeAlias;
+    QString branchName;
+    QString branchPwd;
+    QString webshopSerialNumber;
+    QString webshopName;
+    QString webshopPwd;
+};
+
+struct DemoShop
+{
+    QString enterpriseNo;
+    QString enterpriseName;
+    QString mobile;
+    QString agent;
+    QList<DemoAccount> accounts;
+    QList<DemoStore> stores;
+    QString businessModel = QStringLiteral("0");
+    QMap<QString, QJsonArray> config; // download method name -> rows
+};
+
+ResultOf<DemoShop> LoadDemoShop(const QString& path);
+ResultOf<DemoShop> ParseDemoShop(const QByteArray& json);
+
+// Grows a dish list to count rows: the added dishes copy the existing ones in turn (classes, unit, printer)
+// under new numbers and names. A list that is long enough is left alone.
+QJsonArray ScaledMenu(const QJsonArray& dishes, int count);

@@ -1,0 +1,156 @@
+#include "ConfigDownload.h"
+
+#include "GlobalVal.h"
+#include "LocalCloud.h"
+#include "ShopDb.h"
+#include "untDataBase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConfigDownloadTest : public ShopDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+        cloud.useAsCloud();
+    }
+
+    int count(const QString& table, const QString& where = {}, const SqlParams& params = {})
+    {
+        return GetFieldInteger(QStringLiteral("select count(*) as n from ") + table +
+                                   (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
+                               params, QStringLiteral("n"))
+            .valueOr(-1);
+    }
+    QString field(const QString& sql, const SqlParams& params, const QString& name)
+    {
+        return GetFieldString(sql, params, name).valueOr(QStringLiteral("<error>"));
+    }
+
+    LocalCloud cloud;
+    TTransferInfoService rio;
+};
+
+TEST_P(ConfigDownloadTest, TheWholeStoreArrivesWithItsConversionsAndOnlyOnce)
+{
+    ASSERT_TRUE(ExecSql(QStringLiteral("insert into xtcs (UserName, Databaseversion) values (?, ?)"),
+                        {QStringLiteral("old"), QStringLiteral("20261221120000")}));
+    for (int pass = 0; pass < 2; ++pass) {
+        DownloadStoreConfiguration(rio);
+        ASSERT_EQ(GstrLastMessage, QString()) << "pass " << pass;
+        EXPECT_EQ(count(QStringLiteral("zzfl")), 3);
+        EXPECT_EQ(count(QStringLiteral("zzgl")), 30);
+        EXPECT_EQ(count(QStringLiteral("sp")), 60);
+        EXPECT_EQ(count(QStringLiteral("sky")), 2);
+        EXPECT_EQ(count(QStringLiteral("dl")), 6 + 4); // the four built-in classes come first
+        EXPECT_EQ(count(QStringLiteral("dl"), QStringLiteral("SerialNumber = ?"), {QStringLiteral("00")}), 4);
+        EXPECT_EQ(count(QStringLiteral("xtcs")), 1);
+        EXPECT_EQ(count(QStringLiteral("sjtw")), 1);
+        EXPECT_EQ(count(QStringLiteral("gzz")), 2);
+        EXPECT_EQ(count(QStringLiteral("tc")), 2);
+        EXPECT_EQ(count(QStringLiteral("tcnr")), 27);
+        EXPECT_EQ(count(QStringLiteral("czy")), 2);
+    }
+    // The shop's own schema stamp survives the cloud's parameters.
+    EXPECT_EQ(field(QStringLiteral("select Databaseversion from xtcs"), {}, QStringLiteral("Databaseversion")),
+              QStringLiteral("20261221120000"));
+    EXPECT_EQ(count(QStringLiteral("zzgl"), QStringLiteral("Status = ? and CurDiscounted = ? and CurDiscountYHed = ?"),
+                    {QStringLiteral("空闲"), 1, 0}),
+              30);
+    EXPECT_EQ(count(QStringLiteral("czy"), QStringLiteral("Level = ?"), {2}), 2);
+    // Payment methods: cash always at the front desk, credit never, the free order only as a switch.
+    EXPECT_EQ(field(QStringLiteral("select ReceptionUse from fkfs where PaymentMethod = ?"), {QStringLiteral("现金")},
+                    QStringLiteral("ReceptionUse")),
+              QStringLiteral("1"));
+    EXPECT_EQ(field(QStringLiteral("select ReceptionUse from fkfs where PaymentMethod = ?"), {QStringLiteral("欠款")},
+                    QStringLiteral("ReceptionUse")),
+              QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("fkfs"), QStringLiteral("PaymentMethod = ?"), {QStringLiteral("免单")}), 0);
+    EXPECT_TRUE(GboolFreeOrderMethod);
+    // The display port number comes from its port name; printer widths stay for the till to set.
+    EXPECT_EQ(field(QStringLiteral("select GuXinExport from gzz where SerialNumber = ?"), {QStringLiteral("001")},
+                    QStringLiteral("GuXinExport")),
+              QStringLiteral("3"));
+    EXPECT_EQ(count(QStringLiteral("gzz"), QStringLiteral("AccountWidth is null or AccountWidth = ?"), {QString()}), 2);
+    // Money arrives exact.
+    auto price = OpenQuery(QStringLiteral("select Price from sp order by ProductNo"));
+    ASSERT_TRUE(price.ok());
+    EXPECT_FALSE(price.value()->fieldMoney(QStringLiteral("Price")).isZero());
+}
+
+TEST_P(ConfigDownloadTest, TablesInUseKeepTheirBill)
+{
+    ASSERT_TRUE(UpDbdatazzglConfig(rio)) << GstrLastMessage.toStdString();
+    ASSERT_TRUE(ExecSql(QStringLiteral("update zzgl set Flag = ?, OddNumbers = ? where SerialNumber = ?"),
+                        {1, QStringLiteral("01011"), QStringLiteral("0101")}));
+    ASSERT_TRUE(UpDbdatazzglConfig(rio));
+    EXPECT_EQ(count(QStringLiteral("zzgl")), 30);
+    EXPECT_EQ(count(QStringLiteral("zzgl"), QStringLiteral("SerialNumber = ?"), {QStringLiteral("0101")}), 1);
+    EXPECT_EQ(field(QStringLiteral("select OddNumbers from zzgl where SerialNumber = ?"), {QStringLiteral("0101")},
+                    QStringLiteral("OddNumbers")),
+              QStringLiteral("01011"));
+}
+
+TEST_P(ConfigDownloadTest, SetMealsOnOpenBillsStay)
+{
+    ASSERT_TRUE(UpDbdatatcConfig(rio));
+    ASSERT_TRUE(ExecSql(QStringLiteral("update tc set PackageName = ? where PackageNo = ?"),
+                        {QStringLiteral("本地名称"), QStringLiteral("01")}));
+    // An open bill line with the set meal, and one whose product number is NULL: it must not empty the list.
+    ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"), {QStringLiteral("ProductNo"), QStringLiteral("Checkout"),
+                                                      QStringLiteral("LargeClass")},
+                             {QStringLiteral("01"), 0, QStringLiteral("套餐")}));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"), {QStringLiteral("Checkout"), QStringLiteral("LargeClass")},
+                             {0, QStringLiteral("套餐")}));
+    ASSERT_TRUE(UpDbdatatcConfig(rio)) << GstrLastMessage.toStdString();
+    EXPECT_EQ(count(QStringLiteral("tc")), 2);
+    EXPECT_EQ(field(QStringLiteral("select PackageName from tc where PackageNo = ?"), {QStringLiteral("01")},
+                    QStringLiteral("PackageName")),
+              QStringLiteral("本地名称"));
+}
+
+TEST_P(ConfigDownloadTest, AFailedStepKeepsTheOldRowsAndStopsOnlyWhenFatal)
+{
+    struct Case
+    {
+        const char* method;
+        const char* table;
+        int rows;
+        const char* text;
+        const char* laterTable; // filled again only when the sequence went on
+        bool goesOn;
+    } cases[] = {
+        {"skyConfig", "sky", 2, "收款员更新失败", "kw", false},
+        {"kwConfig", "kw", 12, "口味更新失败", "gzz", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(cloud.control(R"({"reset":true})"));
+        DownloadStoreConfiguration(rio);
+        ASSERT_EQ(GstrLastMessage, QString());
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from ") + QString::fromLatin1(c.laterTable)));
+        ASSERT_TRUE(cloud.control(QByteArray(R"({"reset":true,"fail":[")") + c.method + R"("]})"));
+        DownloadStoreConfiguration(rio);
+        EXPECT_EQ(GstrLastMessage, QString::fromUtf8(c.text)) << c.method;
+        EXPECT_EQ(count(QString::fromLatin1(c.table)), c.rows) << c.method;
+        EXPECT_EQ(count(QString::fromLatin1(c.laterTable)) > 0, c.goesOn) << c.method;
+    }
+}
+
+TEST_P(ConfigDownloadTest, ASlowCloudTimesOut)
+{
+    cloud.useAsCloud(700);
+    TTransferInfoService slowRio;
+    ASSERT_TRUE(cloud.control(R"({"reset":true,"slow":{"spConfig":3000}})"));
+    EXPECT_FALSE(UpDbdataspConfig(slowRio));
+    EXPECT_TRUE(GstrLastMessage.contains(QStringLiteral("超时"))) << GstrLastMessage.toStdString();
+}
+
+PELLAGO_ON_BOTH_ENGINES(ConfigDownloadTest);
+
+} // namespace
