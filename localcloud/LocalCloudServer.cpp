@@ -100,6 +100,9 @@ Result LocalCloudServer::applyControl(const QByteArray& json)
         setSlow(it.key(), it.value().toInt());
     for (const QJsonValue& method : control.value(QStringLiteral("fail")).toArray())
         setFailing(method.toString(), true);
+    const QJsonObject replies = control.value(QStringLiteral("reply")).toObject();
+    for (auto it = replies.constBegin(); it != replies.constEnd(); ++it)
+        m_failures.replies.insert(it.key(), it.value().toString());
     return Result::success();
 }
 
@@ -126,6 +129,9 @@ LocalCloudServer::Answer LocalCloudServer::answer(const QString& service, const 
         return fault(client, QStringLiteral("服务 %1 没有方法 %2").arg(service, name));
     if (m_failures.failing.contains(name))
         return fault(QStringLiteral("soapenv:Server"), QStringLiteral("模拟的服务故障：%1").arg(name), name);
+    const auto canned = m_failures.replies.constFind(name);
+    if (canned != m_failures.replies.constEnd())
+        return {200, Soap::buildResponse(m_settings.ns, name, *canned), name};
     const auto handler = CloudHandlers().constFind(name);
     if (handler == CloudHandlers().constEnd())
         return fault(QStringLiteral("soapenv:Server"), QStringLiteral("本地云尚未提供方法 %1").arg(name),

@@ -32,6 +32,7 @@ struct FailurePlan
 {
     QHash<QString, int> slowMs;
     QSet<QString> failing;
+    QHash<QString, QString> replies; // a canned reply text in place of the handler's
 };
 
 class LocalCloudServer
@@ -49,7 +50,8 @@ public:
     void setFailing(const QString& method, bool failing);
     void resetFailures();
     const FailurePlan& failures() const { return m_failures; }
-    // {"reset": true, "slow": {"method": ms}, "fail": ["method"]}: reset first, then the rest.
+    // {"reset": true, "slow": {"method": ms}, "fail": ["method"], "reply": {"method": "text"}}: reset first,
+    // then the rest.
     Result applyControl(const QByteArray& json);
 
     // Where the SMS codes go; stderr unless set.

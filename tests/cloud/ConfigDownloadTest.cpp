@@ -5,6 +5,9 @@
 #include "ShopDb.h"
 #include "untDataBase.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +152,34 @@ TEST_P(ConfigDownloadTest, ASlowCloudTimesOut)
     ASSERT_TRUE(cloud.control(R"({"reset":true,"slow":{"spConfig":3000}})"));
     EXPECT_FALSE(UpDbdataspConfig(slowRio));
     EXPECT_TRUE(GstrLastMessage.contains(QStringLiteral("超时"))) << GstrLastMessage.toStdString();
+}
+
+TEST_P(ConfigDownloadTest, AnUnusableReplyLeavesTheTableAsItWas)
+{
+    ASSERT_TRUE(UpDbdataspConfig(rio));
+    ASSERT_TRUE(UpDbdatasystemInfo(rio));
+    const char* replies[] = {
+        "not json at all",
+        R"({"result":"0","message":"ok","data":{"not":"an array"}})",
+        R"({"result":"0","message":"ok","data":[["10001","短行"]]})",
+        R"({"result":"0","message":"ok","data":[["10001","菜","","","份","abc",0,0,0,0,"热菜","","","","是",1,"否",0,0,0,"经销","菜品","","","","","","","80","","","","",0,0,0,0,""]]})",
+        R"({"result":"1","message":"门店不存在"})",
+        "{}",
+    };
+    for (const char* reply : replies) {
+        QJsonObject control{{QStringLiteral("reset"), true},
+                            {QStringLiteral("reply"), QJsonObject{{QStringLiteral("spConfig"), QString::fromUtf8(reply)},
+                                                                  {QStringLiteral("systemInfo"),
+                                                                   QStringLiteral(R"({"result":"0","data":[]})")}}}};
+        ASSERT_TRUE(cloud.control(QJsonDocument(control).toJson()));
+        EXPECT_FALSE(UpDbdataspConfig(rio)) << reply;
+        EXPECT_EQ(count(QStringLiteral("sp")), 60) << reply;
+        EXPECT_FALSE(GstrLastMessage.isEmpty()) << reply;
+    }
+    // A parameter reply without rows keeps the shop's parameters.
+    EXPECT_FALSE(UpDbdatasystemInfo(rio));
+    EXPECT_EQ(count(QStringLiteral("xtcs")), 1);
+    EXPECT_EQ(count(QStringLiteral("sjtw")), 1);
 }
 
 PELLAGO_ON_BOTH_ENGINES(ConfigDownloadTest);
