@@ -2,9 +2,12 @@
 
 #include "Dialogs.h"
 #include "GlobalVal.h"
+#include "dhkxzfrm.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
 #include "untPublicConst.h"
+#include "wnfree.h"
+#include "wnok.h"
 
 #include <QApplication>
 
@@ -35,6 +38,9 @@ const std::vector<LongLivedForm>& longLivedForms()
 {
     static const std::vector<LongLivedForm> forms = {
         form(frmmain),
+        form(frmfree),
+        form(dhkxzfom),
+        form(dhkqdfom),
     };
     return forms;
 }

@@ -1,0 +1,38 @@
+#include "wnok.h"
+
+#include "GlobalVal.h"
+
+#include <QVBoxLayout>
+
+Tdhkqdfom* dhkqdfom = nullptr;
+
+Tdhkqdfom::Tdhkqdfom(QWidget* parent)
+    : TForm(parent), dh(new QLabel(this)), strmessage2(new QLabel(this)), bqd(new QPushButton(QStringLiteral("确定"), this))
+{
+    setObjectName(QStringLiteral("dhkqdfom"));
+    setWindowTitle(GMessageTexts[0]);
+    dh->setObjectName(QStringLiteral("dh"));
+    strmessage2->setObjectName(QStringLiteral("strmessage2"));
+    bqd->setObjectName(QStringLiteral("bqd"));
+    for (QLabel* label : {dh, strmessage2}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
+    bqd->setDefault(true);
+    bqd->setMinimumSize(120, 48);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dh);
+    layout->addWidget(strmessage2);
+    layout->addWidget(bqd, 0, Qt::AlignCenter);
+    setMinimumWidth(360);
+    connect(bqd, &QPushButton::clicked, this, &Tdhkqdfom::bqdClick);
+}
+
+void Tdhkqdfom::FormShow() { strmessage2->setVisible(!strmessage2->text().isEmpty()); }
+
+void Tdhkqdfom::bqdClick()
+{
+    // The next message starts with one line.
+    strmessage2->clear();
+    setModalResultAndClose(mrOk);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "VclForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+// The one-button message of the front desk: set dh (and strmessage2 for a second line), show it modally.
+class Tdhkqdfom : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit Tdhkqdfom(QWidget* parent = nullptr);
+
+    QLabel* dh;
+    QLabel* strmessage2;
+    QPushButton* bqd;
+
+    void bqdClick();
+
+protected:
+    void FormShow() override;
+};
+
+extern Tdhkqdfom* dhkqdfom;
