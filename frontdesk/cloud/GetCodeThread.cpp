@@ -29,7 +29,7 @@ CloudOperation CloudOperation::start(std::unique_ptr<TCloudThread> thread)
     std::thread([state = operation.m_state] {
         CloudThreadResult result;
         {
-            TTransferInfoService rio;
+            TTransferInfoService rio(state->thread->context);
             result = state->thread->Execute(rio);
         }
         std::lock_guard lock(state->mutex);
@@ -114,12 +114,12 @@ QString messageSoFar(const QString& reply)
 
 // Calls the method and words the result; onSuccess takes what the class keeps from a successful reply.
 // resultCode, when given, receives the reply's result code (empty when the reply could not be read).
-CloudThreadResult callWithRules(TTransferInfoService& rio, const CallRules& rules,
+CloudThreadResult callWithRules(TTransferInfoService& rio, const CloudContext& context, const CallRules& rules,
                                 const std::function<bool(const CloudReply&, CloudThreadResult&)>& onSuccess = {},
                                 QString* resultCode = nullptr)
 {
     CloudThreadResult result;
-    rio.setWsdlLocation(ServiceWsdlUrl(rules.service));
+    rio.setWsdlLocation(context.wsdlUrl(rules.service));
     auto reply = rio.invoke(rules.method, rules.values);
     if (!reply) {
         result.message = CloudConnectFailedText();
@@ -157,8 +157,6 @@ CloudThreadResult callWithRules(TTransferInfoService& rio, const CallRules& rule
     return result;
 }
 
-QString appValue() { return InstallSettings::cloudAppValue(); }
-
 QStringList trimmedValues(const QJsonValue& data)
 {
     QStringList values;
@@ -172,8 +170,8 @@ QStringList trimmedValues(const QJsonValue& data)
 CloudThreadResult TGetCodeThread::Execute(TTransferInfoService& rio)
 {
     CloudThreadResult result = callWithRules(
-        rio, {.service = QStringLiteral("registerService"), .method = QStringLiteral("validateMobile"),
-              .values = {appValue(), appValue(), FstrMobile}, .emptyMessage = CloudBadDataText()});
+        rio, context, {.service = QStringLiteral("registerService"), .method = QStringLiteral("validateMobile"),
+              .values = {context.appValue, context.appValue, FstrMobile}, .emptyMessage = CloudBadDataText()});
     if (result.ok)
         result.message = QStringLiteral("验证码已发送，请查收！");
     return result;
@@ -190,10 +188,10 @@ void TGetCodeThread::resetDone() { GboolCodeThreadDone = false; }
 
 CloudThreadResult TRegThread::Execute(TTransferInfoService& rio)
 {
-    QStringList values{appValue(), appValue()};
+    QStringList values{context.appValue, context.appValue};
     values << FstrValues;
     CloudThreadResult result = callWithRules(
-        rio,
+        rio, context,
         {.service = QStringLiteral("registerService"), .method = QStringLiteral("enterPriseregister"),
          .values = values, .emptyMessage = CloudBadDataText(), .unreadable = Unreadable::MessageSoFar},
         [](const CloudReply& reply, CloudThreadResult& out) {
@@ -232,9 +230,9 @@ void TRegThread::resetDone() { GboolRegThreadDone = false; }
 
 CloudThreadResult TGetUsersThread::Execute(TTransferInfoService& rio)
 {
-    return callWithRules(rio,
+    return callWithRules(rio, context,
                          {.service = QStringLiteral("storeService"), .method = QStringLiteral("queryUserList"),
-                          .values = {appValue(), appValue(), FstrMobile}, .emptyMessage = CloudBadDataText()},
+                          .values = {context.appValue, context.appValue, FstrMobile}, .emptyMessage = CloudBadDataText()},
                          [](const CloudReply& reply, CloudThreadResult& out) {
                              out.log = trimmedValues(reply.data).join(QStringLiteral("\r\n"));
                              return true;
@@ -243,9 +241,9 @@ CloudThreadResult TGetUsersThread::Execute(TTransferInfoService& rio)
 
 CloudThreadResult TMemberOperatorThread::Execute(TTransferInfoService& rio)
 {
-    QStringList values{appValue(), appValue(), GstrEnterpriseNo};
+    QStringList values{context.appValue, context.appValue, context.enterpriseNo};
     values << FstrValues;
-    return callWithRules(rio, {.service = QStringLiteral("vipInfoService"),
+    return callWithRules(rio, context, {.service = QStringLiteral("vipInfoService"),
                                .method = QStringLiteral("vipMemberRechargeAndDonate"), .values = values,
                                .refused = Refused::Message, .unreadable = Unreadable::MessageSoFar,
                                .messageOnSuccess = true});
@@ -255,7 +253,7 @@ CloudThreadResult TMemberConsumeThread::Execute(TTransferInfoService& rio)
 {
     CloudThreadResult result;
     rio.setWsdlLocation(FstrValues.value(0));
-    QStringList values{GstrAppName, GstrAppPwd, GstrEnterpriseNo};
+    QStringList values{context.appName, context.appPwd, context.enterpriseNo};
     values << FstrValues.mid(2);
     auto reply = rio.invoke(QStringLiteral("vipConsume"), values);
     result.ok = reply.ok();
@@ -265,19 +263,19 @@ CloudThreadResult TMemberConsumeThread::Execute(TTransferInfoService& rio)
 
 CloudThreadResult TMemberRefundThread::Execute(TTransferInfoService& rio)
 {
-    QStringList values{GstrAppName, GstrAppPwd, GstrEnterpriseNo};
-    values << FstrValues << GstrStoreCode;
-    return callWithRules(rio, {.service = QStringLiteral("vipInfoService"), .method = QStringLiteral("Refund"),
+    QStringList values{context.appName, context.appPwd, context.enterpriseNo};
+    values << FstrValues << context.storeCode;
+    return callWithRules(rio, context, {.service = QStringLiteral("vipInfoService"), .method = QStringLiteral("Refund"),
                                .values = values, .emptyMessage = CloudBadDataText(), .refused = Refused::Message,
                                .unreadable = Unreadable::MessageSoFarOrBadData, .messageOnSuccess = true});
 }
 
 CloudThreadResult TMemberCredistsRestoreThread::Execute(TTransferInfoService& rio)
 {
-    QStringList values{appValue(), appValue(), GstrEnterpriseNo};
-    values << FstrValues << GstrStoreCode;
+    QStringList values{context.appValue, context.appValue, context.enterpriseNo};
+    values << FstrValues << context.storeCode;
     CloudThreadResult result =
-        callWithRules(rio, {.service = QStringLiteral("vipInfoService"), .method = QStringLiteral("vipMemberRestore"),
+        callWithRules(rio, context, {.service = QStringLiteral("vipInfoService"), .method = QStringLiteral("vipMemberRestore"),
                             .values = values, .emptyMessage = CloudBadDataText(), .refused = Refused::Message,
                             .unreadable = Unreadable::MessageSoFarOrBadData, .messageOnSuccess = true});
     result.apply = [cardNo = FstrValues.value(1), vipNo = FstrValues.value(0)] {
@@ -289,10 +287,10 @@ CloudThreadResult TMemberCredistsRestoreThread::Execute(TTransferInfoService& ri
 
 CloudThreadResult TMemberCreateNewCardThread::Execute(TTransferInfoService& rio)
 {
-    QStringList values{GstrAppName, GstrAppPwd, GstrEnterpriseNo};
+    QStringList values{context.appName, context.appPwd, context.enterpriseNo};
     values << FstrValues;
     CloudThreadResult result =
-        callWithRules(rio, {.service = QStringLiteral("vipInfoService"), .method = QStringLiteral("OneVipMemberCardAdd"),
+        callWithRules(rio, context, {.service = QStringLiteral("vipInfoService"), .method = QStringLiteral("OneVipMemberCardAdd"),
                             .values = values, .refused = Refused::Message, .unreadable = Unreadable::Empty});
     return result;
 }
@@ -301,7 +299,7 @@ CloudThreadResult TEnterPriseLoginThread::Execute(TTransferInfoService& rio)
 {
     QString code;
     CloudThreadResult result = callWithRules(
-        rio,
+        rio, context,
         {.service = QStringLiteral("storeService"), .method = QStringLiteral("userLoginNew"), .values = FstrValues,
          .successCode = QStringLiteral("5"), .emptyMessage = CloudBadDataText(),
          .unreadable = Unreadable::MessageSoFar},
@@ -341,17 +339,17 @@ CloudThreadResult TBackcheckoutThread::Execute(TTransferInfoService& rio)
         return result;
     QList<QStringList> lineRows;
     for (; !lines.eof(); lines.next())
-        lineRows.append(SalesLineValues(lines, false));
+        lineRows.append(SalesLineValues(lines, false, context));
     TQuery payments(QStringLiteral("select * from fkd where OddNumbers = ?"), {FstrOddNumbers});
     if (!payments.open() || payments.isEmpty())
         return result;
     QList<QStringList> paymentRows;
     for (; !payments.eof(); payments.next())
-        paymentRows.append(PaymentValues(payments));
-    result = callWithRules(rio,
+        paymentRows.append(PaymentValues(payments, context));
+    result = callWithRules(rio, context,
                            {.service = QStringLiteral("bussinessDataService"),
                             .method = QStringLiteral("storePayCheckOutNew"),
-                            .values = {appValue(), appValue(), FstrOddNumbers, FstrStoreCode, Fstrgcode,
+                            .values = {context.appValue, context.appValue, FstrOddNumbers, FstrStoreCode, Fstrgcode,
                                        CloudDocument(lineRows), CloudDocument(paymentRows)},
                             .emptyMessage = CloudBadDataText(), .refused = Refused::Message,
                             .unreadable = Unreadable::BadData});
@@ -360,15 +358,15 @@ CloudThreadResult TBackcheckoutThread::Execute(TTransferInfoService& rio)
 
 CloudThreadResult TcheckDataFromServerThread::Execute(TTransferInfoService& rio)
 {
-    return callWithRules(rio, {.service = QStringLiteral("queryBusinessData"), .method = QStringLiteral("havBusinessData"),
-                               .values = {appValue(), appValue(), FstrStoreCode}, .refused = Refused::Message,
+    return callWithRules(rio, context, {.service = QStringLiteral("queryBusinessData"), .method = QStringLiteral("havBusinessData"),
+                               .values = {context.appValue, context.appValue, FstrStoreCode}, .refused = Refused::Message,
                                .unreadable = Unreadable::MessageSoFar, .messageOnSuccess = true});
 }
 
 CloudThreadResult TcheckAgentThread::Execute(TTransferInfoService& rio)
 {
-    return callWithRules(rio, {.service = QStringLiteral("configCheckAgentService"),
-                               .method = QStringLiteral("checkAgentInfo"), .values = {appValue(), appValue(), FstrAgent},
+    return callWithRules(rio, context, {.service = QStringLiteral("configCheckAgentService"),
+                               .method = QStringLiteral("checkAgentInfo"), .values = {context.appValue, context.appValue, FstrAgent},
                                .refused = Refused::Message, .unreadable = Unreadable::MessageSoFar,
                                .messageOnSuccess = true});
 }

@@ -32,6 +32,9 @@ public:
     virtual void publish(const CloudThreadResult& result);
     // Clears the class's done flag, as the starter does before it starts the thread.
     virtual void resetDone();
+
+    // The settings and identity as they stood when the operation was made, on the starter's thread.
+    const CloudContext context = CloudContext::current();
 };
 
 // A running operation.

@@ -1,8 +1,7 @@
 #include "SalesDocuments.h"
 
-#include "GlobalVal.h"
+#include "transferInfoService.h"
 #include "untDataBase.h"
-#include "untPublicConst.h"
 
 #include <QLocale>
 
@@ -42,7 +41,7 @@ QStringList values(const TQuery& row, const QList<std::pair<const char*, Form>>&
 
 } // namespace
 
-QStringList SalesLineValues(const TQuery& line, bool trimCashier)
+QStringList SalesLineValues(const TQuery& line, bool trimCashier, const CloudContext& shop)
 {
     using enum Form;
     const Form cashier = trimCashier ? TrimmedText : Text;
@@ -66,14 +65,14 @@ QStringList SalesLineValues(const TQuery& line, bool trimCashier)
                                     {"OrderTime", Text},    {"bs1", Text},              {"bs2", Text},
                                     {"bs3", Text},          {"bf1", Number},            {"bf2", Number},
                                     {"bf3", Number}});
-    out << GstrStoreCode << GstrCloudBranchName << GstrCloudBranchPwd;
+    out << shop.storeCode << shop.branchName << shop.branchPwd;
     out << values(line, {{"ReturnPut", Text}, {"MaterialCalculation", Text}});
-    out << GstrEnterpriseNo;
+    out << shop.enterpriseNo;
     out << values(line, {{"DeskName", Text}, {"ProductNo", Text}});
     return out;
 }
 
-QStringList PaymentValues(const TQuery& payment)
+QStringList PaymentValues(const TQuery& payment, const CloudContext& shop)
 {
     using enum Form;
     QStringList out = values(payment, {{"zj", Integer},          {"DeskNo", Text},        {"OddNumbers", Text},
@@ -82,9 +81,9 @@ QStringList PaymentValues(const TQuery& payment)
                                        {"MemberNo", Text},       {"MemberCardNo", Text},   {"MemberDiscount", Number},
                                        {"MemberIntegral", Number}, {"StartTime", Text},    {"CashierNo", Text},
                                        {"CashierName", Text},    {"MachineNo", Text},      {"Remarks", Text}});
-    out << GstrStoreCode << GstrCloudBranchName << GstrCloudBranchPwd;
+    out << shop.storeCode << shop.branchName << shop.branchPwd;
     out << values(payment, {{"ReturnPut", Text}});
-    out << GstrEnterpriseNo;
+    out << shop.enterpriseNo;
     return out;
 }
 

@@ -8,9 +8,33 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
-TTransferInfoService::TTransferInfoService() : m_client(InstallSettings::cloudTimeoutMs())
+CloudContext CloudContext::current()
 {
-    m_client.setDefaultNamespace(InstallSettings::cloudNamespace());
+    CloudContext context;
+    context.servicesUrl = InstallSettings::servicesUrl();
+    context.companyServicesUrl = InstallSettings::companyServicesUrl();
+    context.appValue = InstallSettings::cloudAppValue();
+    context.ns = InstallSettings::cloudNamespace();
+    context.timeoutMs = InstallSettings::cloudTimeoutMs();
+    context.appName = GstrAppName;
+    context.appPwd = GstrAppPwd;
+    context.enterpriseNo = GstrEnterpriseNo;
+    context.storeCode = GstrStoreCode;
+    context.branchName = GstrCloudBranchName;
+    context.branchPwd = GstrCloudBranchPwd;
+    return context;
+}
+
+QString CloudContext::wsdlUrl(const QString& service) const
+{
+    return (service == u"configGetCompanyService" ? companyServicesUrl : servicesUrl) + service + QStringLiteral("?wsdl");
+}
+
+TTransferInfoService::TTransferInfoService() : TTransferInfoService(CloudContext::current()) {}
+
+TTransferInfoService::TTransferInfoService(const CloudContext& context) : m_client(context.timeoutMs)
+{
+    m_client.setDefaultNamespace(context.ns);
 }
 
 ResultOf<QString> TTransferInfoService::invoke(const QString& method, const QStringList& values)
@@ -49,12 +73,7 @@ const QStringList& ServerMethodNames()
     return names;
 }
 
-QString ServiceWsdlUrl(const QString& service)
-{
-    const QString base = service == u"configGetCompanyService" ? InstallSettings::companyServicesUrl()
-                                                                : InstallSettings::servicesUrl();
-    return base + service + QStringLiteral("?wsdl");
-}
+QString ServiceWsdlUrl(const QString& service) { return CloudContext::current().wsdlUrl(service); }
 
 QString CloudConnectFailedText() { return GMessageTexts[2]; }
 QString CloudBadDataText() { return GMessageTexts[1]; }

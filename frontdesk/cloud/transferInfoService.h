@@ -14,11 +14,33 @@
 
 #include <optional>
 
+// The cloud settings and the shop's cloud identity as they stand on the thread that reads them. Worker threads get
+// a copy made by their starter and never read the settings or the process-wide values themselves.
+struct CloudContext
+{
+    QString servicesUrl;
+    QString companyServicesUrl;
+    QString appValue; // the application name and password sent as a fixed value
+    QString ns;
+    int timeoutMs = 30000;
+    QString appName;
+    QString appPwd;
+    QString enterpriseNo;
+    QString storeCode;
+    QString branchName;
+    QString branchPwd;
+
+    static CloudContext current();
+    // base + service + "?wsdl" (the company service under its own base address).
+    QString wsdlUrl(const QString& service) const;
+};
+
 // The SOAP client a form owns and lends to the routines that call the cloud.
 class TTransferInfoService
 {
 public:
     TTransferInfoService();
+    explicit TTransferInfoService(const CloudContext& context);
 
     void setWsdlLocation(const QString& url) { m_client.setWsdlLocation(url); }
     void setTimeoutMs(int timeoutMs) { m_client.setTimeoutMs(timeoutMs); }

@@ -116,9 +116,17 @@ bool mainOpen()
     return g_open;
 }
 
-const DbTarget& mainTarget() { return g_target; }
+DbTarget mainTarget()
+{
+    std::lock_guard lock(g_mutex);
+    return g_target;
+}
 
-DbEngine engine() { return g_target.engine; }
+DbEngine engine()
+{
+    std::lock_guard lock(g_mutex);
+    return g_target.engine;
+}
 
 QSqlDatabase forThisThread()
 {

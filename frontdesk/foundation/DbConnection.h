@@ -14,7 +14,7 @@ namespace DbConnection {
 Result openMain(const DbTarget& target);
 void closeMain();
 bool mainOpen();
-const DbTarget& mainTarget();
+DbTarget mainTarget();
 DbEngine engine();
 
 // This thread's connection to the main target: conGeneral on the thread that opened it, a connection of its own

@@ -3,10 +3,9 @@
 #include "AdminCheck.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
+#include "KeySimulation.h"
 
-#include <QApplication>
 #include <QGridLayout>
-#include <QKeyEvent>
 
 Tfrmfree* frmfree = nullptr;
 
@@ -34,10 +33,10 @@ Tfrmfree::Tfrmfree(QWidget* parent)
         const char* caption;
         int key;
     };
-    const Pad pads[] = {{1, "1", Qt::Key_1},  {2, "2", Qt::Key_2},  {3, "3", Qt::Key_3},      {4, "4", Qt::Key_4},
-                        {5, "5", Qt::Key_5},  {6, "6", Qt::Key_6},  {7, "7", Qt::Key_7},      {8, "8", Qt::Key_8},
-                        {9, "9", Qt::Key_9},  {10, "0", Qt::Key_0}, {15, "退格", Qt::Key_Backspace},
-                        {16, "回车", Qt::Key_Return}, {11, "←", Qt::Key_Left}, {12, "→", Qt::Key_Right}};
+    const Pad pads[] = {{1, "1", '1'},  {2, "2", '2'},  {3, "3", '3'},           {4, "4", '4'},
+                        {5, "5", '5'},  {6, "6", '6'},  {7, "7", '7'},           {8, "8", '8'},
+                        {9, "9", '9'},  {10, "0", '0'}, {15, "退格", VK_BACK},   {16, "回车", VK_RETURN},
+                        {11, "←", VK_LEFT}, {12, "→", VK_RIGHT}};
     int index = 0;
     for (const Pad& pad : pads) {
         auto* button = new QPushButton(QString::fromUtf8(pad.caption), this);
@@ -45,7 +44,7 @@ Tfrmfree::Tfrmfree(QWidget* parent)
         button->setFocusPolicy(Qt::NoFocus); // the pad types into the edit that has the focus
         button->setMinimumSize(64, 48);
         layout->addWidget(button, 2 + index / 4, index % 4);
-        connect(button, &QPushButton::clicked, this, [this, key = pad.key] { padClick(key); });
+        connect(button, &QPushButton::clicked, this, [key = pad.key] { SimulateKey(key); });
         padButtons.append(button);
         ++index;
     }
@@ -64,18 +63,6 @@ void Tfrmfree::FormShow()
     edczymm->clear();
     edczybh->setFocus();
     FboolResult = false;
-}
-
-void Tfrmfree::padClick(int key)
-{
-    QWidget* target = focusWidget();
-    if (!target)
-        return;
-    const QString text = key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar(u'0' + (key - Qt::Key_0))) : QString();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
 }
 
 void Tfrmfree::btfjzClick()

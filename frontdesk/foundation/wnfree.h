@@ -28,9 +28,6 @@ public:
 
 protected:
     void FormShow() override;
-
-private:
-    void padClick(int key);
 };
 
 extern Tfrmfree* frmfree;

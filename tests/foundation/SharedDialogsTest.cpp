@@ -8,7 +8,7 @@
 #include "ShopDb.h"
 #include "untDataBase.h"
 
-#include <QTest>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,7 @@ TEST_P(AdminCheckTest, TheAuthorisationFormAsACashierUsesIt)
         password->setText(QStringLiteral("1357"));
         password->setFocus();
         f.findChild<QPushButton*>(QStringLiteral("suiButton9"))->click(); // the pad types into the password
+        QCoreApplication::processEvents();
         EXPECT_EQ(password->text(), QStringLiteral("13579"));
         f.findChild<QPushButton*>(QStringLiteral("btfjz"))->click();
         return f.ModalResult;

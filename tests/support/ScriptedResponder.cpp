@@ -2,6 +2,8 @@
 
 #include "VclForm.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +85,8 @@ int ScriptedResponder::modal(TForm& form)
     if (!entry)
         return mrCancel;
     form.show();
+    // A modal window is the active one, so the focused control inside it takes the keys.
+    QApplication::setActiveWindow(&form);
     const int result = entry->action ? entry->action(form) : mrOk;
     form.ModalResult = result;
     form.hide();
