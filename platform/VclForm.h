@@ -25,8 +25,9 @@ public:
 
     int ModalResult = mrNone;
 
-    // The modal loop itself; only the modal route calls it.
-    int execModal();
+    // The modal loop itself; only the modal route calls it. Forms that must leave their opener usable (the touch
+    // keypads) run their own loop.
+    virtual int execModal();
 
 protected:
     virtual void FormCreate() {}

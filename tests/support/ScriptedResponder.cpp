@@ -85,8 +85,10 @@ int ScriptedResponder::modal(TForm& form)
     if (!entry)
         return mrCancel;
     form.show();
-    // A modal window is the active one, so the focused control inside it takes the keys.
-    QApplication::setActiveWindow(&form);
+    // A modal window is the active one, so the focused control inside it takes the keys; a window that takes
+    // no focus (the touch keypads) leaves the active one as it is.
+    if (!form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        QApplication::setActiveWindow(&form);
     const int result = entry->action ? entry->action(form) : mrOk;
     form.ModalResult = result;
     form.hide();
