@@ -127,6 +127,8 @@ QString scrambleFallbackKey() { return setting(QStringLiteral("ScrambleFallbackK
 QString databasePassword() { return setting(QStringLiteral("DatabasePassword"), QStringLiteral("wplhgesvkq")); }
 QString cloudAppValue() { return setting(QStringLiteral("CloudApp"), QStringLiteral("pel")); }
 QString cloudNamespace() { return setting(QStringLiteral("CloudNamespace"), QStringLiteral("urn:VelmoraPlatform")); }
+QString screenKeyboard() { return setting(QStringLiteral("ScreenKeyboard"), QStringLiteral("onboard")); }
+
 int cloudTimeoutMs()
 {
     bool ok = false;

@@ -48,4 +48,5 @@ QString databasePassword();
 QString cloudAppValue();   // the application name and password of the cloud account
 QString cloudNamespace();  // the namespace of the cloud services' requests
 int cloudTimeoutMs();      // every cloud call ends after this long
+QString screenKeyboard();  // the on-screen keyboard's command line
 } // namespace InstallSettings

@@ -26,11 +26,7 @@ QString GetTempFolder()
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-QString ScreenKeyboardProgram()
-{
-    return SnIni().readString(QStringLiteral("Install"), QStringLiteral("ScreenKeyboard"),
-                              QStringLiteral("onboard"));
-}
+QString ScreenKeyboardProgram() { return InstallSettings::screenKeyboard(); }
 
 bool OpenScreenKeyboard(QObject*)
 {
