@@ -5,7 +5,6 @@
 #include "GlobalVal.h"
 #include "untPublicConst.h"
 
-#include <QJsonDocument>
 
 namespace {
 
@@ -28,23 +27,7 @@ Call call(TTransferInfoService& rio, const QString& service, const QString& meth
     return out;
 }
 
-QString messageSoFar(const QString& reply)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
-    if (!document.isObject())
-        return QString();
-    return document.object().contains(QStringLiteral("message"))
-               ? CloudValueText(document.object().value(QStringLiteral("message")))
-               : QString();
-}
 
-QStringList trimmedValues(const QJsonValue& data)
-{
-    QStringList values;
-    for (const QJsonValue& value : data.toArray())
-        values.append(CloudValueText(value).trimmed());
-    return values;
-}
 
 // The card calls: the message is the reply's once read; a failed call leaves it empty.
 bool cardCall(TTransferInfoService& rio, const QString& method, const QStringList& values, QString& aMessage)
@@ -219,19 +202,21 @@ bool DeleteCloudPayments(TTransferInfoService& rio, const QString& aData, QStrin
     return salesReply(reply, called, aResult);
 }
 
-bool ValidateEnterpriseName(TTransferInfoService& rio, const QString& aAppName, const QString& aAppPwd,
-                            const QString& aEnterpriseName, QString& aMessage)
+namespace {
+
+// The registration checks: the reply's message when refused, the message read so far when unreadable.
+bool registrationCheck(TTransferInfoService& rio, const QString& method, const QStringList& values,
+                       const QString& callFailedText, QString& aMessage)
 {
-    const Call c = call(rio, QStringLiteral("registerService"), QStringLiteral("validateEnterPriseName"),
-                        {aAppName, aAppPwd, aEnterpriseName});
+    const Call c = call(rio, QStringLiteral("registerService"), method, values);
     if (!c.called) {
-        aMessage = c.reply;
+        aMessage = callFailedText.isEmpty() ? c.reply : callFailedText;
         return false;
     }
     if (c.reply.isEmpty())
         return false;
     if (!c.parsed) {
-        aMessage = messageSoFar(c.reply);
+        aMessage = CloudMessageSoFar(c.reply);
         return false;
     }
     if (!c.parsed->succeeded()) {
@@ -241,26 +226,21 @@ bool ValidateEnterpriseName(TTransferInfoService& rio, const QString& aAppName, 
     return true;
 }
 
+} // namespace
+
+bool ValidateEnterpriseName(TTransferInfoService& rio, const QString& aAppName, const QString& aAppPwd,
+                            const QString& aEnterpriseName, QString& aMessage)
+{
+    // A failed call leaves its own reason.
+    return registrationCheck(rio, QStringLiteral("validateEnterPriseName"), {aAppName, aAppPwd, aEnterpriseName},
+                             QString(), aMessage);
+}
+
 bool ValidateMobileNumber(TTransferInfoService& rio, const QString& aAppName, const QString& aAppPwd,
                           const QString& aMobile, QString& aMessage)
 {
-    const Call c = call(rio, QStringLiteral("registerService"), QStringLiteral("validateMobile"),
-                        {aAppName, aAppPwd, aMobile});
-    if (!c.called) {
-        aMessage = CloudConnectFailedText();
-        return false;
-    }
-    if (c.reply.isEmpty())
-        return false;
-    if (!c.parsed) {
-        aMessage = messageSoFar(c.reply);
-        return false;
-    }
-    if (!c.parsed->succeeded()) {
-        aMessage = c.parsed->message;
-        return false;
-    }
-    return true;
+    return registrationCheck(rio, QStringLiteral("validateMobile"), {aAppName, aAppPwd, aMobile},
+                             CloudConnectFailedText(), aMessage);
 }
 
 bool CloudStoreLogin(TTransferInfoService& rio, const QString& aAppName, const QString& aAppPwd,
@@ -284,7 +264,7 @@ bool CloudStoreLogin(TTransferInfoService& rio, const QString& aAppName, const Q
         return true;
     if (!c.parsed->succeeded())
         return false;
-    const QStringList data = trimmedValues(c.parsed->data);
+    const QStringList data = CloudTrimmedValues(c.parsed->data);
     if (data.size() < 4) {
         aMessage = c.reply;
         return false;
@@ -364,7 +344,7 @@ bool QueryCloudStoreList(TTransferInfoService& rio, const QString& aAppName, con
         return false;
     }
     if (!c.parsed) {
-        aMessage = messageSoFar(c.reply);
+        aMessage = CloudMessageSoFar(c.reply);
         return false;
     }
     bool isNumber = false;
@@ -394,14 +374,14 @@ bool QueryCloudUserInfo(TTransferInfoService& rio, const QString& aAppName, cons
         return false;
     }
     if (!c.parsed) {
-        aMessage = messageSoFar(c.reply);
+        aMessage = CloudMessageSoFar(c.reply);
         return false;
     }
     if (!c.parsed->succeeded()) {
         aMessage = c.parsed->message;
         return false;
     }
-    const QStringList data = trimmedValues(c.parsed->data);
+    const QStringList data = CloudTrimmedValues(c.parsed->data);
     if (data.size() < 3) {
         aMessage = CloudBadDataText();
         return false;
@@ -426,7 +406,7 @@ bool GetWebshopCompany(TTransferInfoService& rio, const QString& aWebshopSerialN
         aMessage = c.parsed->message;
         return false;
     }
-    const QStringList data = trimmedValues(c.parsed->data);
+    const QStringList data = CloudTrimmedValues(c.parsed->data);
     if (data.size() < 3)
         return false;
     GstrWebshopName = data[1];

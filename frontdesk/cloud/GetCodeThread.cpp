@@ -6,7 +6,6 @@
 #include "untPublicConst.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QThread>
 
 #include <atomic>
@@ -103,14 +102,6 @@ struct CallRules
     bool messageOnSuccess = false; // the reply's message also on success
 };
 
-// The message member of an object that could not be read as a reply, when it has one.
-QString messageSoFar(const QString& reply)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
-    if (!document.isObject() || !document.object().contains(QStringLiteral("message")))
-        return QString();
-    return CloudValueText(document.object().value(QStringLiteral("message")));
-}
 
 // Calls the method and words the result; onSuccess takes what the class keeps from a successful reply.
 // resultCode, when given, receives the reply's result code (empty when the reply could not be read).
@@ -133,10 +124,10 @@ CloudThreadResult callWithRules(TTransferInfoService& rio, const CloudContext& c
     if (!parsed) {
         switch (rules.unreadable) {
         case Unreadable::BadData: result.message = CloudBadDataText(); break;
-        case Unreadable::MessageSoFar: result.message = messageSoFar(reply.value()); break;
+        case Unreadable::MessageSoFar: result.message = CloudMessageSoFar(reply.value()); break;
         case Unreadable::Empty: break;
         case Unreadable::MessageSoFarOrBadData: {
-            const QString soFar = messageSoFar(reply.value());
+            const QString soFar = CloudMessageSoFar(reply.value());
             result.message = soFar.isEmpty() ? CloudBadDataText() : soFar;
             break;
         }
@@ -157,13 +148,6 @@ CloudThreadResult callWithRules(TTransferInfoService& rio, const CloudContext& c
     return result;
 }
 
-QStringList trimmedValues(const QJsonValue& data)
-{
-    QStringList values;
-    for (const QJsonValue& value : data.toArray())
-        values.append(CloudValueText(value).trimmed());
-    return values;
-}
 
 } // namespace
 
@@ -234,7 +218,7 @@ CloudThreadResult TGetUsersThread::Execute(TTransferInfoService& rio)
                          {.service = QStringLiteral("storeService"), .method = QStringLiteral("queryUserList"),
                           .values = {context.appValue, context.appValue, FstrMobile}, .emptyMessage = CloudBadDataText()},
                          [](const CloudReply& reply, CloudThreadResult& out) {
-                             out.log = trimmedValues(reply.data).join(QStringLiteral("\r\n"));
+                             out.log = CloudTrimmedValues(reply.data).join(QStringLiteral("\r\n"));
                              return true;
                          });
 }
@@ -304,7 +288,7 @@ CloudThreadResult TEnterPriseLoginThread::Execute(TTransferInfoService& rio)
          .successCode = QStringLiteral("5"), .emptyMessage = CloudBadDataText(),
          .unreadable = Unreadable::MessageSoFar},
         [](const CloudReply& reply, CloudThreadResult& out) {
-            const QStringList data = trimmedValues(reply.data);
+            const QStringList data = CloudTrimmedValues(reply.data);
             if (data.size() < 5)
                 return false;
             out.apply = [data] {

@@ -102,6 +102,22 @@ QString CloudValueText(const QJsonValue& value)
     }
 }
 
+QString CloudMessageSoFar(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject() || !document.object().contains(QStringLiteral("message")))
+        return QString();
+    return CloudValueText(document.object().value(QStringLiteral("message")));
+}
+
+QStringList CloudTrimmedValues(const QJsonValue& data)
+{
+    QStringList values;
+    for (const QJsonValue& value : data.toArray())
+        values.append(CloudValueText(value).trimmed());
+    return values;
+}
+
 QString CloudReply::member(const QString& name) const { return CloudValueText(object.value(name)); }
 
 std::optional<CloudReply> ReadCloudReply(const QString& text)

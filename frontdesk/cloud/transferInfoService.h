@@ -82,6 +82,10 @@ struct CloudReply
 };
 // Nothing for an empty reply, a text that is not a JSON object, or an object without result.
 std::optional<CloudReply> ReadCloudReply(const QString& text);
+// The message member of a text that could not be read as a reply, when it has one ("the message read so far").
+QString CloudMessageSoFar(const QString& text);
+// The values of a data array, each as text and trimmed.
+QStringList CloudTrimmedValues(const QJsonValue& data);
 // A JSON value as the system reads a value of a row: text as it is, numbers in their shortest form, null as "null".
 QString CloudValueText(const QJsonValue& value);
 
