@@ -1,5 +1,7 @@
 #include "LocalCloudInstance.h"
 
+#include "UpdateFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -47,6 +49,18 @@ ResultOf<std::unique_ptr<LocalCloudInstance>> LocalCloudInstance::start(const Lo
         instance->m_server->setSlow(it.key(), it.value());
     for (const QString& method : options.failing)
         instance->m_server->setFailing(method, true);
+    QByteArray signingKey;
+    if (!options.signingKeyFile.isEmpty()) {
+        auto key = UpdateFolder::loadSigningKey(options.signingKeyFile);
+        if (!key)
+            return key.result();
+        signingKey = key.value();
+    }
+    const QString updatesDir =
+        options.updatesDir.isEmpty() ? QDir(options.storeDir).filePath(QStringLiteral("updates")) : options.updatesDir;
+    if (!QDir().mkpath(updatesDir))
+        return Started::failure(QStringLiteral("无法创建更新目录：%1").arg(updatesDir));
+    instance->m_server->setUpdateFolder(std::make_unique<UpdateFolder>(updatesDir, signingKey));
     auto port = instance->m_server->listen(address, quint16(options.port));
     if (!port)
         return port.result();

@@ -32,13 +32,26 @@ struct Parser
     QCommandLineOption scaleMenu{QStringLiteral("scale-menu"),
                                  QStringLiteral("Grow every store's dish list to N dishes."),
                                  QStringLiteral("N")};
+    QCommandLineOption updates{QStringLiteral("updates"),
+                               QStringLiteral("Update folder served under /uploadfiles/ (default: updates in the "
+                                              "store)."),
+                               QStringLiteral("DIR")};
+    QCommandLineOption signingKey{QStringLiteral("signing-key"),
+                                  QStringLiteral("Secret key (base64 Ed25519) that served update files are "
+                                                 "signed with."),
+                                  QStringLiteral("FILE")};
+    QCommandLineOption makeSigningKey{QStringLiteral("make-signing-key"),
+                                      QStringLiteral("Write a new secret key to FILE, print the public key and "
+                                                     "end."),
+                                      QStringLiteral("FILE")};
 
     Parser()
     {
         parser.setApplicationDescription(
             QStringLiteral("Stand-in for the cloud web services, for tests and the demo shop."));
         parser.addHelpOption();
-        parser.addOptions({port, store, host, appName, ns, slow, fail, demo, scaleMenu});
+        parser.addOptions({port, store, host, appName, ns, slow, fail, demo, scaleMenu, updates, signingKey,
+                           makeSigningKey});
     }
 };
 
@@ -81,6 +94,9 @@ ResultOf<LocalCloudOptions> ParseLocalCloudOptions(const QStringList& arguments)
         return port.result();
     options.port = port.value();
     options.storeDir = p.parser.value(p.store);
+    options.makeSigningKey = p.parser.value(p.makeSigningKey);
+    if (!options.makeSigningKey.isEmpty())
+        return options;
     if (options.storeDir.isEmpty())
         return Parsed::failure(QStringLiteral("--store DIR is required"));
     options.host = p.parser.value(p.host);
@@ -103,5 +119,7 @@ ResultOf<LocalCloudOptions> ParseLocalCloudOptions(const QStringList& arguments)
         options.slowMs.insert(slow.left(at), ms.value());
     }
     options.failing = p.parser.values(p.fail);
+    options.updatesDir = p.parser.value(p.updates);
+    options.signingKeyFile = p.parser.value(p.signingKey);
     return options;
 }

@@ -20,6 +20,9 @@ struct LocalCloudOptions
     int scaleMenu = 0;
     QHash<QString, int> slowMs;
     QStringList failing;
+    QString updatesDir;     // the update folder served under /uploadfiles/; empty: "updates" in the store
+    QString signingKeyFile; // the secret key the served files are signed with; empty: no signatures
+    QString makeSigningKey; // write a new key pair to this file, print the public key and end
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include "CloudHandlers.h"
 #include "CloudMethods.h"
 #include "SoapEnvelope.h"
+#include "UpdateFolder.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -48,6 +49,13 @@ LocalCloudServer::LocalCloudServer(LocalCloudStore& store, ServerSettings settin
     };
     m_http->route(QStringLiteral("/services/<arg>"), service);
     m_http->route(QStringLiteral("/VelmoraPlatform/services/<arg>"), service);
+    // QUrl arguments match the rest of the path, slashes included; the path is taken from the request itself.
+    for (const QString& prefix : {QStringLiteral("/uploadfiles/"), QStringLiteral("/VelmoraPlatform/uploadfiles/")})
+        m_http->route(prefix + QStringLiteral("<arg>"),
+                      [this, prefix](const QUrl&, const QHttpServerRequest& request,
+                                     QHttpServerResponder&& responder) {
+                          serveUpdateFile(prefix, request, std::move(responder));
+                      });
     m_http->route(QStringLiteral("/control"),
                   [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                       serveControl(request, std::move(responder));
@@ -84,6 +92,13 @@ void LocalCloudServer::setFailing(const QString& method, bool failing)
 void LocalCloudServer::resetFailures()
 {
     m_failures = {};
+    if (m_updates)
+        m_updates->resetTruncated();
+}
+
+void LocalCloudServer::setUpdateFolder(std::unique_ptr<UpdateFolder> updates)
+{
+    m_updates = std::move(updates);
 }
 
 Result LocalCloudServer::applyControl(const QByteArray& json)
@@ -103,6 +118,11 @@ Result LocalCloudServer::applyControl(const QByteArray& json)
     const QJsonObject replies = control.value(QStringLiteral("reply")).toObject();
     for (auto it = replies.constBegin(); it != replies.constEnd(); ++it)
         m_failures.replies.insert(it.key(), it.value().toString());
+    const QJsonArray truncate = control.value(QStringLiteral("truncate")).toArray();
+    if (!truncate.isEmpty() && !m_updates)
+        return Result::failure(QStringLiteral("本地云没有更新目录"));
+    for (const QJsonValue& path : truncate)
+        m_updates->setTruncated(path.toString(), true);
     return Result::success();
 }
 
@@ -206,4 +226,32 @@ void LocalCloudServer::serveControl(const QHttpServerRequest& request, QHttpServ
     const QJsonObject state{{QStringLiteral("slow"), slow},
                             {QStringLiteral("fail"), QJsonArray::fromStringList(failing)}};
     responder.write(QJsonDocument(state).toJson(QJsonDocument::Compact), JsonType);
+}
+
+void LocalCloudServer::serveUpdateFile(const QString& prefix, const QHttpServerRequest& request,
+                                       QHttpServerResponder&& responder)
+{
+    if (request.method() != QHttpServerRequest::Method::Get) {
+        responder.write(QByteArray(), TextType, Status::MethodNotAllowed);
+        return;
+    }
+    if (!m_updates) {
+        responder.write(QByteArrayLiteral("no update folder\n"), TextType, Status::NotFound);
+        return;
+    }
+    const QString path = request.url().path(QUrl::FullyDecoded);
+    const UpdateFolder::Reply reply = m_updates->serve(path.mid(prefix.size()));
+    if (reply.declaredLength <= reply.body.size()) {
+        responder.write(reply.body, reply.status == 200 ? QByteArrayLiteral("application/octet-stream") : TextType,
+                        Status(reply.status));
+        return;
+    }
+    // Cut short: the full length is announced, part of the body is sent, and the connection is dropped.
+    QPointer<QTcpSocket> socket = responder.socket();
+    responder.writeStatusLine(Status::Ok);
+    responder.writeHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream"));
+    responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.declaredLength));
+    responder.writeBody(reply.body);
+    if (socket)
+        socket->disconnectFromHost();
 }

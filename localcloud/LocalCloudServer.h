@@ -1,8 +1,9 @@
 #pragma once
 
 // The stand-in's HTTP side: every service of the method table under /services/<service> and
-// /VelmoraPlatform/services/<service> (GET ?wsdl: the description; POST: a SOAP call), and POST /control,
-// from loopback only, to make methods slow or failing while it runs. Runs on the thread that created it.
+// /VelmoraPlatform/services/<service> (GET ?wsdl: the description; POST: a SOAP call), the update folder under
+// /uploadfiles/ and /VelmoraPlatform/uploadfiles/ (GET), and POST /control, from loopback only, to make methods
+// slow or failing, or update files cut short, while it runs. Runs on the thread that created it.
 
 #include "LocalCloudDefaults.h"
 #include "LocalCloudStore.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 class QHttpServer;
+class UpdateFolder;
 class QHttpServerRequest;
 class QHttpServerResponder;
 
@@ -49,9 +51,10 @@ public:
     void setSlow(const QString& method, int ms); // 0 or less: answered at once again
     void setFailing(const QString& method, bool failing);
     void resetFailures();
+    void setUpdateFolder(std::unique_ptr<UpdateFolder> updates);
     const FailurePlan& failures() const { return m_failures; }
-    // {"reset": true, "slow": {"method": ms}, "fail": ["method"], "reply": {"method": "text"}}: reset first,
-    // then the rest.
+    // {"reset": true, "slow": {"method": ms}, "fail": ["method"], "reply": {"method": "text"},
+    // "truncate": ["path below /uploadfiles/"]}: reset first, then the rest.
     Result applyControl(const QByteArray& json);
 
     // Where the SMS codes go; stderr unless set.
@@ -72,11 +75,14 @@ private:
     void serveService(const QString& service, const QHttpServerRequest& request,
                       QHttpServerResponder&& responder);
     void serveControl(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void serveUpdateFile(const QString& prefix, const QHttpServerRequest& request,
+                         QHttpServerResponder&& responder);
     void send(QHttpServerResponder&& responder, const Answer& answer, int delayMs);
 
     LocalCloudStore& m_store;
     ServerSettings m_settings;
     FailurePlan m_failures;
     std::function<void(const QString&)> m_log;
+    std::unique_ptr<UpdateFolder> m_updates;
     std::unique_ptr<QHttpServer> m_http;
 };

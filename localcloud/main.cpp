@@ -1,6 +1,7 @@
 // localcloud: the stand-in for the cloud web services.
 
 #include "LocalCloudInstance.h"
+#include "UpdateFolder.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "localcloud: %s\n\n%s", options.message().toLocal8Bit().constData(),
                      LocalCloudHelpText().toLocal8Bit().constData());
         return 2;
+    }
+    if (!options.value().makeSigningKey.isEmpty()) {
+        auto publicKey = UpdateFolder::makeSigningKey(options.value().makeSigningKey);
+        if (!publicKey) {
+            std::fprintf(stderr, "localcloud: %s\n", publicKey.message().toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("public key: %s\n", publicKey.value().toLatin1().constData());
+        return 0;
     }
     if (options.value().help) {
         std::fputs(LocalCloudHelpText().toLocal8Bit().constData(), stdout);
