@@ -5,6 +5,7 @@
 #include "dhkxzfrm.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
+#include "untLogin.h"
 #include "untPublicConst.h"
 #include "wnfree.h"
 #include "wnok.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <memory>
 
 const QString TProgramBlock::MutexName = QStringLiteral("Velmora餐饮管理系统前台");
 
@@ -45,15 +47,19 @@ const std::vector<LongLivedForm>& longLivedForms()
     return forms;
 }
 
-// Tells the cashier why the database is not there, in the words of the edition.
-void reportConnectionFailure()
+// The cashier logs in; false when nobody did. Without a database the form is never shown: in the network
+// edition its creation has told the cashier why, otherwise the data module's failure is shown here.
+bool logIn()
 {
-    if (GstrRunMode == u"n") {
-        Dialogs::warning(QStringLiteral("连接数据库失败即将退出系统，请检查数据库连接！"), GMessageTexts[0]);
-        Dialogs::shellOpen(GstrProgramDir + QStringLiteral("datacon.udl"));
-        return;
+    TfrmLogin* login = nullptr;
+    const std::unique_ptr<TfrmLogin> owner(CreateForm(login));
+    if (!GboolDbConnected) {
+        if (GstrRunMode != u"n")
+            Dialogs::error(dbm ? dbm->failure() : QString(), GMessageTexts[0]);
+        return false;
     }
-    Dialogs::error(dbm ? dbm->failure() : QString(), GMessageTexts[0]);
+    login->ShowModal();
+    return login->FboolLoginSuccess;
 }
 
 } // namespace
@@ -72,10 +78,8 @@ bool TProgramBlock::start()
 
     if (!dbm)
         dbm = new Tdbm();
-    if (!GboolDbConnected) {
-        reportConnectionFailure();
+    if (!logIn())
         return false;
-    }
 
     for (const LongLivedForm& f : longLivedForms())
         f.create();

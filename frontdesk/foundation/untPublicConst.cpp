@@ -122,12 +122,18 @@ QString registerUrl()
 }
 QString helpUrl() { return setting(QStringLiteral("HelpUrl"), QStringLiteral("http://127.0.0.1:8780/zyk/question/")); }
 QString webShopUrl() { return setting(QStringLiteral("WebShopUrl"), QStringLiteral("http://127.0.0.1:8780/shop/")); }
+QString productUrl() { return setting(QStringLiteral("ProductUrl"), QStringLiteral("http://127.0.0.1:8780/product/")); }
+QString backOfficeUrl() { return setting(QStringLiteral("BackOfficeUrl"), QStringLiteral("http://127.0.0.1:8780/")); }
 QString scrambleKey() { return setting(QStringLiteral("ScrambleKey"), QStringLiteral("pelg")); }
 QString scrambleFallbackKey() { return setting(QStringLiteral("ScrambleFallbackKey"), QStringLiteral("pellago")); }
 QString databasePassword() { return setting(QStringLiteral("DatabasePassword"), QStringLiteral("wplhgesvkq")); }
 QString cloudAppValue() { return setting(QStringLiteral("CloudApp"), QStringLiteral("pel")); }
 QString cloudNamespace() { return setting(QStringLiteral("CloudNamespace"), QStringLiteral("urn:VelmoraPlatform")); }
 QString screenKeyboard() { return setting(QStringLiteral("ScreenKeyboard"), QStringLiteral("onboard")); }
+QString initialCashierPassword()
+{
+    return setting(QStringLiteral("InitialCashierPassword"), QStringLiteral("570938"));
+}
 
 int cloudTimeoutMs()
 {

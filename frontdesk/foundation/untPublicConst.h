@@ -42,6 +42,8 @@ QString companyServicesUrl(); // the copy used by the company-information call
 QString registerUrl();
 QString helpUrl();
 QString webShopUrl();
+QString productUrl();    // the maker's product page, one of the login form's links
+QString backOfficeUrl(); // the home page of the cloud back office
 QString scrambleKey();         // 4 lower-case letters: the key the cloud set-up scrambles credentials with
 QString scrambleFallbackKey(); // 7 lower-case letters: used when a caller gives no key
 QString databasePassword();
@@ -49,4 +51,5 @@ QString cloudAppValue();   // the application name and password of the cloud acc
 QString cloudNamespace();  // the namespace of the cloud services' requests
 int cloudTimeoutMs();      // every cloud call ends after this long
 QString screenKeyboard();  // the on-screen keyboard's command line
+QString initialCashierPassword(); // the password a new cashier starts with (6 digits)
 } // namespace InstallSettings

@@ -6,7 +6,12 @@
 #include "ShopDatabase.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
+#include "untLogin.h"
 #include "untPublicConst.h"
+#include "AdminCheck.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +43,35 @@ TEST_F(ProgramBlockTest, ASecondFrontDeskIsRefused)
 TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
 {
     ASSERT_TRUE(CreateShopDatabaseFile(GetDatabasePath()).ok());
+    // The cloud is never asked for sales here: it cannot be reached.
+    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("ServicesUrl"),
+                        QStringLiteral("http://127.0.0.1:1/VelmoraPlatform/services/"));
+    {
+        QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+        seed.setDatabaseName(GetDatabasePath());
+        ASSERT_TRUE(seed.open());
+        QSqlQuery insert(seed);
+        insert.prepare(QStringLiteral("insert into sky (SerialNumber, Names, Pwd) values (?, ?, ?)"));
+        for (const QVariant& value : {QVariant(QStringLiteral("001")), QVariant(QStringLiteral("张丽")),
+                                      QVariant(CashierPasswordDigest(QStringLiteral("123456")))})
+            insert.addBindValue(value);
+        ASSERT_TRUE(insert.exec());
+        seed.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    script.expectModal(QStringLiteral("frmLogin"), [](TForm& form) {
+        auto& login = static_cast<TfrmLogin&>(form);
+        login.edtLoginPwd->setText(QStringLiteral("123456"));
+        login.btnLoginClick();
+        return login.ModalResult;
+    });
     {
         TProgramBlock block;
         ASSERT_TRUE(block.start());
         EXPECT_TRUE(GboolDbConnected);
         ASSERT_NE(frmmain, nullptr);
         EXPECT_TRUE(frmmain->windowTitle().startsWith(GMessageTexts[3]));
+        EXPECT_EQ(GstrCashierName, QStringLiteral("张丽"));
         SingleInstance second(TProgramBlock::MutexName);
         EXPECT_FALSE(second.acquire());
     }
