@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "dhkxzfrm.h"
+#include "jichengfrm.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
 #include "untLogin.h"
@@ -40,6 +41,7 @@ const std::vector<LongLivedForm>& longLivedForms()
 {
     static const std::vector<LongLivedForm> forms = {
         form(frmmain),
+        form(jichengfom),
         form(frmfree),
         form(dhkxzfom),
         form(dhkqdfom),

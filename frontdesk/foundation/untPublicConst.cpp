@@ -130,6 +130,7 @@ QString databasePassword() { return setting(QStringLiteral("DatabasePassword"), 
 QString cloudAppValue() { return setting(QStringLiteral("CloudApp"), QStringLiteral("pel")); }
 QString cloudNamespace() { return setting(QStringLiteral("CloudNamespace"), QStringLiteral("urn:VelmoraPlatform")); }
 QString screenKeyboard() { return setting(QStringLiteral("ScreenKeyboard"), QStringLiteral("onboard")); }
+QString poleDisplayDevice() { return setting(QStringLiteral("PoleDisplayDevice"), QStringLiteral("/dev/ttyS%1")); }
 QString initialCashierPassword()
 {
     return setting(QStringLiteral("InitialCashierPassword"), QStringLiteral("570938"));

@@ -52,4 +52,5 @@ QString cloudNamespace();  // the namespace of the cloud services' requests
 int cloudTimeoutMs();      // every cloud call ends after this long
 QString screenKeyboard();  // the on-screen keyboard's command line
 QString initialCashierPassword(); // the password a new cashier starts with (6 digits)
+QString poleDisplayDevice(); // the pole display's device; "%1" is the port number minus one
 } // namespace InstallSettings

@@ -129,6 +129,11 @@ public:
             if (eat(u';'))
                 continue;
             std::optional<QString> name = identifier();
+            if (name == QStringLiteral("function")) {
+                if (!skipFunction())
+                    return false;
+                continue;
+            }
             if (name == QStringLiteral("var") || name == QStringLiteral("let")
                 || name == QStringLiteral("const"))
                 name = identifier();
@@ -174,6 +179,31 @@ private:
                 return;
             }
         }
+    }
+
+    // A function declaration is never called here: its body is passed over, strings and comments included.
+    bool skipFunction()
+    {
+        while (!atEnd() && peek() != u'{')
+            ++m_pos;
+        int depth = 0;
+        while (!atEnd()) {
+            skipSpace();
+            if (atEnd())
+                break;
+            const QChar c = m_src[m_pos];
+            if (c == u'"' || c == u'\'') {
+                if (!stringLiteral())
+                    return false;
+                continue;
+            }
+            ++m_pos;
+            if (c == u'{')
+                ++depth;
+            else if (c == u'}' && --depth == 0)
+                return true;
+        }
+        return false;
     }
 
     bool eat(QChar c)

@@ -22,6 +22,6 @@ bool OpenScreenKeyboard(QObject* owner = nullptr);
 
 // Runs the script, then evaluates the expression and gives its value as text; any failure gives an empty
 // text. Scripts are variable declarations (var, let, const) of string, number, Boolean and regular-expression
-// values, joined with "+"; an expression is such a value, a variable, or a regular expression's test(text),
-// which gives "true" or "false". Anything else is a failure.
+// values, joined with "+"; function declarations are passed over. An expression is such a value, a variable,
+// or a regular expression's test(text), which gives "true" or "false". Anything else is a failure.
 QString EvalJavaScript(const QString& script, const QString& expression);
