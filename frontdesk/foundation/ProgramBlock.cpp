@@ -6,7 +6,10 @@
 #include "jichengfrm.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
+#include "untIniFrm.h"
 #include "untLogin.h"
+#include "wnBusinessModel.h"
+#include "wnInitDate.h"
 #include "untPublicConst.h"
 #include "wnfree.h"
 #include "wnok.h"
@@ -14,7 +17,6 @@
 #include <QApplication>
 
 #include <functional>
-#include <memory>
 
 const QString TProgramBlock::MutexName = QStringLiteral("Velmora餐饮管理系统前台");
 
@@ -49,12 +51,65 @@ const std::vector<LongLivedForm>& longLivedForms()
     return forms;
 }
 
+// A step form of the start-up: created without owner, freed after use; its variable is cleared with it.
+template <typename T>
+struct StepForm
+{
+    explicit StepForm(T*& variable) : variable(variable) { CreateForm(variable); }
+    ~StepForm()
+    {
+        delete variable;
+        variable = nullptr;
+    }
+    StepForm(const StepForm&) = delete;
+    StepForm& operator=(const StepForm&) = delete;
+    T* operator->() const { return variable; }
+    T*& variable;
+};
+
+// The start-up checks; false when the program is to end (after the self-update or the restart they ask for).
+bool runStartupChecks()
+{
+    StepForm<TfrmInitDate> init(frmInitDate);
+    init->ShowModal();
+    if (init->isNeedRestart)
+        return false;
+    if (init->FisNeedInteger == 1) {
+        init->ProcessSelfUpgrade();
+        return false;
+    }
+    if (init->FisNeedIntegerTimeError == 1) {
+        init->restart();
+        return false;
+    }
+    return true;
+}
+
+// The cloud set-up of a shop that has none yet; false when it was abandoned.
+bool runCloudSetup()
+{
+    StepForm<TIniFrm> setup(IniFrm);
+    if (setup->FboolIsNeedShowModal)
+        setup->ShowModal();
+    return !setup->FboolInifrmTerminate;
+}
+
+// The first run's choice of business model; false when none was made.
+bool runFirstUse()
+{
+    if (!GboolFirstRun)
+        return true;
+    StepForm<TfrmBusinessModel> model(frmBusinessModel);
+    model->ShowModal();
+    return model->Fint != 0;
+}
+
 // The cashier logs in; false when nobody did. Without a database the form is never shown: in the network
 // edition its creation has told the cashier why, otherwise the data module's failure is shown here.
 bool logIn()
 {
     TfrmLogin* login = nullptr;
-    const std::unique_ptr<TfrmLogin> owner(CreateForm(login));
+    StepForm<TfrmLogin> owner(login);
     if (!GboolDbConnected) {
         if (GstrRunMode != u"n")
             Dialogs::error(dbm ? dbm->failure() : QString(), GMessageTexts[0]);
@@ -78,9 +133,11 @@ bool TProgramBlock::start()
     }
     Dialogs::setDefaultCaption(GMessageTexts[0]);
 
+    if (!runStartupChecks() || !runCloudSetup())
+        return false;
     if (!dbm)
         dbm = new Tdbm();
-    if (!logIn())
+    if (!logIn() || !runFirstUse())
         return false;
 
     for (const LongLivedForm& f : longLivedForms())

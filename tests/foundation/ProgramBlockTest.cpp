@@ -6,8 +6,11 @@
 #include "ShopDatabase.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
+#include "untIniFrm.h"
 #include "untLogin.h"
 #include "untPublicConst.h"
+#include "wnBusinessModel.h"
+#include "wnInitDate.h"
 #include "AdminCheck.h"
 
 #include <QSqlDatabase>
@@ -20,7 +23,65 @@ namespace {
 class ProgramBlockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { folder.init(); }
+    void SetUp() override
+    {
+        folder.init();
+        // Nothing here reaches a cloud.
+        SnIni().writeString(QStringLiteral("Install"), QStringLiteral("ServicesUrl"),
+                            QStringLiteral("http://127.0.0.1:1/VelmoraPlatform/services/"));
+    }
+
+    // The start-up checks and the cloud set-up as a cashier goes through them; either may end the start.
+    void passStartSteps(bool checksEnd = false, bool setupAbandoned = false)
+    {
+        script.expectModal(QStringLiteral("frmInitDate"), [checksEnd](TForm& form) {
+            static_cast<TfrmInitDate&>(form).isNeedRestart = checksEnd;
+            return int(mrOk);
+        });
+        if (checksEnd)
+            return;
+        script.expectModal(QStringLiteral("IniFrm"), [setupAbandoned](TForm& form) {
+            static_cast<TIniFrm&>(form).FboolInifrmTerminate = setupAbandoned;
+            return int(mrOk);
+        });
+    }
+
+    void seedCashier()
+    {
+        ASSERT_TRUE(CreateShopDatabaseFile(GetDatabasePath()).ok());
+        {
+            QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+            seed.setDatabaseName(GetDatabasePath());
+            ASSERT_TRUE(seed.open());
+            QSqlQuery insert(seed);
+            insert.prepare(QStringLiteral("insert into sky (SerialNumber, Names, Pwd) values (?, ?, ?)"));
+            for (const QVariant& value : {QVariant(QStringLiteral("001")), QVariant(QStringLiteral("张丽")),
+                                          QVariant(CashierPasswordDigest(QStringLiteral("123456")))})
+                insert.addBindValue(value);
+            ASSERT_TRUE(insert.exec());
+            seed.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    }
+
+    void logIn()
+    {
+        script.expectModal(QStringLiteral("frmLogin"), [](TForm& form) {
+            auto& login = static_cast<TfrmLogin&>(form);
+            login.edtLoginPwd->setText(QStringLiteral("123456"));
+            login.btnLoginClick();
+            return login.ModalResult;
+        });
+    }
+
+    void chooseModel(bool chosen)
+    {
+        script.expectModal(QStringLiteral("frmBusinessModel"), [chosen](TForm& form) {
+            static_cast<TfrmBusinessModel&>(form).Fint = chosen ? 1 : 0;
+            return int(mrOk);
+        });
+    }
+
     ProgramFolder folder;
     ScriptedResponder script;
 };
@@ -42,29 +103,10 @@ TEST_F(ProgramBlockTest, ASecondFrontDeskIsRefused)
 
 TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
 {
-    ASSERT_TRUE(CreateShopDatabaseFile(GetDatabasePath()).ok());
-    // The cloud is never asked for sales here: it cannot be reached.
-    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("ServicesUrl"),
-                        QStringLiteral("http://127.0.0.1:1/VelmoraPlatform/services/"));
-    {
-        QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
-        seed.setDatabaseName(GetDatabasePath());
-        ASSERT_TRUE(seed.open());
-        QSqlQuery insert(seed);
-        insert.prepare(QStringLiteral("insert into sky (SerialNumber, Names, Pwd) values (?, ?, ?)"));
-        for (const QVariant& value : {QVariant(QStringLiteral("001")), QVariant(QStringLiteral("张丽")),
-                                      QVariant(CashierPasswordDigest(QStringLiteral("123456")))})
-            insert.addBindValue(value);
-        ASSERT_TRUE(insert.exec());
-        seed.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
-    script.expectModal(QStringLiteral("frmLogin"), [](TForm& form) {
-        auto& login = static_cast<TfrmLogin&>(form);
-        login.edtLoginPwd->setText(QStringLiteral("123456"));
-        login.btnLoginClick();
-        return login.ModalResult;
-    });
+    seedCashier();
+    passStartSteps();
+    logIn();
+    chooseModel(true);
     {
         TProgramBlock block;
         ASSERT_TRUE(block.start());
@@ -81,8 +123,33 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_TRUE(after.acquire());
 }
 
+TEST_F(ProgramBlockTest, EachStepCanEndTheStart)
+{
+    struct Case
+    {
+        bool checksEnd;
+        bool setupAbandoned;
+        bool modelChosen;
+    } cases[] = {{true, false, false}, {false, true, false}, {false, false, false}};
+    seedCashier();
+    for (const Case& c : cases) {
+        passStartSteps(c.checksEnd, c.setupAbandoned);
+        if (!c.checksEnd && !c.setupAbandoned) {
+            logIn();
+            chooseModel(c.modelChosen);
+        }
+        TProgramBlock block;
+        EXPECT_FALSE(block.start());
+        EXPECT_EQ(frmmain, nullptr);
+        EXPECT_EQ(frmInitDate, nullptr);
+        EXPECT_EQ(IniFrm, nullptr);
+        EXPECT_EQ(frmBusinessModel, nullptr);
+    }
+}
+
 TEST_F(ProgramBlockTest, AMissingDatabaseEndsWithItsReason)
 {
+    passStartSteps();
     script.expect(Dialogs::Kind::Error, QStringLiteral("数据库文件不存在"));
     TProgramBlock block;
     EXPECT_FALSE(block.start());
@@ -91,7 +158,8 @@ TEST_F(ProgramBlockTest, AMissingDatabaseEndsWithItsReason)
 
 TEST_F(ProgramBlockTest, TheNetworkEditionOpensTheLinkFileForEditing)
 {
-    folder.write(QStringLiteral("sn.ini"), "[Network]\r\nSingleVersion=n\r\n");
+    SnIni().writeString(QStringLiteral("Network"), QStringLiteral("SingleVersion"), QStringLiteral("n"));
+    passStartSteps();
     script.expect(Dialogs::Kind::Warning, QStringLiteral("连接数据库失败即将退出系统，请检查数据库连接！"));
     TProgramBlock block;
     EXPECT_FALSE(block.start());
