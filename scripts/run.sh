@@ -19,7 +19,10 @@ for exe in "$build"/program/*; do
 done
 chmod 600 "$shop/sn.ini" "$shop/data/qorvdbe.db"
 
-# The demo shop's cloud: the stand-in on the address the front desk's cloud setting names by default.
+# The demo shop's cloud: the stand-in on the address the front desk's cloud setting names by default, with an
+# update list that offers nothing newer.
+mkdir -p "$shop/cloud/updates/TilloraUpdata"
+touch "$shop/cloud/updates/TilloraUpdata/QuennelUpData.ini"
 "$shop/localcloud" --port 8780 --store "$shop/cloud" >"$shop/cloud.log" 2>&1 &
 cloud=$!
 trap 'kill $cloud 2>/dev/null || true' EXIT
