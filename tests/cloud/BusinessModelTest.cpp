@@ -2,10 +2,9 @@
 
 #include "ConfigDownload.h"
 #include "GlobalVal.h"
-#include "LocalCloud.h"
+#include "CloudShopDb.h"
 #include "ProgramFolder.h"
 #include "ScriptedResponder.h"
-#include "ShopDb.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
 
@@ -42,16 +41,14 @@ int runForm(const std::function<void(TForm&)>& cashier, const QStringList& infor
     return chosen;
 }
 
-class BusinessModelTest : public ShopDbTest
+class BusinessModelTest : public CloudShopDbTest
 {
 protected:
     void SetUp() override
     {
-        ShopDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        CloudShopDbTest::SetUp();
+        if (!setUpFinished())
             return;
-        ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
-        cloud.useAsCloud();
         ASSERT_TRUE(UpDbdatasystemInfo(rio)); // the shop's parameters, model 0
         ASSERT_EQ(localModel(), 0);
         GintTakeawayMode = 0;
@@ -64,7 +61,6 @@ protected:
             .valueOr(-1);
     }
 
-    LocalCloud cloud;
     TTransferInfoService rio;
 };
 

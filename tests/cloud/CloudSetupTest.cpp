@@ -2,9 +2,8 @@
 #include "untIniFrm.h"
 
 #include "GlobalVal.h"
-#include "LocalCloud.h"
+#include "CloudShopDb.h"
 #include "ScriptedResponder.h"
-#include "ShopDb.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
 #include "wnCommonRoutines.h"
@@ -128,16 +127,14 @@ TEST(CloudSetupRulesTest, TheFormIsShownUnlessAConfiguredShopSkipsTheRefresh)
     EXPECT_FALSE(MustAskDatabaseInitialisation(QStringLiteral("n"), true, QString()));
 }
 
-class CloudSetupTest : public ShopDbTest
+class CloudSetupTest : public CloudShopDbTest
 {
 protected:
     void SetUp() override
     {
-        ShopDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        CloudShopDbTest::SetUp();
+        if (!setUpFinished())
             return;
-        ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
-        cloud.useAsCloud(3000);
         for (QString* value : {&GstrAppName, &GstrAppPwd, &GstrEnterpriseNo, &GstrStoreCode, &GstrCloudLoginName,
                                &GstrCloudBranchName, &GstrCloudBranchPwd, &GstrWebshopSerialNumber, &GstrAgent})
             value->clear();
@@ -205,7 +202,7 @@ protected:
         form.edtMobile->setText(mobile);
     }
 
-    LocalCloud cloud;
+    int cloudTimeoutMs() const override { return 3000; }
 };
 
 TEST_P(CloudSetupTest, ANewShopRegistersWithItsSmsCodeAndIsConfigured)

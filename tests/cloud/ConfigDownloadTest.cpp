@@ -1,8 +1,7 @@
 #include "ConfigDownload.h"
 
 #include "GlobalVal.h"
-#include "LocalCloud.h"
-#include "ShopDb.h"
+#include "CloudShopDb.h"
 #include "untDataBase.h"
 
 #include <QJsonDocument>
@@ -12,16 +11,14 @@
 
 namespace {
 
-class ConfigDownloadTest : public ShopDbTest
+class ConfigDownloadTest : public CloudShopDbTest
 {
 protected:
     void SetUp() override
     {
-        ShopDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        CloudShopDbTest::SetUp();
+        if (!setUpFinished())
             return;
-        ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
-        cloud.useAsCloud();
     }
 
     int count(const QString& table, const QString& where = {}, const SqlParams& params = {})
@@ -36,7 +33,6 @@ protected:
         return GetFieldString(sql, params, name).valueOr(QStringLiteral("<error>"));
     }
 
-    LocalCloud cloud;
     TTransferInfoService rio;
 };
 

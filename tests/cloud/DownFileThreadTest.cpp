@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,14 +38,8 @@ class DownFileThreadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QProcess make;
-        make.start(QStringLiteral(PELLAGO_LOCALCLOUD_PATH),
-                   {QStringLiteral("--make-signing-key"), keyDir.filePath(QStringLiteral("maker.key"))});
-        ASSERT_TRUE(make.waitForFinished(10000));
-        const auto match = QRegularExpression(QStringLiteral("public key: (\\S+)"))
-                               .match(QString::fromLatin1(make.readAllStandardOutput()));
-        ASSERT_TRUE(match.hasMatch());
-        publicKey = match.captured(1);
+        publicKey = LocalCloud::makeSigningKey(keyDir.filePath(QStringLiteral("maker.key")));
+        ASSERT_FALSE(publicKey.isEmpty());
         ASSERT_TRUE(QDir().mkpath(program.filePath(QStringLiteral("update"))));
         ASSERT_TRUE(QDir().mkpath(program.filePath(QStringLiteral("debug"))));
         serve(QStringLiteral("report/fkd80.fr3"), QByteArrayLiteral("fkd80 template\r\n"));

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,19 +54,14 @@ class StartupChecksTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QProcess make;
-        make.start(QStringLiteral(PELLAGO_LOCALCLOUD_PATH),
-                   {QStringLiteral("--make-signing-key"), keyDir.filePath(QStringLiteral("maker.key"))});
-        ASSERT_TRUE(make.waitForFinished(10000));
-        const auto match = QRegularExpression(QStringLiteral("public key: (\\S+)"))
-                               .match(QString::fromLatin1(make.readAllStandardOutput()));
-        ASSERT_TRUE(match.hasMatch());
+        const QString publicKey = LocalCloud::makeSigningKey(keyDir.filePath(QStringLiteral("maker.key")));
+        ASSERT_FALSE(publicKey.isEmpty());
         program.init();
         program.write(QStringLiteral("data/qorvdbe.db"), "db");
         program.write(QStringLiteral("Tillora"), OldFrontDesk);
         program.write(QStringLiteral("report/fkd80.fr3"), "old fkd80");
         QDir().mkpath(program.file(QStringLiteral("debug")));
-        sn().writeString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey"), match.captured(1));
+        sn().writeString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey"), publicKey);
         setDownFileOver(QStringLiteral("1"));
         FillFileStamps(GstrlFileStamps);
         cloud = std::make_unique<LocalCloud>(QStringList{QStringLiteral("--updates"), updates.path(),

@@ -3,9 +3,8 @@
 #include "AdminCheck.h"
 #include "CashierLogin.h"
 #include "GlobalVal.h"
-#include "LocalCloud.h"
+#include "CloudShopDb.h"
 #include "ScriptedResponder.h"
-#include "ShopDb.h"
 #include "WaterNumbers.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
@@ -14,16 +13,14 @@
 
 namespace {
 
-class CashierLoginTest : public ShopDbTest
+class CashierLoginTest : public CloudShopDbTest
 {
 protected:
     void SetUp() override
     {
-        ShopDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        CloudShopDbTest::SetUp();
+        if (!setUpFinished())
             return;
-        ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
-        cloud.useAsCloud();
         GboolDbConnected = true;
         // 001 still has the initial password; 002 is the demo shop's cashier with the password the cloud knows.
         addCashier(QStringLiteral("001"), QStringLiteral("张丽"), QStringLiteral("570938"), 1, 0.85, QStringLiteral("20"));
@@ -68,7 +65,6 @@ protected:
         form.siokClick();
     }
 
-    LocalCloud cloud;
     ScriptedResponder script;
 };
 

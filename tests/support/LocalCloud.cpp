@@ -61,3 +61,13 @@ void LocalCloud::useAsCloud(int timeoutMs) const
     GstrEnterpriseNo = QStringLiteral("13800138000");
     GstrStoreCode = QStringLiteral("8800001");
 }
+
+QString LocalCloud::makeSigningKey(const QString& keyFile)
+{
+    QProcess make;
+    make.start(QStringLiteral(PELLAGO_LOCALCLOUD_PATH), {QStringLiteral("--make-signing-key"), keyFile});
+    if (!make.waitForFinished(10000))
+        return QString();
+    static const QRegularExpression publicKey(QStringLiteral("public key: (\\S+)"));
+    return publicKey.match(QString::fromLatin1(make.readAllStandardOutput())).captured(1);
+}

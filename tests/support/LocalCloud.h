@@ -23,6 +23,10 @@ public:
     // Points the front desk at this stand-in, with the demo shop's credentials.
     void useAsCloud(int timeoutMs = 5000) const;
 
+    // Makes the maker's signing key in keyFile for a stand-in started with --signing-key; gives the public key
+    // (base64), empty when it could not be made.
+    static QString makeSigningKey(const QString& keyFile);
+
 private:
     QTemporaryDir m_store;
     QProcess m_process;
