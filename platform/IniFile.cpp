@@ -6,7 +6,37 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
+
+// Writers of INI files in one folder take turns, across threads and processes: a write re-reads the file,
+// changes one line and replaces the file, and two writers at once would lose one change.
+class FolderWriteLock
+{
+public:
+    explicit FolderWriteLock(const QString& file)
+        : m_fd(::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderWriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderWriteLock(const FolderWriteLock&) = delete;
+    FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -178,6 +208,7 @@ QStringList IniFile::readSectionValues(const QString& section) const
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    const FolderWriteLock lock(m_path);
     reload();
     int sectionLine = findSection(section);
     if (sectionLine < 0) {
@@ -209,6 +240,7 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 bool IniFile::deleteKey(const QString& section, const QString& key)
 {
+    const FolderWriteLock lock(m_path);
     reload();
     const int line = findKey(findSection(section), key);
     if (line < 0)
@@ -219,6 +251,7 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
 
 bool IniFile::eraseSection(const QString& section)
 {
+    const FolderWriteLock lock(m_path);
     reload();
     const int start = findSection(section);
     if (start < 0)

@@ -138,6 +138,11 @@ extern int Gintjzddy;
 extern int Gintclwldd;
 extern int GintNumZeroPring;
 extern QString GstrAutoTarvik;
+// " having sum(xsmx.Number)<>0 " when NumZeroPring is not 1, so tickets leave out dishes whose quantities sum
+// to 0; empty otherwise.
+extern QString GstrNumZeroHaving;
+// The literal for a true bit column: "true" single machine, "1" network edition.
+extern QString GstrSqlTrue;
 
 // 7. Start-up flags
 extern bool GboolFirstRun;
@@ -190,6 +195,10 @@ extern bool GboolWebOrdersFromTables;
 extern bool GboolOpenWebOrders;
 extern qint64 GhWirelessGateway;
 extern bool GboolFreeOrderMethod;
+// The main window's printer reminder may show (set at every show; the reminder's "不提示" clears it).
+extern bool GboolPrinterRemind;
+// The bill screen is opened from the board's checkout button and goes straight to its checkout.
+extern bool GboolCheckoutFromBoard;
 
 // 11. Current order context
 extern QString GstrStartTime;

@@ -1,19 +1,100 @@
 #pragma once
 
+// The front desk's main window: the board of tables with its status pane, the service buttons, the status
+// bar and the timers that carry the front desk's periodic work. It is created once after login and lives
+// until the program ends.
+
+#include "LstvData.h"
+#include "MainWindowRoutines.h"
 #include "VclForm.h"
 
-// The front desk's main window.
+#include <memory>
+
+class IniFile;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QWidget;
+class TDeskBoard;
+class TDeskBoardPanel;
+class TDownFileThread;
+
 class Tfrmmain : public TForm
 {
     Q_OBJECT
 
 public:
     explicit Tfrmmain(QWidget* parent = nullptr);
+    // FormDestroy.
+    ~Tfrmmain() override;
+
+    TDeskBoard* DeskBoard() const { return FDeskBoard; }
+    // The record of a table; nullptr when the table has none (added after start-up) or is unknown.
+    PLstvData GetLstvData(const QString& astrSerialNumber) const;
+
+    QString GetIniText(const QString& section, const QString& key, const QString& defaultValue) const;
+    void SetIniText(const QString& section, const QString& key, const QString& value);
+
+    void FormResize();
+    void StartWirelessGateway();
+    void StartOrderReceiver(const QString& path);
+    void ClosePrinterAndKestrin();
+    void ShowStatusBar();
+
+    void btnRefreshClick();
+    void lstvdeskClick();
+    void TimerOnetimeTimer();
+    void tmrCloseTimer();
+    void tmrUpdateXsmxTimer();
+
+    // Our own programs started from here (the gateway, the order receiver); tests replace its launcher.
+    TCompanionPrograms Companions;
+
+    QWidget* pnlTop;
+    QWidget* pnlLinks;
+    QLabel* lblTitle1;
+    QLabel* lblTitle2;
+    QPushButton* btnRefresh;
+    TDeskBoardPanel* DeskBoardPanel;
+    QPushButton* btnTakeAway;
+    QPushButton* bwldd;
+    QPushButton* bkqx;
+    QPushButton* btnBpdy;
+    QStatusBar* StatusBar1;
+    QLabel* lblVendor;
+    QLabel* lblCashier;
+    QLabel* lblMachine;
+    QLabel* lblVersion;
+    QLabel* lblHelp;
+
+    QTimer* tmrUpdateXsmx;
+    QTimer* tmrPrinterRemind;
+    QTimer* Timddtx;
+    QTimer* TimerOnetime;
+    QTimer* tmrClose;
 
 protected:
     void FormCreate() override;
+    void FormShow() override;
     bool FormCloseQuery() override;
     void FormClose() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Call sites of subsystems still to come; each does nothing until its subsystem is built.
+    void OpenTableComputerListener();
+    bool HasTakeAwayScreen() const;
+    void btnTakeAwayClick();
+
+    void loadBoard();
+
+    TDeskBoard* FDeskBoard;
+    std::unique_ptr<IniFile> FIniSet;
+    std::unique_ptr<TDownFileThread> FdownThread;
+    int Intdex = 0;
+    bool boolIsDoFormResize = false;
+    int FintLastHeight = 0;
 };
 
 extern Tfrmmain* frmmain;

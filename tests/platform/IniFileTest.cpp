@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class IniFileTest : public ::testing::Test
@@ -93,6 +95,23 @@ TEST_F(IniFileTest, SeesWhatAnotherProgramWroteAndReadsGbkFiles)
     EXPECT_EQ(ini.readInteger(QStringLiteral("WaterNo"), QStringLiteral("大厅1"), 0), 3);
     writeRaw(TextCodec::toGbk(QStringLiteral("[WaterNo]\r\n大厅1=4\r\n")));
     EXPECT_EQ(ini.readInteger(QStringLiteral("WaterNo"), QStringLiteral("大厅1"), 0), 4);
+}
+
+TEST_F(IniFileTest, WritersAtTheSameTimeLoseNoChange)
+{
+    constexpr int Keys = 150;
+    auto writer = [this](const QString& section) {
+        IniFile ini(path());
+        for (int i = 0; i < Keys; ++i)
+            ini.writeInteger(section, QStringLiteral("k%1").arg(i), i);
+    };
+    std::thread first(writer, QStringLiteral("A"));
+    std::thread second(writer, QStringLiteral("B"));
+    first.join();
+    second.join();
+    const IniFile ini(path());
+    EXPECT_EQ(ini.readSection(QStringLiteral("A")).size(), Keys);
+    EXPECT_EQ(ini.readSection(QStringLiteral("B")).size(), Keys);
 }
 
 } // namespace
