@@ -4,6 +4,8 @@
 // from, and the settings record. All of them belong to the main thread, except the cloud hand-back values, which
 // the cloud workers write.
 
+#include "Currency.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -224,6 +226,62 @@ extern QString GstrReportDishDeskName;
 extern QString GstrPrintOrPreview;
 extern QString GstrReportDeskClassClause;
 extern QString GstrReportDeskClassName;
+
+// 13. Current line: filled column by column by the routines that add a bill line, then appended
+// (OddNumbers to OrderRemarks, then the dish's stock and sale mode and the set-meal link)
+extern QString GxsmxOddNumbers;
+extern int GxsmxWaterNo;
+extern QString GxsmxStartTime;
+extern QString GxsmxCheckoutTime;
+extern QString GxsmxSerialNumber;
+extern QString GxsmxDeskName;
+extern QString GxsmxProductNo;
+extern QString GxsmxBarCode;
+extern QString GxsmxProductName;
+extern QString Gxsmxename;
+extern QString GxsmxUnit;
+extern Currency GxsmxPrice;
+extern double GxsmxNumber;
+extern Currency GxsmxMoney;
+extern QString GxsmxFlavor;
+extern double GxsmxDiscountRate;
+extern Currency GxsmxDiscountMoney;
+extern Currency GxsmxDiscountYHMoney;
+extern Currency GxsmxAfterDiscountPrice;
+extern Currency GxsmxPaidIn;
+extern QString GxsmxServiceMark;
+extern QString GxsmxPriceMode;
+extern QString GxsmxIsDiscount;
+extern QString GxsmxLargeClass;
+extern QString GxsmxInClass;
+extern QString GxsmxSmallClass;
+extern QString GxsmxMemberNo;
+extern QString GxsmxMemberCardCode;
+extern QString GxsmxCashierNo;
+extern QString GxsmxCashierName;
+extern QString GxsmxServicerNo;
+extern QString GxsmxServicerName;
+extern Currency GxsmxCostPrice;
+extern QString GxsmxMachineNo;
+extern QString GxsmxFlag;
+extern QString GxsmxRetreatReason;
+extern double GxsmxGuestNumber;
+extern QString GxsmxGuestInfo;
+extern QString GxsmxMethodPayment;
+extern QString GxsmxIsCommission;
+extern Currency GxsmxCommissionMoney;
+extern double GxsmxIntegralMulti;
+extern int GxsmxCheckout;
+extern QString GxsmxKitchenPrinting;
+extern int GxsmxKitchenPrintingTimes;
+extern QString GxsmxOrderMachine;
+extern QString GxsmxOrderName;
+extern int GxsmxIsOrder;
+extern QString GxsmxRemarks;
+extern QString GxsmxOrderRemarks;
+extern double GxsmxStock;
+extern QString GxsmxSaleMode;
+extern QString Gxsmxbs1;
 
 // Clears every changing value and the settings record, as the end of a run does.
 void ClearGlobalValues();
