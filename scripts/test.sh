@@ -14,7 +14,10 @@ trap 'bash "$root/scripts/pg-test-cluster.sh" stop "$cluster"' EXIT
 eval "$(bash "$root/scripts/pg-test-cluster.sh" start "$cluster")"
 
 if [ "${1:-}" = "--bench" ]; then
-  "$build/bench/sql_helpers_bench"
+  for bench in "$build"/bench/*_bench; do
+    echo "== $(basename "$bench")"
+    "$bench"
+  done
   exit 0
 fi
 # Without a server the PostgreSQL cases would be skipped; the cluster above is required, so fail instead.
