@@ -1,0 +1,122 @@
+#include "PrintTask.h"
+
+#include "Clock.h"
+#include "GlobalVal.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+const QStringList& BillPrintTypes()
+{
+    static const QStringList types{PrintType::DishCheck, PrintType::PreBill, PrintType::Payment,
+                                   PrintType::SplitPayment, PrintType::FastFoodBill};
+    return types;
+}
+
+bool IsBillPrintType(const QString& type) { return BillPrintTypes().contains(type); }
+
+QString PrinterName(const QString& name)
+{
+    qsizetype start = 0;
+    qsizetype end = name.size();
+    const auto blank = [](QChar c) { return c.isSpace() || c.unicode() < 0x20 || c.category() == QChar::Other_Control; };
+    while (start < end && blank(name[start]))
+        ++start;
+    while (end > start && blank(name[end - 1]))
+        --end;
+    return name.mid(start, end - start);
+}
+
+PrintStatement PrintStatement::query(QString sql, SqlParams params)
+{
+    PrintStatement s;
+    s.sql = std::move(sql);
+    s.params = std::move(params);
+    return s;
+}
+
+PrintStatement PrintStatement::snapshot(ReportDataset rows)
+{
+    PrintStatement s;
+    s.rows = std::move(rows);
+    return s;
+}
+
+QString PrintStatement::encode() const
+{
+    QJsonObject object;
+    if (rows) {
+        object.insert(QStringLiteral("rows"), rows->toJson());
+    } else {
+        object.insert(QStringLiteral("sql"), sql);
+        object.insert(QStringLiteral("params"), QJsonArray::fromVariantList(params));
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+ResultOf<std::optional<PrintStatement>> PrintStatement::decode(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::optional<PrintStatement>();
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return Result::failure(QStringLiteral("打印任务的查询不是本系统写的，不能执行"));
+    const QJsonObject object = doc.object();
+    if (object.contains(QStringLiteral("rows"))) {
+        auto rows = ReportDataset::fromJson(object.value(QStringLiteral("rows")).toObject());
+        if (!rows)
+            return rows.result();
+        return std::optional<PrintStatement>(snapshot(rows.value()));
+    }
+    if (!object.value(QStringLiteral("sql")).isString())
+        return Result::failure(QStringLiteral("打印任务的查询不是本系统写的，不能执行"));
+    return std::optional<PrintStatement>(query(object.value(QStringLiteral("sql")).toString(),
+                                               object.value(QStringLiteral("params")).toArray().toVariantList()));
+}
+
+ResultOf<ReportDataset> PrintStatement::run() const
+{
+    if (rows)
+        return *rows;
+    // The queue only ever holds statements that read.
+    if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+        return Result::failure(QStringLiteral("打印任务的查询不是查询语句，不能执行"));
+    auto query = OpenQuery(sql, params);
+    if (!query)
+        return query.result();
+    return ReportDataset::fromQuery(*query.value());
+}
+
+QString ReportFilePath(const QString& base, const QString& width)
+{
+    return GstrAppDir + QStringLiteral("report/") + base + width.trimmed() + QStringLiteral(".fr3");
+}
+
+ResultOf<QString> PrinterWidth(const QString& printer)
+{
+    return GetFieldString(QStringLiteral("SELECT width FROM dyj WHERE Printer = ? ORDER BY zj LIMIT 1"),
+                          {printer}, QStringLiteral("width"));
+}
+
+Result QueuePrintTask(const PrintTask& task, int copies)
+{
+    if (copies <= 0)
+        return Result::success();
+    static const QStringList columns{
+        QStringLiteral("PrintMark"),  QStringLiteral("PrintType"), QStringLiteral("ReportFile"),
+        QStringLiteral("Printer"),    QStringLiteral("Search1"),   QStringLiteral("Search2"),
+        QStringLiteral("Search3"),    QStringLiteral("Search4"),   QStringLiteral("Search5"),
+        QStringLiteral("StartTime"),  QStringLiteral("PrintTime"), QStringLiteral("OddNumbers"),
+        QStringLiteral("Parameters"), QStringLiteral("MachineNo"), QStringLiteral("Remarks")};
+    SqlParams values{0, task.printType, task.reportFile, PrinterName(task.printer)};
+    for (const auto& statement : task.search)
+        values.append(statement ? statement->encode() : QString());
+    values << Clock::nowText() << QString() << task.oddNumbers << task.parameters << GstrMachineNo << QString();
+    TransactionGuard transaction;
+    for (int i = 0; i < copies; ++i) {
+        if (!InsertRecord(QStringLiteral("dyrw"), columns, values))
+            return Result::failure(QStringLiteral("打印任务写入失败"));
+    }
+    return transaction.commit();
+}
