@@ -295,8 +295,10 @@ void TIniFrm::buildLogin()
     connect(edtEnterpriseNo, &QLineEdit::textChanged, this, &TIniFrm::edtEnterpriseNoChange);
     connect(edtEnterpriseNo, &QLineEdit::textEdited, this, [this](const QString& text) {
         lblServerInfo->clear();
+        // After the change is complete (textChanged comes after textEdited and empties the accounts), so that
+        // leaving the number loads them.
         if (text.trimmed().size() > 10)
-            edtLoginPwd->setFocus();
+            QTimer::singleShot(0, edtLoginPwd, [this] { edtLoginPwd->setFocus(); });
     });
     connect(cbbLoginUsers, &QComboBox::activated, this, [this] { edtLoginPwd->setFocus(); });
     connect(edtLoginPwd, &QLineEdit::returnPressed, this, &TIniFrm::btnOkClick);

@@ -69,6 +69,8 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     title.setBold(true);
     title.setPointSize(title.pointSize() + 4);
     lblLoginfrmCation->setFont(title);
+    lblLoginfrmCation->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    lblLoginfrmCation->setMinimumHeight(64);
     cbbLoginUser->setObjectName(QStringLiteral("cbbLoginUser"));
     cbbLoginUser->setEditable(true);
     cbbLoginUser->setMinimumHeight(40);

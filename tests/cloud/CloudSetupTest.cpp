@@ -15,6 +15,9 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -287,6 +290,19 @@ TEST_P(CloudSetupTest, RegistrationRefusalsLeaveTheShopAsItWas)
         EXPECT_EQ(folder.read(QStringLiteral("sn.ini")), before) << c.mobile;
         EXPECT_EQ(count(QStringLiteral("fd")), 0);
     }
+}
+
+TEST_P(CloudSetupTest, TypingTheMobileNumberLoadsItsAccounts)
+{
+    auto form = makeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->Label5Click();
+    form->edtEnterpriseNo->setFocus();
+    QTest::keyClicks(form->edtEnterpriseNo, QStringLiteral("13800138000"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->edtLoginPwd->hasFocus());
+    ASSERT_EQ(form->cbbLoginUsers->count(), 2) << form->lblmessagelogin->text().toStdString();
 }
 
 TEST_P(CloudSetupTest, AnExistingShopLogsInWithItsAccount)
