@@ -3,6 +3,7 @@
 #include "DeskBoard.h"
 #include "DeskBoardPanel.h"
 #include "DeskBoardView.h"
+#include "DeskOperations.h"
 #include "DeskStatusPane.h"
 #include "Dialogs.h"
 #include "DownFileThread.h"
@@ -84,6 +85,8 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     resize(1024, 768);
     DeskBoardPanel = new TDeskBoardPanel(FDeskBoard, this);
+    SpeedButtonClose = serviceButton(this, "SpeedButtonClose", QStringLiteral("退  出"));
+    FDeskOperations = new TDeskOperations(this, DeskBoardPanel, SpeedButtonClose);
 
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlLinks->setObjectName(QStringLiteral("pnlLinks"));
@@ -97,7 +100,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     top->addWidget(lblTitle2, 1);
 
     auto* service = new QVBoxLayout;
-    for (QPushButton* button : {btnRefresh, btnTakeAway, bwldd, bkqx, btnBpdy})
+    for (QPushButton* button : {btnRefresh, btnTakeAway, bwldd, bkqx, btnBpdy, SpeedButtonClose})
         service->addWidget(button);
     service->addStretch();
     btnTakeAway->hide();
@@ -118,6 +121,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
 
     connect(btnRefresh, &QPushButton::clicked, this, &Tfrmmain::btnRefreshClick);
     connect(btnTakeAway, &QPushButton::clicked, this, &Tfrmmain::btnTakeAwayClick);
+    connect(SpeedButtonClose, &QPushButton::clicked, this, &Tfrmmain::close);
     connect(DeskBoardPanel->lstvdesk, &QAbstractItemView::clicked, this, &Tfrmmain::lstvdeskClick);
     connect(TimerOnetime, &QTimer::timeout, this, &Tfrmmain::TimerOnetimeTimer);
     connect(tmrClose, &QTimer::timeout, this, &Tfrmmain::tmrCloseTimer);

@@ -18,6 +18,7 @@ class QTimer;
 class QWidget;
 class TDeskBoard;
 class TDeskBoardPanel;
+class TDeskOperations;
 class TDownFileThread;
 
 class Tfrmmain : public TForm
@@ -30,6 +31,8 @@ public:
     ~Tfrmmain() override;
 
     TDeskBoard* DeskBoard() const { return FDeskBoard; }
+    // The table operations of the board; the bill screen is given to it through openBillScreen.
+    TDeskOperations* DeskOperations() const { return FDeskOperations; }
     // The record of a table; nullptr when the table has none (added after start-up) or is unknown.
     PLstvData GetLstvData(const QString& astrSerialNumber) const;
 
@@ -61,6 +64,7 @@ public:
     QPushButton* bwldd;
     QPushButton* bkqx;
     QPushButton* btnBpdy;
+    QPushButton* SpeedButtonClose;
     QStatusBar* StatusBar1;
     QLabel* lblVendor;
     QLabel* lblCashier;
@@ -90,6 +94,7 @@ private:
     void loadBoard();
 
     TDeskBoard* FDeskBoard;
+    TDeskOperations* FDeskOperations;
     std::unique_ptr<IniFile> FIniSet;
     std::unique_ptr<TDownFileThread> FdownThread;
     int Intdex = 0;

@@ -1,0 +1,501 @@
+#include "DeskOperations.h"
+
+#include "BoardOperations.h"
+#include "DeskBoard.h"
+#include "DeskBoardPanel.h"
+#include "DeskBoardView.h"
+#include "DeskLock.h"
+#include "DeskStatusPane.h"
+#include "Dialogs.h"
+#include "GlobalVal.h"
+#include "wnOpenAccount.h"
+#include "wnok.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+bool networkEdition()
+{
+    return GstrRunMode != u"s";
+}
+
+} // namespace
+
+TDeskOperations::TDeskOperations(TForm* window, TDeskBoardPanel* panel, QPushButton* closeButton)
+    : QObject(window), m_window(window), m_panel(panel), m_board(panel->board()), m_closeButton(closeButton)
+{
+    setObjectName(QStringLiteral("DeskOperations"));
+    connect(panel->lstvdesk, &QAbstractItemView::doubleClicked, this, &TDeskOperations::lstvdeskDblClick);
+    connect(panel->SpeedButtonOA, &QPushButton::clicked, this, &TDeskOperations::SpeedButtonOAClick);
+    connect(panel->SpeedButtonCA, &QPushButton::clicked, this, &TDeskOperations::SpeedButtonCAClick);
+    connect(panel->SpeedButtonMA, &QPushButton::clicked, this, &TDeskOperations::SpeedButtonMAClick);
+    connect(panel->SpeedButtonClearA, &QPushButton::clicked, this, &TDeskOperations::SpeedButtonClearAClick);
+    connect(panel->SpeedButtonSA, &QPushButton::clicked, this, &TDeskOperations::SpeedButtonSAClick);
+    connect(panel->SpeedButtonPreCheck, &QPushButton::clicked, this,
+            &TDeskOperations::SpeedButtonPreCheckClick);
+    connect(panel->SpeedButtonHCD, &QPushButton::clicked, this, &TDeskOperations::SpeedButtonHCDClick);
+    connect(panel->SpeedButtonBackMoney, &QPushButton::clicked, this,
+            &TDeskOperations::SpeedButtonBackMoneyClick);
+    connect(panel->sbtnCheckOut, &QPushButton::clicked, this, &TDeskOperations::sbtnCheckOutClick);
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+TDeskOperations::~TDeskOperations()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool TDeskOperations::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == m_window)
+        return FormKeyDown(static_cast<QKeyEvent*>(event));
+    return QObject::eventFilter(watched, event);
+}
+
+bool TDeskOperations::FormKeyDown(QKeyEvent* key)
+{
+    // Shortcuts such as copy and paste are no hot keys.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    QPushButton* button = nullptr;
+    switch (BoardKeyFor(key->key())) {
+    case TBoardKey::None:
+        return false;
+    case TBoardKey::SpeedButtonOA:
+        button = m_panel->SpeedButtonOA;
+        break;
+    case TBoardKey::SpeedButtonCA:
+        button = m_panel->SpeedButtonCA;
+        break;
+    case TBoardKey::SpeedButtonMA:
+        button = m_panel->SpeedButtonMA;
+        break;
+    case TBoardKey::SpeedButtonClearA:
+        button = m_panel->SpeedButtonClearA;
+        break;
+    case TBoardKey::SpeedButtonSA:
+        button = m_panel->SpeedButtonSA;
+        break;
+    case TBoardKey::SpeedButtonPreCheck:
+        button = m_panel->SpeedButtonPreCheck;
+        break;
+    case TBoardKey::SpeedButtonHCD:
+        button = m_panel->SpeedButtonHCD;
+        break;
+    case TBoardKey::SpeedButtonBackMoney:
+        button = m_panel->SpeedButtonBackMoney;
+        break;
+    case TBoardKey::sbtnCheckOut:
+        button = m_panel->sbtnCheckOut;
+        break;
+    case TBoardKey::SpeedButtonClose:
+        button = m_closeButton;
+        break;
+    }
+    if (key->isAutoRepeat())
+        return true;
+    if (button && button->isEnabled())
+        button->click();
+    return true;
+}
+
+int TDeskOperations::selectedIndex() const
+{
+    return m_panel->lstvdesk->selectedItem();
+}
+
+PLstvData TDeskOperations::selectedRecord() const
+{
+    const int index = selectedIndex();
+    if (index < 0 || index >= m_board->items().size())
+        return nullptr;
+    return m_board->GetLstvDataFromLstvCaption(m_board->items()[index].caption);
+}
+
+bool TDeskOperations::takeDesk(PLstvData data, bool fresh)
+{
+    m_board->refreshDeskAccount(data);
+    redraw(data);
+    int conflict = data->intConflict;
+    if (fresh) {
+        auto row = GetDeskConflict(data);
+        if (!row) {
+            report(row.result());
+            return false;
+        }
+        conflict = row.value();
+    }
+    if (DeskHeldByOtherTill(conflict)) {
+        inform(DeskHeldMessage());
+        return false;
+    }
+    return true;
+}
+
+void TDeskOperations::redraw(PLstvData data)
+{
+    m_board->UpdateLstvItem(m_board->GetLstvItemsfromLstvData(data), data->intFlag);
+}
+
+void TDeskOperations::refreshStatus()
+{
+    if (Result refreshed = m_panel->RefreshLstvtoRightStatus2(); !refreshed)
+        report(refreshed);
+}
+
+void TDeskOperations::focusSearch()
+{
+    QLineEdit* search = m_panel->statusPane->edtSearch;
+    search->selectAll();
+    search->setFocus();
+}
+
+void TDeskOperations::CloseNumPad()
+{
+    if (closeNumPad)
+        closeNumPad();
+}
+
+void TDeskOperations::inform(const QString& text)
+{
+    Dialogs::information(text, GMessageTexts[0]);
+}
+
+bool TDeskOperations::ask(const QString& text)
+{
+    return Dialogs::confirm(text, GMessageTexts[0]);
+}
+
+void TDeskOperations::report(const Result& failure)
+{
+    if (failure.message() == DeskHeldMessage() || failure.message() == BoardMessages::SettleFirst)
+        inform(failure.message());
+    else
+        Dialogs::error(failure.message(), GMessageTexts[0]);
+}
+
+void TDeskOperations::unlock(PLstvData data)
+{
+    if (Result released = UnlockDesk(data); !released)
+        report(released);
+}
+
+void TDeskOperations::lstvdeskDblClick()
+{
+    CloseNumPad();
+    GboolCheckoutFromBoard = false;
+    if (selectedIndex() < 0)
+        return;
+    if (PLstvData data = selectedRecord(); data && takeDesk(data, false)) {
+        switch (data->intFlag) {
+        case DeskState::Free:
+        case DeskState::Reserved:
+            showOpenAccount(data);
+            break;
+        case DeskState::Occupied:
+            showAccountDetails(data);
+            break;
+        case DeskState::Settled:
+            if (ask(BoardMessages::ConfirmClear))
+                clearDesk(data);
+            break;
+        default:
+            break;
+        }
+    }
+    refreshStatus();
+}
+
+void TDeskOperations::SpeedButtonOAClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        inform(BoardMessages::SelectDesk);
+        return;
+    }
+    if (PLstvData data = selectedRecord(); data && takeDesk(data, false)) {
+        switch (data->intFlag) {
+        case DeskState::Free:
+        case DeskState::Reserved:
+            showOpenAccount(data);
+            break;
+        case DeskState::Occupied:
+        case DeskState::Settled:
+            inform(BoardMessages::SelectFreeOrReserved);
+            break;
+        default:
+            break;
+        }
+    }
+    refreshStatus();
+}
+
+void TDeskOperations::sbtnCheckOutClick()
+{
+    CloseNumPad();
+    if (GintIsAllowed == 0) {
+        // The one-button notice of the front desk; a private one when the long-lived one does not exist.
+        std::unique_ptr<Tdhkqdfom> own;
+        Tdhkqdfom* notice = dhkqdfom;
+        if (!notice) {
+            own = std::make_unique<Tdhkqdfom>(m_window);
+            own->create();
+            notice = own.get();
+        }
+        notice->dh->setText(BoardMessages::NoCheckoutRight(GstrCashierNo, GstrCashierName));
+        notice->ShowModal();
+        return;
+    }
+    if (selectedIndex() < 0) {
+        inform(BoardMessages::SelectOrFindDesk);
+        return;
+    }
+    PLstvData data = selectedRecord();
+    if (!data)
+        return;
+    m_board->refreshDeskAccount(data);
+    redraw(data);
+    auto noOpenLines = m_board->HasNoOpenLines(data);
+    if (!noOpenLines) {
+        report(noOpenLines.result());
+        return;
+    }
+    if (noOpenLines.value() || !takeDesk(data, true))
+        return;
+    if (data->intFlag == DeskState::Occupied) {
+        GboolCheckoutFromBoard = true;
+        showAccountDetails(data, TBillScreenMode::CheckoutFromBoard);
+        if (data->intFlag != DeskState::Occupied) {
+            redraw(data);
+            refreshStatus();
+        }
+        GboolCheckoutFromBoard = false;
+    } else if (data->intFlag == DeskState::Settled) {
+        if (ask(BoardMessages::AddToSettled))
+            showAccountDetails(data);
+    }
+}
+
+void TDeskOperations::SpeedButtonCAClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        showChangeorMergeAccount(nullptr, 0);
+        return;
+    }
+    if (PLstvData data = selectedRecord(); data && takeDesk(data, true))
+        showChangeorMergeAccount(data, 0);
+}
+
+void TDeskOperations::SpeedButtonMAClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        showChangeorMergeAccount(nullptr, 1);
+        return;
+    }
+    if (PLstvData data = selectedRecord(); data && takeDesk(data, true))
+        showChangeorMergeAccount(data, 1);
+}
+
+void TDeskOperations::SpeedButtonSAClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        showScheduleAccount(nullptr);
+    } else if (PLstvData data = selectedRecord(); data && takeDesk(data, false)) {
+        if (data->intFlag != DeskState::Free)
+            inform(BoardMessages::SelectFreeToReserve);
+        else
+            showScheduleAccount(data);
+    }
+    focusSearch();
+}
+
+void TDeskOperations::SpeedButtonClearAClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        inform(BoardMessages::SelectSettledToClear);
+        return;
+    }
+    PLstvData data = selectedRecord();
+    if (!data || !takeDesk(data, true))
+        return;
+    switch (data->intFlag) {
+    case DeskState::Occupied: {
+        auto open = BillHasOpenLines(data->strOddNumbers);
+        if (!open) {
+            report(open.result());
+            return;
+        }
+        if (open.value()) {
+            inform(BoardMessages::SettleFirst);
+            return;
+        }
+        break;
+    }
+    case DeskState::Reserved:
+        if (!ask(BoardMessages::ClearReserved))
+            return;
+        break;
+    case DeskState::Settled:
+        if (!ask(BoardMessages::ConfirmClear))
+            return;
+        break;
+    default:
+        // A free or disabled table has nothing to clear; its water number must not go back.
+        return;
+    }
+    clearDesk(data);
+}
+
+void TDeskOperations::clearDesk(PLstvData data)
+{
+    if (Result locked = LockDesk(data); !locked) {
+        report(locked);
+        return;
+    }
+    Result cleared = ClearDesk(*data);
+    if (!cleared)
+        report(cleared);
+    redraw(data);
+    refreshStatus();
+    unlock(data);
+}
+
+void TDeskOperations::SpeedButtonHCDClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        inform(BoardMessages::SelectOpenedDesk);
+        return;
+    }
+    PLstvData data = selectedRecord();
+    if (!data || !takeDesk(data, false))
+        return;
+    auto unsent = BillHasUnsentLines(data->strOddNumbers);
+    if (!unsent)
+        report(unsent.result());
+    else if (unsent.value())
+        inform(BoardMessages::OrderFirst);
+    else
+        printDishCheckList(data);
+}
+
+void TDeskOperations::SpeedButtonPreCheckClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        inform(BoardMessages::SelectOpenedDesk);
+        return;
+    }
+    PLstvData data = selectedRecord();
+    if (!data || !takeDesk(data, false))
+        return;
+    auto unsent = BillHasUnsentLines(data->strOddNumbers);
+    if (!unsent) {
+        report(unsent.result());
+    } else if (unsent.value()) {
+        inform(BoardMessages::OrderFirst);
+    } else {
+        // One pre-bill at a time: the button waits for the print.
+        m_panel->SpeedButtonPreCheck->setEnabled(false);
+        printPreBill(data);
+        m_panel->SpeedButtonPreCheck->setEnabled(true);
+    }
+}
+
+void TDeskOperations::SpeedButtonBackMoneyClick()
+{
+    CloseNumPad();
+    if (selectedIndex() < 0) {
+        inform(BoardMessages::SelectFreeDesk);
+        focusSearch();
+        refreshStatus();
+        return;
+    }
+    PLstvData data = selectedRecord();
+    if (data && takeDesk(data, true)) {
+        auto bill = LastSettledBill(data->strSerialNumber);
+        if (!bill) {
+            report(bill.result());
+        } else if (!bill.value()) {
+            inform(BoardMessages::NoSettledLines);
+        } else if (IsOnlineOrderPriceMode(bill.value()->PriceMode)) {
+            inform(BoardMessages::OnlineOrderNoAntiCheckout);
+        } else if (Result locked = LockDesk(data); !locked) {
+            report(locked);
+        } else {
+            showAntiCheckout(data, m_panel->statusPane->lblDesk->text(), bill.value()->OddNumbers);
+            unlock(data);
+        }
+    }
+    refreshStatus();
+}
+
+void TDeskOperations::showOpenAccount(PLstvData aLstvData)
+{
+    if (!aLstvData)
+        return;
+    if (Result locked = LockDesk(aLstvData); !locked) {
+        report(locked);
+        return;
+    }
+    bool opened = false;
+    {
+        auto form = std::make_unique<TfrmOpenAccount>(m_window);
+        form->create();
+        form->FLstvData = aLstvData;
+        form->ShowModal();
+        opened = form->Fboolresult;
+    }
+    if (opened) {
+        redraw(aLstvData);
+        refreshStatus();
+        // The bill screen follows at once, still under this lock.
+        showAccountDetails(aLstvData);
+    }
+    unlock(aLstvData);
+}
+
+void TDeskOperations::showAccountDetails(PLstvData aLstvData, TBillScreenMode mode)
+{
+    if (!aLstvData)
+        return;
+    if (Result locked = LockDesk(aLstvData); !locked) {
+        report(locked);
+        return;
+    }
+    if (openBillScreen)
+        openBillScreen(aLstvData, mode);
+    unlock(aLstvData);
+    if (networkEdition()) {
+        if (Result listed = m_panel->ListDesksByFlag(QString()); !listed)
+            report(listed);
+    }
+}
+
+// The reservation dialog arrives with reservations.
+void TDeskOperations::showScheduleAccount(PLstvData) {}
+
+// The change and merge dialog arrives with changing and merging tables.
+void TDeskOperations::showChangeorMergeAccount(PLstvData, int) {}
+
+// The anti-checkout dialog arrives with anti-checkout.
+void TDeskOperations::showAntiCheckout(PLstvData, const QString&, const QString&) {}
+
+// The print service arrives with printing.
+void TDeskOperations::printDishCheckList(PLstvData) {}
+
+void TDeskOperations::printPreBill(PLstvData) {}

@@ -1,0 +1,370 @@
+#include "DeskOperations.h"
+
+#include "BoardOperations.h"
+#include "Clock.h"
+#include "DeskBoard.h"
+#include "DeskBoardPanel.h"
+#include "DeskBoardView.h"
+#include "DeskFixture.h"
+#include "DeskLock.h"
+#include "DeskStatusPane.h"
+#include "GlobalVal.h"
+#include "ScriptedResponder.h"
+#include "mainfrm.h"
+#include "untDataBase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Handler = void (TDeskOperations::*)();
+
+// The main window over a small dining room, shown as the program shows it; the bill screen is a recorder.
+class DeskOperationsTest : public DeskDbTest
+{
+protected:
+    struct BillShown
+    {
+        QString serial;
+        int flag;
+        TBillScreenMode mode;
+        int conflict; // the row's lock while the bill screen is open
+        bool checkoutFromBoard;
+    };
+
+    void SetUp() override
+    {
+        DeskDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(19, 0, 0)));
+        GintIsAllowed = 1;
+        GstrCashierNo = QStringLiteral("007");
+        GstrCashierName = QStringLiteral("张丽");
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("xtcs"),
+            {QStringLiteral("UserName"), QStringLiteral("Accurate"), QStringLiteral("IsAntiSettlement")},
+            {QStringLiteral("测试小馆"), 0, 1}));
+        addDesk(QStringLiteral("0001"), QStringLiteral("大厅一号"), DeskState::Occupied,
+                QStringLiteral("00015"), QStringLiteral("2024-03-02 18:05:09"));
+        addLine(QStringLiteral("0001"), QStringLiteral("00015"), QStringLiteral("宫保鸡丁"), "38", 1, 0, 5);
+        addDesk(QStringLiteral("0002"), QStringLiteral("大厅二号"), DeskState::Free);
+        addDesk(QStringLiteral("0003"), QStringLiteral("大厅三号"), DeskState::Settled,
+                QStringLiteral("00032"));
+        addLine(QStringLiteral("0003"), QStringLiteral("00032"), QStringLiteral("米饭"), "2", 1, 1, 2);
+        addDesk(QStringLiteral("0101"), QStringLiteral("雅座"), DeskState::Reserved);
+        ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE zzgl SET WaterNo = 2 WHERE SerialNumber = '0003'")));
+        CreateForm(frmmain);
+        frmmain->Companions.launcher = [](const QString&, const QStringList&) {
+            return std::optional<qint64>();
+        };
+        ops()->openBillScreen = [this](PLstvData data, TBillScreenMode mode) {
+            bills.append({data->strSerialNumber, data->intFlag, mode, rowConflict(data->strSerialNumber),
+                          GboolCheckoutFromBoard});
+        };
+        frmmain->show();
+        QApplication::setActiveWindow(frmmain);
+    }
+    void TearDown() override
+    {
+        delete frmmain;
+        frmmain = nullptr;
+        Clock::clearFixed();
+        DeskDbTest::TearDown();
+    }
+
+    TDeskOperations* ops() const { return frmmain->DeskOperations(); }
+    TDeskBoardPanel* panel() const { return frmmain->DeskBoardPanel; }
+    QLineEdit* search() const { return panel()->statusPane->edtSearch; }
+    int itemOf(const QString& serial) const
+    {
+        TDeskBoard* board = frmmain->DeskBoard();
+        return board->GetLstvItemsfromLstvData(board->GetLstvData(serial));
+    }
+    // Selects the table as a touch on it does; an empty serial selects nothing.
+    void select(const QString& serial)
+    {
+        panel()->lstvdesk->selectItem(serial.isEmpty() ? -1 : itemOf(serial));
+        ASSERT_TRUE(panel()->RefreshLstvtoRightStatus2().ok());
+    }
+    int flagOf(const QString& serial) const { return frmmain->GetLstvData(serial)->intFlag; }
+    int rowFlag(const QString& serial)
+    {
+        return GetFieldInteger(QStringLiteral("SELECT Flag FROM zzgl WHERE SerialNumber = ?"), {serial},
+                               QStringLiteral("Flag"))
+            .valueOr(-1);
+    }
+    int rowConflict(const QString& serial)
+    {
+        return GetFieldInteger(QStringLiteral("SELECT Conflict FROM zzgl WHERE SerialNumber = ?"), {serial},
+                               QStringLiteral("Conflict"))
+            .valueOr(-1);
+    }
+    int logRows(const QString& operation)
+    {
+        return GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM zzczjl WHERE Operation = ?"),
+                               {operation}, QStringLiteral("n"))
+            .valueOr(-1);
+    }
+
+    ScriptedResponder script;
+    QList<BillShown> bills;
+};
+
+TEST_P(DeskOperationsTest, HotKeysClickTheirButtonsAndDigitsReachTheSearchBox)
+{
+    select(QStringLiteral("0002"));
+    QTest::keyClick(search(), Qt::Key_5);
+    EXPECT_EQ(search()->text(), QStringLiteral("00025"));
+
+    // Each key on the table it acts on, and the box it brings up; a null text brings up none.
+    struct Case
+    {
+        const char* serial;
+        Qt::Key key;
+        Dialogs::Kind kind;
+        const char* text;
+        std::function<void(DeskOperationsTest&)> before = nullptr;
+    } cases[] = {
+        {"0003", Qt::Key_Q, Dialogs::Kind::Confirm, "确定清台吗?"},
+        {"0003", Qt::Key_F, Dialogs::Kind::Information, "网络订单不能反结账！",
+         [](DeskOperationsTest&) {
+             ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET PriceMode = ? WHERE OddNumbers = '00032'"),
+                                 {QStringLiteral("外卖订单")}));
+         }},
+        {"0001", Qt::Key_C, Dialogs::Kind::Information, "此桌有未下单菜品，请先下单！",
+         [](DeskOperationsTest&) {
+             ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 0 WHERE OddNumbers = '00015'")));
+         }},
+        {"0001", Qt::Key_Y, Dialogs::Kind::Information, "此桌有未下单菜品，请先下单！"},
+        {"0001", Qt::Key_Escape, Dialogs::Kind::Confirm, "确定要退出系统吗?"},
+        {"0001", Qt::Key_Q, Dialogs::Kind::Information, nullptr}, // disabled: an open line is on the bill
+        {"0002", Qt::Key_H, Dialogs::Kind::Information, nullptr}, // disabled on a free table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.serial) + " key " + std::to_string(int(c.key)));
+        if (c.before)
+            c.before(*this);
+        select(QString::fromLatin1(c.serial));
+        if (c.text)
+            script.expect(c.kind, QString::fromUtf8(c.text), false);
+        QTest::keyClick(search(), c.key);
+        // The letter was the button's, not the search box's.
+        EXPECT_EQ(search()->text(), QString::fromLatin1(c.serial));
+    }
+    EXPECT_TRUE(frmmain->isVisible());
+    EXPECT_EQ(flagOf(QStringLiteral("0003")), DeskState::Settled);
+
+    // Z checks the occupied table out through its bill screen; D reserves a free one, then the search box
+    // is ready for the next table.
+    select(QStringLiteral("0001"));
+    QTest::keyClick(search(), Qt::Key_Z);
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills[0].serial, QStringLiteral("0001"));
+    EXPECT_EQ(bills[0].mode, TBillScreenMode::CheckoutFromBoard);
+    EXPECT_TRUE(bills[0].checkoutFromBoard);
+    EXPECT_FALSE(GboolCheckoutFromBoard);
+    QTest::keyClick(search(), Qt::Key_C, Qt::ControlModifier); // copy, no hot key
+    select(QStringLiteral("0002"));
+    search()->deselect();
+    QTest::keyClick(search(), Qt::Key_D);
+    EXPECT_EQ(search()->selectedText(), QStringLiteral("0002"));
+    EXPECT_EQ(bills.size(), 1);
+}
+
+TEST_P(DeskOperationsTest, OpenTableThroughTheDialogThenItsBillUnderOneLock)
+{
+    setNetworkEdition(QStringLiteral("001"));
+    GstrWorkstationNo = QStringLiteral("009");
+    QCoreApplication::processEvents(); // the board lays its tiles out
+    const QRect tile =
+        panel()->lstvdesk->visualRect(panel()->lstvdesk->model()->index(itemOf(QStringLiteral("0002")), 0));
+    ASSERT_TRUE(panel()->lstvdesk->viewport()->rect().contains(tile.center()));
+    int conflictInDialog = -1;
+    script.expectModal(QStringLiteral("frmOpenAccount"), [&](TForm& form) {
+        conflictInDialog = rowConflict(QStringLiteral("0002"));
+        form.findChild<QLineEdit*>(QStringLiteral("edtGuestNumber"))->setText(QStringLiteral("3"));
+        form.findChild<QPushButton*>(QStringLiteral("btnOpenDesk"))->click();
+        return form.ModalResult;
+    });
+    // A double click on the tile: its first click selects the table.
+    QTest::mouseClick(panel()->lstvdesk->viewport(), Qt::LeftButton, {}, tile.center());
+    QTest::mouseDClick(panel()->lstvdesk->viewport(), Qt::LeftButton, {}, tile.center());
+
+    EXPECT_EQ(conflictInDialog, 1);
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills[0].serial, QStringLiteral("0002"));
+    EXPECT_EQ(bills[0].flag, DeskState::Occupied);
+    EXPECT_EQ(bills[0].mode, TBillScreenMode::Ordering);
+    EXPECT_EQ(bills[0].conflict, 1);
+    EXPECT_EQ(rowConflict(QStringLiteral("0002")), 0);
+    EXPECT_EQ(rowFlag(QStringLiteral("0002")), DeskState::Occupied);
+    EXPECT_EQ(frmmain->GetLstvData(QStringLiteral("0002"))->strOddNumbers, QStringLiteral("00021"));
+    EXPECT_EQ(frmmain->DeskBoard()->items()[itemOf(QStringLiteral("0002"))].flag, DeskState::Occupied);
+    EXPECT_EQ(logRows(QStringLiteral("开台")), 1);
+
+    // Cancelled: no bill, nothing changed, the lock released.
+    select(QStringLiteral("0101"));
+    script.expectModal(QStringLiteral("frmOpenAccount"), [](TForm& form) {
+        form.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        return form.ModalResult;
+    });
+    panel()->SpeedButtonOA->click();
+    EXPECT_EQ(bills.size(), 1);
+    EXPECT_EQ(rowFlag(QStringLiteral("0101")), DeskState::Reserved);
+    EXPECT_EQ(rowConflict(QStringLiteral("0101")), 0);
+}
+
+TEST_P(DeskOperationsTest, EveryOperationRefusesATableAnotherTillHolds)
+{
+    setNetworkEdition(QStringLiteral("001"));
+    ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE zzgl SET Conflict = 2")));
+    struct Case
+    {
+        const char* serial;
+        Handler handler;
+    } cases[] = {
+        {"0002", &TDeskOperations::lstvdeskDblClick},
+        {"0002", &TDeskOperations::SpeedButtonOAClick},
+        {"0001", &TDeskOperations::lstvdeskDblClick},
+        {"0001", &TDeskOperations::sbtnCheckOutClick},
+        {"0003", &TDeskOperations::lstvdeskDblClick},
+        {"0003", &TDeskOperations::SpeedButtonClearAClick},
+        {"0001", &TDeskOperations::SpeedButtonCAClick},
+        {"0001", &TDeskOperations::SpeedButtonMAClick},
+        {"0003", &TDeskOperations::SpeedButtonBackMoneyClick},
+        {"0002", &TDeskOperations::SpeedButtonSAClick},
+        {"0001", &TDeskOperations::SpeedButtonHCDClick},
+        {"0001", &TDeskOperations::SpeedButtonPreCheckClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        select(QString::fromLatin1(c.serial));
+        script.expect(Dialogs::Kind::Information, DeskHeldMessage());
+        (ops()->*c.handler)();
+        EXPECT_EQ(rowConflict(QString::fromLatin1(c.serial)), 2);
+    }
+    EXPECT_TRUE(bills.isEmpty());
+    EXPECT_EQ(logRows(QStringLiteral("清台")), 0);
+    EXPECT_EQ(rowFlag(QStringLiteral("0003")), DeskState::Settled);
+
+    // The lock of this machine (left by an earlier run) is its own: the bill opens and the lock is released.
+    ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE zzgl SET Conflict = 1 WHERE SerialNumber = '0001'")));
+    select(QStringLiteral("0001"));
+    ops()->lstvdeskDblClick();
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills[0].conflict, 1);
+    EXPECT_EQ(rowConflict(QStringLiteral("0001")), 0);
+}
+
+TEST_P(DeskOperationsTest, ClearingFromTheBoard)
+{
+    // A settled table: double-click, OK.
+    select(QStringLiteral("0003"));
+    script.expect(Dialogs::Kind::Confirm, BoardMessages::ConfirmClear, true);
+    ops()->lstvdeskDblClick();
+    EXPECT_EQ(flagOf(QStringLiteral("0003")), DeskState::Free);
+    EXPECT_EQ(rowFlag(QStringLiteral("0003")), DeskState::Free);
+    EXPECT_EQ(frmmain->DeskBoard()->items()[itemOf(QStringLiteral("0003"))].caption,
+              QStringLiteral("0003|大厅三号"));
+    EXPECT_EQ(frmmain->GetLstvData(QStringLiteral("0003"))->intWaterNo, 1);
+    EXPECT_EQ(logRows(QStringLiteral("清台")), 1);
+
+    // A reserved table asks first; Cancel keeps the reservation.
+    select(QStringLiteral("0101"));
+    script.expect(Dialogs::Kind::Confirm, BoardMessages::ClearReserved, false);
+    QTest::keyClick(search(), Qt::Key_Q);
+    EXPECT_EQ(rowFlag(QStringLiteral("0101")), DeskState::Reserved);
+    script.expect(Dialogs::Kind::Confirm, BoardMessages::ClearReserved, true);
+    QTest::keyClick(search(), Qt::Key_Q);
+    EXPECT_EQ(rowFlag(QStringLiteral("0101")), DeskState::Free);
+
+    // An occupied table with an open line is refused; once it is settled it is cleared without a question.
+    select(QStringLiteral("0001"));
+    script.expect(Dialogs::Kind::Information, BoardMessages::SettleFirst);
+    ops()->SpeedButtonClearAClick();
+    EXPECT_EQ(rowFlag(QStringLiteral("0001")), DeskState::Occupied);
+    ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET Checkout = 1 WHERE OddNumbers = '00015'")));
+    select(QStringLiteral("0001"));
+    ASSERT_TRUE(panel()->SpeedButtonClearA->isEnabled());
+    QTest::keyClick(search(), Qt::Key_Q);
+    EXPECT_EQ(rowFlag(QStringLiteral("0001")), DeskState::Free);
+    EXPECT_EQ(logRows(QStringLiteral("清台")), 3);
+    // The pane shows the cleared table.
+    EXPECT_EQ(panel()->statusPane->lblState->text(), QStringLiteral("空闲"));
+}
+
+TEST_P(DeskOperationsTest, WhatEachOperationSaysWhenItCannotGoOn)
+{
+    struct Case
+    {
+        const char* serial; // "" for no table selected
+        Handler handler;
+        Dialogs::Kind kind;
+        QString text; // empty: nothing is said
+    } cases[] = {
+        {"", &TDeskOperations::SpeedButtonOAClick, Dialogs::Kind::Information, BoardMessages::SelectDesk},
+        {"", &TDeskOperations::sbtnCheckOutClick, Dialogs::Kind::Information,
+         BoardMessages::SelectOrFindDesk},
+        {"", &TDeskOperations::SpeedButtonClearAClick, Dialogs::Kind::Information,
+         BoardMessages::SelectSettledToClear},
+        {"", &TDeskOperations::SpeedButtonHCDClick, Dialogs::Kind::Information,
+         BoardMessages::SelectOpenedDesk},
+        {"", &TDeskOperations::SpeedButtonPreCheckClick, Dialogs::Kind::Information,
+         BoardMessages::SelectOpenedDesk},
+        {"", &TDeskOperations::SpeedButtonBackMoneyClick, Dialogs::Kind::Information,
+         BoardMessages::SelectFreeDesk},
+        {"", &TDeskOperations::SpeedButtonSAClick, Dialogs::Kind::Information, {}}, // the reservation list
+        {"", &TDeskOperations::lstvdeskDblClick, Dialogs::Kind::Information, {}},
+        {"0001", &TDeskOperations::SpeedButtonOAClick, Dialogs::Kind::Information,
+         BoardMessages::SelectFreeOrReserved},
+        {"0003", &TDeskOperations::SpeedButtonOAClick, Dialogs::Kind::Information,
+         BoardMessages::SelectFreeOrReserved},
+        {"0001", &TDeskOperations::SpeedButtonSAClick, Dialogs::Kind::Information,
+         BoardMessages::SelectFreeToReserve},
+        {"0002", &TDeskOperations::SpeedButtonBackMoneyClick, Dialogs::Kind::Information,
+         BoardMessages::NoSettledLines},
+        {"0002", &TDeskOperations::sbtnCheckOutClick, Dialogs::Kind::Information, {}}, // no open line
+        {"0002",
+         &TDeskOperations::SpeedButtonClearAClick,
+         Dialogs::Kind::Information,
+         {}}, // nothing to clear
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.serial) + " " + c.text.toStdString());
+        select(QString::fromLatin1(c.serial));
+        if (!c.text.isEmpty())
+            script.expect(c.kind, c.text);
+        (ops()->*c.handler)();
+    }
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), script.shownCaptions.size());
+    EXPECT_TRUE(bills.isEmpty());
+    EXPECT_EQ(logRows(QStringLiteral("清台")), 0);
+
+    // A settled table with a line still open: more dishes on it only after the question.
+    addLine(QStringLiteral("0003"), QStringLiteral("00032"), QStringLiteral("加菜"), "5", 1, 0, 2);
+    select(QStringLiteral("0003"));
+    script.expect(Dialogs::Kind::Confirm, BoardMessages::AddToSettled, true);
+    ops()->sbtnCheckOutClick();
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills[0].mode, TBillScreenMode::Ordering);
+
+    // A cashier without the checkout right is told so in the one-button notice.
+    GintIsAllowed = 0;
+    QString notice;
+    script.expectModal(QStringLiteral("dhkqdfom"), [&](TForm& form) {
+        notice = form.findChild<QLabel*>(QStringLiteral("dh"))->text();
+        return int(mrOk);
+    });
+    ops()->sbtnCheckOutClick();
+    EXPECT_EQ(notice, QStringLiteral("007 - 张丽没有结账权限！"));
+    EXPECT_EQ(bills.size(), 1);
+}
+
+PELLAGO_ON_BOTH_ENGINES(DeskOperationsTest);
+
+} // namespace
