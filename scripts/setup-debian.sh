@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
   fonts-noto-cjk xvfb xauth socat sqlite3
+  cups poppler-utils
 )
 
 missing=()

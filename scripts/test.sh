@@ -10,8 +10,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" --parallel "$(nproc)"
 
 cluster=$(mktemp -d /tmp/pellago-pg.XXXXXX)
-trap 'bash "$root/scripts/pg-test-cluster.sh" stop "$cluster"' EXIT
+cups=$(mktemp -d /tmp/pellago-cups.XXXXXX)
+trap 'bash "$root/scripts/pg-test-cluster.sh" stop "$cluster"; bash "$root/scripts/cups-test-server.sh" stop "$cups"' EXIT
 eval "$(bash "$root/scripts/pg-test-cluster.sh" start "$cluster")"
+eval "$(bash "$root/scripts/cups-test-server.sh" start "$cups")"
 
 if [ "${1:-}" = "--bench" ]; then
   for bench in "$build"/bench/*_bench; do

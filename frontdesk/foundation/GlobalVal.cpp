@@ -148,6 +148,7 @@ qint64 GhWirelessGateway = 0;
 bool GboolFreeOrderMethod = false;
 bool GboolPrinterRemind = false;
 bool GboolCheckoutFromBoard = false;
+QString BusinessModeTag;
 QString GstrStartTime;
 int GintWaterNo = 0;
 QString GstrOddNumbers;
@@ -341,6 +342,7 @@ void ClearGlobalValues()
     GboolFreeOrderMethod = false;
     GboolPrinterRemind = false;
     GboolCheckoutFromBoard = false;
+    BusinessModeTag = QString();
     GstrStartTime = QString();
     GintWaterNo = 0;
     GstrOddNumbers = QString();

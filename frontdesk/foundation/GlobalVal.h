@@ -201,6 +201,8 @@ extern bool GboolFreeOrderMethod;
 extern bool GboolPrinterRemind;
 // The bill screen is opened from the board's checkout button and goes straight to its checkout.
 extern bool GboolCheckoutFromBoard;
+// Who asks the print service for kitchen tickets: "kc" fast food and take-away (the lines stay unsent), "zc" dine-in.
+extern QString BusinessModeTag;
 
 // 11. Current order context
 extern QString GstrStartTime;

@@ -1,4 +1,5 @@
 #include "KitchenTickets.h"
+#include "PrintService.h"
 #include "TicketShop.h"
 
 #include "GlobalVal.h"
@@ -184,6 +185,23 @@ TEST_P(KitchenTicketsTest, FastFoodCounterQueuesButLeavesLinesUnsentAndABadModeT
                                             QStringLiteral("厨打一菜一单|cf80.fr3|热菜间")}));
     EXPECT_EQ(lineField(line, QStringLiteral("IsOrder")), QStringLiteral("0"));
     EXPECT_EQ(lineField(line, QStringLiteral("KitchenPrintingTimes")), QStringLiteral("0"));
+}
+
+// The print service's "厨打下单" takes the bill of its edit and the caller's business mode.
+TEST_P(KitchenTicketsTest, ThePrintServiceButtonQueuesTheBillOfItsEdit)
+{
+    const qint64 line = addLine({.name = QStringLiteral("宫保鸡丁"), .printer = QStringLiteral("热菜间")});
+    GintKitchenMode = 0;
+    PrintServiceInput input;
+    input.eddh = QStringLiteral(" A1 ");
+    BusinessModeTag = QStringLiteral("kc");
+    ASSERT_TRUE(RunPrintRoutine(QStringLiteral("bcf"), input).ok());
+    EXPECT_EQ(taskSummaries(), QStringList{QStringLiteral("厨打一菜一单|cf80.fr3|热菜间")});
+    EXPECT_EQ(lineField(line, QStringLiteral("IsOrder")), QStringLiteral("0"));
+    BusinessModeTag = QStringLiteral("zc");
+    ASSERT_TRUE(RunPrintRoutine(QStringLiteral("bcf"), input).ok());
+    EXPECT_EQ(taskSummaries().size(), 2);
+    EXPECT_EQ(lineField(line, QStringLiteral("IsOrder")), QStringLiteral("1"));
 }
 
 TEST_P(KitchenTicketsTest, ATicketPrintsTheLineAsItWasQueuedAndTracesWhenAsked)

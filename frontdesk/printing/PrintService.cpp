@@ -1,0 +1,109 @@
+#include "PrintService.h"
+
+#include "GlobalVal.h"
+#include "KitchenTickets.h"
+#include "QueuedTickets.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace {
+
+std::optional<QString> given(const QString& text)
+{
+    const QString value = text.trimmed();
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+// A queued ticket succeeds whatever its notice says; the notice is for the cashier.
+template <typename Request, typename Queue>
+PrintRoutine queued(Queue queue, std::function<Request(const PrintServiceInput&)> request)
+{
+    return [queue, request](const PrintServiceInput& in) { return queue(request(in)).result(); };
+}
+
+QHash<QString, PrintRoutine> builtInRoutines()
+{
+    QHash<QString, PrintRoutine> table;
+    table.insert(QStringLiteral("bcf"), queued<KitchenTicketRequest>(QueueKitchenTickets, [](const PrintServiceInput& in) {
+                     KitchenTicketRequest r;
+                     r.oddNumbers = in.eddh.trimmed();
+                     r.businessModeTag = BusinessModeTag;
+                     return r;
+                 }));
+    const auto hurry = [](bool oneDish) {
+        return queued<HurryRequest>(QueueHurryTickets, [oneDish](const PrintServiceInput& in) {
+            HurryRequest r;
+            r.oddNumbers = in.eddh.trimmed();
+            if (oneDish)
+                r.productNo = given(in.edch);
+            return r;
+        });
+    };
+    table.insert(QStringLiteral("bcc"), hurry(false));
+    table.insert(QStringLiteral("bdpcc"), hurry(true));
+    const auto dishCheck = [](bool copy) {
+        return queued<DishCheckRequest>(QueueDishCheckList, [copy](const PrintServiceInput& in) {
+            DishCheckRequest r;
+            r.oddNumbers = in.eddh.trimmed();
+            r.deskNo = in.edzh.trimmed();
+            if (copy)
+                r.batch = given(in.eddcdfb);
+            return r;
+        });
+    };
+    table.insert(QStringLiteral("bdc"), dishCheck(false));
+    table.insert(QStringLiteral("bdcfb"), dishCheck(true));
+    table.insert(QStringLiteral("bzd"), queued<PreBillRequest>(QueuePreBill, [](const PrintServiceInput& in) {
+                     PreBillRequest r;
+                     r.oddNumbers = in.eddh.trimmed();
+                     r.deskNo = in.edzh.trimmed();
+                     return r;
+                 }));
+    table.insert(QStringLiteral("bfkd"), queued<PaymentTicketRequest>(QueuePaymentTicket, [](const PrintServiceInput& in) {
+                     PaymentTicketRequest r;
+                     r.oddNumbers = in.eddh.trimmed();
+                     r.deskNo = in.edzh.trimmed();
+                     return r;
+                 }));
+    table.insert(QStringLiteral("bkcjzd"), queued<FastFoodBillRequest>(QueueFastFoodBill, [](const PrintServiceInput& in) {
+                     FastFoodBillRequest r;
+                     r.oddNumbers = in.eddh.trimmed();
+                     return r;
+                 }));
+    table.insert(QStringLiteral("bhtbtd"),
+                 queued<TableChangeRequest>(QueueTableChangeTicket, [](const PrintServiceInput& in) {
+                     TableChangeRequest r;
+                     r.logKey = in.edzj.trimmed();
+                     r.oddNumbers = in.eddh.trimmed();
+                     return r;
+                 }));
+    return table;
+}
+
+QHash<QString, PrintRoutine>& routines()
+{
+    static QHash<QString, PrintRoutine> table = builtInRoutines();
+    return table;
+}
+
+} // namespace
+
+void SetPrintRoutine(const QString& button, PrintRoutine routine)
+{
+    if (routine)
+        routines().insert(button, std::move(routine));
+    else
+        routines().remove(button);
+}
+
+void RestorePrintRoutines() { routines() = builtInRoutines(); }
+
+Result RunPrintRoutine(const QString& button, const PrintServiceInput& input)
+{
+    const PrintRoutine routine = routines().value(button);
+    if (!routine)
+        return Result::failure(QStringLiteral("打印服务没有 %1 的打印功能").arg(button));
+    return routine(input);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// What stands behind the print service's buttons: each button hands the service's edits to one routine (the
+// kitchen tickets, the queued bills, the direct tickets and the reports), which queues or prints and reports
+// its failure to the caller.
+
+#include "Result.h"
+
+#include <QString>
+
+#include <functional>
+
+// The texts of the service's edits at the moment of the click.
+struct PrintServiceInput
+{
+    QString eddh;    // order number
+    QString edzh;    // table number, "快餐" for the counter
+    QString edkd;    // paper width
+    QString edch;    // product number of a one-dish hurry
+    QString edzj;    // key of a zzczjl or czjl row, or several czjl keys
+    QString eddcdfb; // kitchen batch of the dish-check copy
+};
+
+using PrintRoutine = std::function<Result(const PrintServiceInput&)>;
+
+// The routine behind the button of that name (bcf, bzd ...): the queued tickets are built in; a caller (a test)
+// may put another in its place, and an empty routine takes it away. RestorePrintRoutines brings the built-in ones
+// back.
+void SetPrintRoutine(const QString& button, PrintRoutine routine);
+void RestorePrintRoutines();
+// Runs the button's routine; a button without one fails with a text saying so, never silently.
+Result RunPrintRoutine(const QString& button, const PrintServiceInput& input);

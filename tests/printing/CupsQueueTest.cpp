@@ -1,0 +1,157 @@
+#include "PrintFixture.h"
+#include "PrinterLayer.h"
+
+#include "untDataBase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <cups/cups.h>
+
+namespace {
+
+// The consumer on real CUPS queues of the private scheduler that the test command starts
+// (scripts/cups-test-server.sh); each test adds queues of its own, so that tests may run side by side.
+class CupsQueueTest : public PrintFixture
+{
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_server = qEnvironmentVariable("PELLAGO_TEST_CUPS_SERVER");
+        if (m_server.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << "no CUPS test server (PELLAGO_TEST_CUPS_SERVER is not set)";
+            GTEST_SKIP() << "no CUPS test server";
+        }
+        m_serverBytes = m_server.toUtf8();
+        cupsSetServer(m_serverBytes.constData());
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_prefix = QStringLiteral("t%1-%2-").arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(test->name()))
+                       .replace(u'/', u'-');
+    }
+    void TearDown() override
+    {
+        for (const QString& queue : std::as_const(m_queues))
+            admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+        if (!m_server.isEmpty())
+            cupsSetServer(nullptr);
+        PrintFixture::TearDown();
+    }
+
+    bool admin(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), m_server);
+        p.setProcessEnvironment(env);
+        p.start(program, arguments);
+        const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        EXPECT_TRUE(ok) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return ok;
+    }
+    // A queue that prints into its own file; the back office knows it by the description.
+    QString addQueue(const QString& name, const QString& description)
+    {
+        const QString queue = m_prefix + name;
+        EXPECT_TRUE(admin(QStringLiteral("lpadmin"),
+                          {QStringLiteral("-p"), queue, QStringLiteral("-D"), description, QStringLiteral("-v"),
+                           QStringLiteral("file://") + outFile(queue), QStringLiteral("-P"),
+                           qEnvironmentVariable("PELLAGO_TEST_CUPS_PPD"), QStringLiteral("-E")}));
+        m_queues << queue;
+        return queue;
+    }
+    static QString outFile(const QString& queue)
+    {
+        return qEnvironmentVariable("PELLAGO_TEST_CUPS_OUT") + u'/' + queue + QStringLiteral(".pdf");
+    }
+    static int completedJobs(const QString& queue)
+    {
+        cups_job_t* jobs = nullptr;
+        const QByteArray name = queue.toUtf8();
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.constData(), 0, CUPS_WHICHJOBS_COMPLETED);
+        int done = 0;
+        for (int i = 0; i < count; ++i)
+            done += jobs[i].state == IPP_JSTATE_COMPLETED ? 1 : 0;
+        if (count > 0)
+            cupsFreeJobs(count, jobs);
+        return done;
+    }
+    // The text of the PDF the queue printed last. The CJK font shares glyphs between radicals and ideographs, so
+    // the PDF's text may name a radical (U+2F24 for 大); compatibility normalisation gives the ideograph back.
+    static QString printedText(const QString& queue)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {outFile(queue), QStringLiteral("-")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    }
+
+    QString m_prefix; // keeps queue names and descriptions apart from other tests' on the one server
+
+private:
+    QString m_server;
+    QByteArray m_serverBytes;
+    QStringList m_queues;
+};
+
+TEST_P(CupsQueueTest, APrintedTicketArrivesAsAJobAndAsAFile)
+{
+    const QString backOffice = QStringLiteral("厨房 打印机 ") + m_prefix;
+    const QString cupsQueue = addQueue(QStringLiteral("kitchen"), backOffice);
+    ASSERT_TRUE(Printers().isInstalled(backOffice));
+    const qint64 zj = queue(backOffice, PrintType::KitchenPerDish, QStringLiteral("剁椒牛肉"));
+
+    PrintConsumer consumer;
+    const PrintTick tick = consumer.tick(PrintTimer::Kitchen);
+    ASSERT_EQ(tick.kind, PrintTick::Kind::Printed) << tick.message.toStdString();
+    EXPECT_GT(tick.jobId, 0);
+    EXPECT_EQ(printMark(zj), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completedJobs(cupsQueue) == 1; }, 20000));
+    const QString text = printedText(cupsQueue);
+    EXPECT_TRUE(text.contains(QStringLiteral("剁椒牛肉"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("大厅1号"))) << text.toStdString();
+}
+
+TEST_P(CupsQueueTest, AStoppedQueueHoldsItsTicketsUntilStartedThenEachPrintsOnce)
+{
+    const QString bar = QStringLiteral("吧台 ") + m_prefix;
+    const QString kitchen = QStringLiteral("厨房 ") + m_prefix;
+    const QString stopped = addQueue(QStringLiteral("bar"), bar);
+    const QString running = addQueue(QStringLiteral("kitchen"), kitchen);
+    ASSERT_TRUE(admin(QStringLiteral("cupsdisable"), {stopped}));
+    QList<qint64> rows;
+    for (int i = 0; i < 4; ++i)
+        rows << queue(bar, PrintType::KitchenPerDish, QStringLiteral("饮料") + QString::number(i));
+    const qint64 other = queue(kitchen, PrintType::KitchenPerDish, QStringLiteral("米饭"));
+
+    PrintConsumer consumer;
+    // Three jobs pile up on the stopped queue; then it is busy and the other printer goes on.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(consumer.tick(PrintTimer::Kitchen).zj, rows[i]);
+    const PrintTick busy = consumer.tick(PrintTimer::Kitchen);
+    EXPECT_EQ(busy.kind, PrintTick::Kind::Waiting);
+    EXPECT_EQ(busy.zj, rows[3]);
+    EXPECT_EQ(consumer.tick(PrintTimer::Kitchen).zj, other);
+    EXPECT_EQ(consumer.tick(PrintTimer::Kitchen).kind, PrintTick::Kind::Idle);
+    EXPECT_EQ(printMark(rows[3]), 0);
+    EXPECT_EQ(completedJobs(stopped), 0);
+
+    ASSERT_TRUE(admin(QStringLiteral("cupsenable"), {stopped}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Printers().activeJobs(stopped) == 0; }, 30000));
+    EXPECT_EQ(consumer.tick(PrintTimer::Kitchen).zj, rows[3]);
+    EXPECT_EQ(consumer.tick(PrintTimer::Kitchen).kind, PrintTick::Kind::Idle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completedJobs(stopped) == 4; }, 30000)) << completedJobs(stopped);
+    for (const qint64 zj : rows)
+        EXPECT_EQ(printMark(zj), 1);
+    EXPECT_TRUE(printedText(stopped).contains(QStringLiteral("饮料3")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return completedJobs(running) == 1; }, 20000));
+}
+
+PELLAGO_ON_BOTH_ENGINES(CupsQueueTest);
+
+} // namespace
