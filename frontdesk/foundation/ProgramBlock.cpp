@@ -2,10 +2,14 @@
 
 #include "Dialogs.h"
 #include "GlobalVal.h"
+#include "cfdyfrm.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
+#include "wnAccountDetails.h"
+#include "wnDetails.h"
+#include "wnPrinter.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
 #include "wnBusinessModel.h"
@@ -45,8 +49,12 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmmain),
         form(jichengfom),
         form(frmfree),
+        form(frmAccountDetails),
+        form(cfdyfom),
         form(dhkxzfom),
         form(dhkqdfom),
+        form(frmDetails),
+        form(frmPrinter),
     };
     return forms;
 }

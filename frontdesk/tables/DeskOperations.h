@@ -4,6 +4,7 @@
 // and the dialogs they hand the selected table to. Every operation reloads the table's record first and
 // refuses while another front desk holds the table; the dialogs run under the table lock.
 
+#include "BillScreen.h"
 #include "LstvData.h"
 #include "Result.h"
 
@@ -16,14 +17,6 @@ class QPushButton;
 class TDeskBoard;
 class TDeskBoardPanel;
 class TForm;
-
-// How the bill screen is opened: to order, or straight to its checkout (the board's checkout button; the
-// screen stays out of sight and shows only the checkout).
-enum class TBillScreenMode
-{
-    Ordering,
-    CheckoutFromBoard
-};
 
 class TDeskOperations : public QObject
 {

@@ -4,6 +4,7 @@
 #include "DeskBoardPanel.h"
 #include "DeskBoardView.h"
 #include "DeskOperations.h"
+#include "wnAccountDetails.h"
 #include "DeskStatusPane.h"
 #include "Dialogs.h"
 #include "DownFileThread.h"
@@ -87,6 +88,10 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     DeskBoardPanel = new TDeskBoardPanel(FDeskBoard, this);
     SpeedButtonClose = serviceButton(this, "SpeedButtonClose", QStringLiteral("退  出"));
     FDeskOperations = new TDeskOperations(this, DeskBoardPanel, SpeedButtonClose);
+    FDeskOperations->openBillScreen = [this](PLstvData record, TBillScreenMode mode) {
+        if (frmAccountDetails)
+            frmAccountDetails->ShowForDesk(record, this, mode);
+    };
 
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlLinks->setObjectName(QStringLiteral("pnlLinks"));

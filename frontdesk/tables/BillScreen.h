@@ -1,0 +1,124 @@
+#pragma once
+
+// The bill screen's work without widgets: loading and re-keying a bill, the catalogue statements, adding
+// dishes and set meals, the totals and the closing checks.
+
+#include "Currency.h"
+#include "DeskAccountData.h"
+#include "LstvData.h"
+#include "Result.h"
+
+#include <QString>
+
+#include <optional>
+
+// How the bill screen is opened: to order, or straight to its checkout from the board's checkout button (shown at
+// zero size, it runs the checkout and closes itself).
+enum class TBillScreenMode
+{
+    Ordering,
+    CheckoutFromBoard,
+};
+
+class TQuery;
+
+// Messages of the bill screen.
+namespace BillScreenText {
+inline const QString DeskHeldForOrdering = QStringLiteral("此桌帐正在被其他前台操作,现在不能点菜!");
+inline const QString SoldOut = QStringLiteral("此菜品已经估清，不能再销售！");
+inline const QString NoSuchSetMeal = QStringLiteral("无此套餐!");
+inline const QString NoQuantity = QStringLiteral("请输入数量！");
+inline const QString UnsentLinesQuestion = QStringLiteral("此单有未下单菜品，要下单吗？");
+} // namespace BillScreenText
+
+// The screen's height for the main window's table list: 72 more, at least 544.
+int BillScreenHeight(int deskListHeight);
+
+// Settled lines under the table's bill number move the open bill to a new water number (the highest settled
+// one of the table plus one): its open lines and the table row are re-keyed in one transaction; the record
+// follows only after it committed. Nothing happens without settled lines.
+Result RekeySettledBill(TLstvData& desk);
+
+// Set-meal components of the bill carry no money.
+Result ZeroSetMealComponents(const QString& oddNumbers);
+
+// The bill's highest ordering sequence plus one; 1 for a bill without lines.
+ResultOf<int> NextOrderTimes(const QString& oddNumbers);
+// The daily number the bill's lines carry; empty when it has none yet.
+ResultOf<QString> BillDailyNumber(const QString& oddNumbers);
+// True when any line of the bill is ticked in the grid.
+ResultOf<bool> BillHasTickedLines(const QString& oddNumbers);
+
+// The statements of the screen's queries.
+void SetOpenLinesAtDesk(TQuery& query, const QString& serialNumber, const QString& oddNumbers);
+void SetOpenLines(TQuery& query, const QString& oddNumbers);
+void SetBillPayments(TQuery& query, const QString& oddNumbers);
+void SetDishClasses(TQuery& query);
+void SetSetMeals(TQuery& query);
+// The dishes of a class; "全部" gives every dish.
+void SetDishesOfClass(TQuery& query, const QString& largeClass);
+// Dishes or set meals containing the text in one of their search columns, without case; the text is matched
+// literally, its wildcards included.
+void SetDishSearch(TQuery& query, const QString& text);
+void SetSetMealSearch(TQuery& query, const QString& text);
+
+// The bill's totals as the screen shows them: money and paid-in rounded by the shop's rule, the reduction as
+// their difference, the quantity unrounded.
+struct TBillTotals
+{
+    Currency Money;
+    Currency PaidIn; // also what the pole display shows
+    Currency YHMoney;
+    Currency DishesNum;
+};
+// The open lines of the bill at this table.
+ResultOf<TBillTotals> BillTotalsAtDesk(const QString& oddNumbers, const QString& serialNumber);
+// All open lines of the bill.
+ResultOf<TBillTotals> BillTotals(const QString& oddNumbers);
+
+// The bill new lines go to, taken from the table row and the screen's record; it also becomes the
+// current-order context. Refused with DeskHeldForOrdering when another till holds the table.
+struct TBillContext
+{
+    QString OddNumbers;
+    int WaterNo = 0;
+    QString StartTime;
+    QString SerialNumber;
+    QString DeskName;
+};
+ResultOf<TBillContext> PrepareBillContext(const TLstvData& desk);
+
+// A set meal of the catalogue.
+struct TSetMealRow
+{
+    QString PackageNo;
+    QString PackageName;
+    QString EnglishName;
+    Currency PackagePrice;
+    QString IsDiscount;
+    double IntegralMulti = 0;
+};
+TSetMealRow SetMealFromQuery(const TQuery& tcRow);
+
+struct TAddedLines
+{
+    qint64 LastKey = 0;
+    QString DailyNumber;
+    bool NewDailyNumber = false; // the bill had none before: the screen shows the new one
+};
+// Quantity as typed: a positive number, else nothing.
+std::optional<double> OrderQuantity(const QString& text);
+// Appends a dish line, refused when the dish is sold out today. One transaction with the bill's daily number;
+// refused with DeskHeldForOrdering when lines of the bill were settled meanwhile, so no line joins a settled
+// bill.
+ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& dish, double quantity,
+                                    const QString& serviceMark);
+// Appends the head line and one line per fixed component, all linked by one new link, in one transaction.
+ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealRow& set, double quantity,
+                                       const QString& serviceMark);
+
+// Closing: unsettled payments, and a settled table that has open lines again (the unsent lines are asked with
+// BillHasUnsentLines of the board operations).
+Result DropUnsettledPayments(const QString& oddNumbers);
+// A settled table (state 4) whose bill has open lines at it is occupied again; the record follows the row.
+Result ReoccupySettledDesk(TLstvData& desk);

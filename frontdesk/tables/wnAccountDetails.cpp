@@ -1,0 +1,734 @@
+#include "wnAccountDetails.h"
+
+#include "BillScreen.h"
+#include "BoardOperations.h"
+#include "Clock.h"
+#include "DeskBoardPanel.h"
+#include "DeskBoardView.h"
+#include "Dialogs.h"
+#include "GlobalVal.h"
+#include "jichengfrm.h"
+#include "mainfrm.h"
+#include "untDataBase.h"
+#include "wnCommonRoutines.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+TfrmAccountDetails* frmAccountDetails = nullptr;
+
+namespace {
+
+constexpr int TileColumns = 4;
+constexpr int MinimumHeightWithoutMain = 472;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumSize(80, 48);
+    return b;
+}
+
+QTimer* timer(QObject* parent, const char* name, int intervalMs)
+{
+    auto* t = new QTimer(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(intervalMs);
+    return t;
+}
+
+QTableWidget* tileGrid(QWidget* parent, const char* name, int columns, int tileWidth, int tileHeight)
+{
+    auto* grid = new QTableWidget(0, columns, parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(tileWidth);
+    grid->verticalHeader()->setDefaultSectionSize(tileHeight);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    return grid;
+}
+
+QTableWidgetItem* cell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+// The columns of the line grid: title and field; fields drawn by the screen are empty.
+const std::pair<const char*, const char*> LineColumns[] = {
+    {"全选", "IsSelected"},
+    {"序号", ""},
+    {"品名", "ProductName"},
+    {"状态", "IsOrder"},
+    {"数量", "Number"},
+    {"单价", "Price"},
+    {"实收", "PaidIn"},
+    {"口味", "Flavor"},
+    {"金额", "Money"},
+    {"单位", "Unit"},
+    {"上菜标志", "ServiceMark"},
+    {"结算", "Checkout"},
+    {"服务员编号", "ServicerNo"},
+    {"服务员姓名", "ServicerName"},
+    {"整单备注", "OrderRemarks"},
+    {"点菜时间", "OrderTime"},
+};
+
+} // namespace
+
+TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
+    : TForm(parent), GroupBox1(new QGroupBox(this)), lblDeskNo(label(GroupBox1, "lblDeskNo")),
+      lblOddNumbers(label(GroupBox1, "lblOddNumbers")), lblStatus(label(GroupBox1, "lblStatus")),
+      lblStartTime(label(GroupBox1, "lblStartTime")), lblGuestNumber(label(GroupBox1, "lblGuestNumber")),
+      dbgrdhDishes(new QTableWidget(0, int(std::size(LineColumns)), this)),
+      lblDishesNum(label(this, "lblDishesNum")), lblMoney(label(this, "lblMoney")),
+      lblPaidIn(label(this, "lblPaidIn")), lblYHMoney(label(this, "lblYHMoney")),
+      suibtnClear(button(this, "suibtnClear", QStringLiteral("退菜"))),
+      suiButton26(button(this, "suiButton26", QStringLiteral("单品优惠"))),
+      suiButton27(button(this, "suiButton27", QStringLiteral("整单备注"))),
+      btnOrder(button(this, "btnOrder", QStringLiteral("下单"))),
+      tcgh(button(this, "tcgh", QStringLiteral("套餐更换"))),
+      btnCheckOutok(button(this, "btnCheckOutok", QStringLiteral("结账"))), pnlrightB(new QWidget(this)),
+      edtcx(new QLineEdit(pnlrightB)), btc(button(pnlrightB, "btc", QStringLiteral("显示套餐"))),
+      suiButton1(button(pnlrightB, "suiButton1", QStringLiteral("返回"))),
+      suiImageButton1(button(pnlrightB, "suiImageButton1", QStringLiteral("添加临时菜"))),
+      suiImageButton2(button(pnlrightB, "suiImageButton2", QStringLiteral("键盘"))),
+      lblCurDateWater(label(pnlrightB, "lblCurDateWater")), grddl(tileGrid(pnlrightB, "grddl", 1, 50, 68)),
+      grdsp(tileGrid(pnlrightB, "grdsp", TileColumns, 90, 80)),
+      grdtc(tileGrid(pnlrightB, "grdtc", TileColumns, 90, 80)), pnlHidden(new QWidget(this)),
+      bxz(button(pnlHidden, "bxz", QStringLiteral("选  择"))),
+      bcx(button(pnlHidden, "bcx", QStringLiteral("快速查找"))),
+      btnPlaceOrder(button(pnlHidden, "btnPlaceOrder", QStringLiteral("下单[*]"))),
+      Edsl(new QLineEdit(pnlHidden)), combsc(new QComboBox(pnlHidden)), edtPrice(new QLineEdit(pnlHidden)),
+      suiButton52(button(pnlHidden, "suiButton52", QStringLiteral("添加口味"))),
+      tmr2(timer(this, "tmr2", 150)), tmrCloseSelf(timer(this, "tmrCloseSelf", 1)),
+      tmrShowTop(timer(this, "tmrShowTop", 3000)), tmr1(timer(this, "tmr1", 5)),
+      tmrOrder(timer(this, "tmrOrder", 200)), qryXsmx(new TQuery(this)), qryMoneyM(new TQuery(this)),
+      qdl(new TQuery(this)), qsp(new TQuery(this)), qtc(new TQuery(this))
+{
+    setObjectName(QStringLiteral("frmAccountDetails"));
+    setWindowTitle(QStringLiteral("桌帐明细"));
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    dbgrdhDishes->setObjectName(QStringLiteral("dbgrdhDishes"));
+    pnlrightB->setObjectName(QStringLiteral("pnlrightB"));
+    edtcx->setObjectName(QStringLiteral("edtcx"));
+    edtcx->setPlaceholderText(QStringLiteral("搜索"));
+    edtcx->setToolTip(QStringLiteral("输入菜品编号或名称首字母查找"));
+    edtcx->setMinimumHeight(40);
+    suiImageButton2->setToolTip(QStringLiteral("键盘"));
+    pnlHidden->setObjectName(QStringLiteral("pnlHidden"));
+    Edsl->setObjectName(QStringLiteral("Edsl"));
+    combsc->setObjectName(QStringLiteral("combsc"));
+    combsc->addItems({QStringLiteral("正常"), QStringLiteral("等叫")});
+    edtPrice->setObjectName(QStringLiteral("edtPrice"));
+    suiButton52->setEnabled(false);
+    tcgh->hide();
+
+    // Left: the table, the lines and the totals.
+    auto* deskBox = new QGridLayout(GroupBox1);
+    const std::pair<QString, QLabel*> deskLabels[] = {{QStringLiteral("桌帐："), lblDeskNo},
+                                                      {QStringLiteral("单号："), lblOddNumbers},
+                                                      {QStringLiteral("状态："), lblStatus},
+                                                      {QStringLiteral("时间："), lblStartTime},
+                                                      {QStringLiteral("人数："), lblGuestNumber}};
+    int n = 0;
+    for (const auto& [caption, value] : deskLabels) {
+        deskBox->addWidget(new QLabel(caption, GroupBox1), n / 3, (n % 3) * 2);
+        deskBox->addWidget(value, n / 3, (n % 3) * 2 + 1);
+        ++n;
+    }
+    for (int column = 0; column < dbgrdhDishes->columnCount(); ++column)
+        dbgrdhDishes->setHorizontalHeaderItem(
+            column, new QTableWidgetItem(QString::fromUtf8(LineColumns[column].first)));
+    dbgrdhDishes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrdhDishes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrdhDishes->verticalHeader()->hide();
+    const int widths[] = {35, 0, 150, 50, 40, 50, 70, 80, 80, 80, 60, 60, 129, 116, 80, 180};
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        dbgrdhDishes->setColumnWidth(column, widths[column]);
+    dbgrdhDishes->setColumnHidden(1, true);
+
+    auto* totals = new QGridLayout;
+    const std::pair<QString, QLabel*> totalLabels[] = {{QStringLiteral("数量合计："), lblDishesNum},
+                                                       {QStringLiteral("金额合计："), lblMoney},
+                                                       {QStringLiteral("实收合计："), lblPaidIn},
+                                                       {QStringLiteral("优惠合计："), lblYHMoney}};
+    n = 0;
+    for (const auto& [caption, value] : totalLabels) {
+        totals->addWidget(new QLabel(caption, this), 0, n * 2);
+        totals->addWidget(value, 0, n * 2 + 1);
+        ++n;
+    }
+    auto* lineButtons = new QHBoxLayout;
+    for (QPushButton* b : {suibtnClear, suiButton26, suiButton27, btnOrder, tcgh, btnCheckOutok})
+        lineButtons->addWidget(b);
+    auto* left = new QVBoxLayout;
+    left->addWidget(GroupBox1);
+    left->addWidget(dbgrdhDishes, 1);
+    left->addLayout(totals);
+    left->addLayout(lineButtons);
+
+    // Right: the search, the classes and, in one place, the dish or the set-meal tiles.
+    auto* search = new QHBoxLayout;
+    search->addWidget(edtcx, 1);
+    for (QPushButton* b : {btc, suiButton1, suiImageButton1, suiImageButton2})
+        search->addWidget(b);
+    grdsp->setMinimumHeight(360);
+    grdtc->setMinimumHeight(360);
+    grddl->horizontalHeader()->setStretchLastSection(true);
+    grddl->setFixedWidth(68);
+    auto* catalogue = new QGridLayout;
+    catalogue->addWidget(grddl, 0, 0);
+    catalogue->addWidget(grdsp, 0, 1);
+    catalogue->addWidget(grdtc, 0, 0, 1, 2);
+    auto* right = new QVBoxLayout(pnlrightB);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addLayout(search);
+    right->addWidget(lblCurDateWater);
+    right->addLayout(catalogue, 1);
+
+    auto* hidden = new QHBoxLayout(pnlHidden);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bxz, bcx, btnPlaceOrder, Edsl, combsc, edtPrice, suiButton52})
+        hidden->addWidget(w);
+
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addWidget(pnlrightB);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(pnlHidden);
+
+    edtcx->installEventFilter(this);
+    connect(bxz, &QPushButton::clicked, this, &TfrmAccountDetails::bxzClick);
+    connect(bcx, &QPushButton::clicked, this, &TfrmAccountDetails::bcxClick);
+    connect(btc, &QPushButton::clicked, this, &TfrmAccountDetails::btcClick);
+    connect(suiButton1, &QPushButton::clicked, this, &TfrmAccountDetails::suiButton1Click);
+    connect(btnPlaceOrder, &QPushButton::clicked, this, &TfrmAccountDetails::btnPlaceOrderClick);
+    connect(btnOrder, &QPushButton::clicked, this, &TfrmAccountDetails::btnPlaceOrderClick);
+    connect(btnCheckOutok, &QPushButton::clicked, this, &TfrmAccountDetails::btnCheckOutokClick);
+    connect(grddl, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous)
+            grddlChange(row);
+    });
+    connect(grddl, &QTableWidget::cellClicked, this, [this] { edtcx->selectAll(); });
+    connect(grdsp, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { grdspChange(row * TileColumns + column); });
+    connect(grdtc, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { grdtcChange(row * TileColumns + column); });
+    connect(grdsp, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        grdspChange(row * TileColumns + column);
+        grdspClick();
+    });
+    connect(grdtc, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        grdtcChange(row * TileColumns + column);
+        grdtcClick();
+    });
+    connect(tmr2, &QTimer::timeout, this, &TfrmAccountDetails::tmr2Timer);
+    connect(tmrCloseSelf, &QTimer::timeout, this, &TfrmAccountDetails::tmrCloseSelfTimer);
+    connect(tmrShowTop, &QTimer::timeout, this, &TfrmAccountDetails::tmrShowTopTimer);
+    connect(tmr1, &QTimer::timeout, this, &TfrmAccountDetails::tmr1Timer);
+    // The buttons of the line grid, flavours, temporary dishes, set-meal swaps, returns, offers, remarks and
+    // the keyboard have no action yet: suibtnClear, suiButton26, suiButton27, tcgh, suiImageButton1,
+    // suiImageButton2, suiButton52; tmrOrder is never started.
+}
+
+int TfrmAccountDetails::ShowForDesk(PLstvData desk, Tfrmmain* mainForm, TBillScreenMode mode)
+{
+    FLstvDataAccDetFrm = desk;
+    FfrmMain = mainForm;
+    FhandleDetails = mainForm ? qint64(mainForm->winId()) : 0;
+    GboolCheckoutFromBoard = mode == TBillScreenMode::CheckoutFromBoard;
+    const int result = ShowModal();
+    GboolCheckoutFromBoard = false;
+    return result;
+}
+
+void TfrmAccountDetails::FormShow()
+{
+    if (!FLstvDataAccDetFrm)
+        return;
+    TLstvData& desk = *FLstvDataAccDetFrm;
+    FboolCheckChange = true;
+    GboolCheckoutDialogOpen = true;
+    GboolUploading = true;
+
+    GKeyTargetHandle = nullptr;
+    GstrDishPickMode = QStringLiteral("dc");
+    boolNoCheckForClose = false;
+    pnlHidden->hide();
+    FboolTx = true;
+    FboolIsCheckout = false;
+
+    if (!GboolCheckoutFromBoard)
+        PrepareScreen();
+    ShowDbgridData();
+
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(0, 0);
+    const int listHeight = FfrmMain ? FfrmMain->DeskBoardPanel->lstvdesk->height() : MinimumHeightWithoutMain;
+    resize(1024, BillScreenHeight(listHeight));
+
+    if (!GboolCheckoutFromBoard) {
+        FintOrderTimes = NextOrderTimes(desk.strOddNumbers).valueOr(1);
+        FstrBz9 = BillDailyNumber(desk.strOddNumbers).valueOr(QString());
+        const auto trace = [&](const char* ending) {
+            WriteCheckOutLog(QStringLiteral("DetailsShow----") +
+                             Clock::now().toString(QStringLiteral("yyyy-MM-dd:hh:mm:ss-zzz")) +
+                             QStringLiteral(",startime:") + desk.strStartTime + QStringLiteral(",bz9:") +
+                             FstrBz9 + QString::fromLatin1(ending));
+        };
+        trace("----01");
+        // Shown in the trace only: the bill's lines take their number when they are added.
+        if (FstrBz9.isEmpty())
+            FstrBz9 = GetBz9FromAuto().valueOr(QString());
+        trace("----02");
+        pnlrightB->show();
+        LoadCatalogue();
+        RefreshMoneyAndPaidIn();
+    }
+    FintShowTime = (Clock::now().toMSecsSinceEpoch() + 500) / 1000;
+
+    lblDeskNo->setText(FstrDeskCaption + QStringLiteral("      "));
+    lblOddNumbers->setText(desk.strOddNumbers + u' ');
+    lblStatus->setText(desk.strStatus + QStringLiteral("   "));
+    lblGuestNumber->setText(QString::number(desk.intGuestNumber) + QStringLiteral("   "));
+    if (desk.strStartTime.trimmed().isEmpty())
+        desk.strStartTime = Clock::nowText();
+    lblStartTime->setText(desk.strStartTime + QStringLiteral("   "));
+    if (GintGuXinExport >= 1)
+        showOnPoleDisplay();
+    FstrOrderTime = Clock::nowText();
+
+    if (GboolCheckoutFromBoard) {
+        resize(0, 0);
+        btnCheckOutok->click();
+        GboolCheckoutFromBoard = false;
+        tmrCloseSelf->start();
+        FboolTx = false;
+    } else {
+        tmrShowTop->start();
+    }
+    tmr1->start();
+    grdsp->setEnabled(false);
+    tmr2->start();
+    WriteCheckOutLog(QStringLiteral("DetailsShow----") +
+                     Clock::now().toString(QStringLiteral("yyyy-MM-dd:hh:mm:ss-zzz")) +
+                     QStringLiteral(",startime:") + desk.strStartTime + QStringLiteral(",Onum:") +
+                     desk.strOddNumbers + QStringLiteral("----03"));
+}
+
+void TfrmAccountDetails::PrepareScreen()
+{
+    const TLstvData& desk = *FLstvDataAccDetFrm;
+    FstrDeskCaption = desk.strSerialNumber + u'|' + desk.strDeskName;
+    // The components' money is cleared again whenever a bill is opened; a failure leaves them as they are.
+    (void)ZeroSetMealComponents(desk.strOddNumbers);
+}
+
+void TfrmAccountDetails::ShowDbgridData()
+{
+    TLstvData& desk = *FLstvDataAccDetFrm;
+    GstrServicerNo = desk.strServicerNo;
+    GstrServicerName = desk.strServicerName;
+    GintGuestNumber = desk.intGuestNumber;
+    GstrGuestInfo = desk.strGuestInfo;
+    Result rekeyed = RekeySettledBill(desk);
+    if (!rekeyed)
+        Dialogs::error(rekeyed.message(), GMessageTexts[0]);
+    FstrDeskCaption = desk.strSerialNumber + u'|' + desk.strDeskName;
+
+    SetOpenLinesAtDesk(*qryXsmx, desk.strSerialNumber, desk.strOddNumbers);
+    if (!qryXsmx->open())
+        qryXsmx->close();
+    fillLineGrid();
+    if (!GboolCheckoutFromBoard) {
+        const bool ticked = BillHasTickedLines(desk.strOddNumbers).valueOr(false);
+        dbgrdhDishes->horizontalHeaderItem(0)->setText(ticked ? QStringLiteral("反选")
+                                                              : QStringLiteral("全选"));
+        GstrOddNumbers = desk.strOddNumbers;
+        GintOrderTimes = NextOrderTimes(desk.strOddNumbers).valueOr(1);
+        GstrOrderTime = Clock::nowText();
+    }
+    SetBillPayments(*qryMoneyM, desk.strOddNumbers);
+    if (!qryMoneyM->open())
+        qryMoneyM->close();
+}
+
+void TfrmAccountDetails::fillLineGrid()
+{
+    dbgrdhDishes->setRowCount(qryXsmx->active() ? qryXsmx->recordCount() : 0);
+    for (int row = 0; row < dbgrdhDishes->rowCount(); ++row) {
+        qryXsmx->moveTo(row);
+        const TQuery& line = *qryXsmx;
+        for (int column = 0; column < dbgrdhDishes->columnCount(); ++column) {
+            const QString field = QString::fromLatin1(LineColumns[column].second);
+            QString text;
+            if (column == 1)
+                text = QString::number(row + 1);
+            else if (field == u"IsSelected")
+                text = line.fieldInteger(field) == 1 ? QStringLiteral("√") : QString();
+            else if (field == u"IsOrder")
+                text = line.fieldInteger(field) == 1 ? QStringLiteral("下单") : QStringLiteral("未下");
+            else if (field == u"Flavor" && line.fieldString(field).trimmed().isEmpty())
+                text = QStringLiteral("点击添加");
+            else if (field == u"Number" || field == u"Price" || field == u"PaidIn" || field == u"Money")
+                text = line.fieldMoney(field).toText();
+            else
+                text = line.fieldString(field);
+            dbgrdhDishes->setItem(row, column, cell(text));
+        }
+    }
+    qryXsmx->moveTo(std::max(0, qryXsmx->recordCount() - 1));
+}
+
+void TfrmAccountDetails::refreshQryXsmx()
+{
+    SetOpenLines(*qryXsmx, FLstvDataAccDetFrm->strOddNumbers);
+    if (!qryXsmx->open())
+        qryXsmx->close();
+    fillLineGrid();
+}
+
+void TfrmAccountDetails::refreshQryXsmxOnetimes()
+{
+    SetOpenLines(*qryXsmx, FLstvDataAccDetFrm->strOddNumbers);
+    (void)qryXsmx->open();
+    fillLineGrid();
+    FintZj = qryXsmx->recordCount();
+    if (FintZj > 0)
+        dbgrdhDishes->selectRow(FintZj - 1);
+}
+
+void TfrmAccountDetails::showTotals(const TBillTotals& totals)
+{
+    lblMoney->setText(totals.Money.toText());
+    lblPaidIn->setText(totals.PaidIn.toText());
+    lblDishesNum->setText(totals.DishesNum.toText());
+    lblYHMoney->setText(totals.YHMoney.toText());
+}
+
+void TfrmAccountDetails::RefreshMoneyAndPaidIn()
+{
+    auto totals = BillTotalsAtDesk(FLstvDataAccDetFrm->strOddNumbers, FLstvDataAccDetFrm->strSerialNumber);
+    if (!totals) {
+        Dialogs::error(totals.message(), GMessageTexts[0]);
+        return;
+    }
+    ssje = totals.value().PaidIn;
+    showTotals(totals.value());
+    if (GintGuXinExport >= 1)
+        showOnPoleDisplay();
+}
+
+void TfrmAccountDetails::RefreshMoneyAndpaidInNew()
+{
+    auto totals = BillTotals(FLstvDataAccDetFrm->strOddNumbers);
+    if (!totals) {
+        Dialogs::error(totals.message(), GMessageTexts[0]);
+        return;
+    }
+    showTotals(totals.value());
+}
+
+void TfrmAccountDetails::showOnPoleDisplay()
+{
+    if (!jichengfom)
+        return;
+    jichengfom->Edit1->setText(ssje.toString(2));
+    jichengfom->Button1->click();
+    jichengfom->Edit2->setText(QStringLiteral("2"));
+    jichengfom->Button2->click();
+}
+
+bool TfrmAccountDetails::setMealsShown() const
+{
+    return !grdtc->isHidden();
+}
+
+void TfrmAccountDetails::LoadCatalogue()
+{
+    grdtc->hide();
+    grdsp->show();
+    grddl->show();
+    btc->setText(QStringLiteral("显示套餐"));
+    SetDishClasses(*qdl);
+    if (!qdl->open())
+        qdl->close();
+    Edsl->setText(QStringLiteral("1"));
+    edtPrice->clear();
+    SetSetMeals(*qtc);
+    if (!qtc->open())
+        qtc->close();
+    fillTiles(grdtc, qtc, QStringLiteral("PackageName"), QStringLiteral("PackageNo"),
+              QStringLiteral("PackagePrice"));
+
+    const QSignalBlocker blocker(grddl);
+    grddl->setRowCount(qdl->recordCount());
+    for (int row = 0; row < qdl->recordCount(); ++row) {
+        qdl->moveTo(row);
+        grddl->setItem(row, 0, cell(qdl->fieldString(QStringLiteral("LargeClass"))));
+    }
+    grddl->setCurrentCell(qdl->isEmpty() ? -1 : 0, 0);
+    grddlChange(0);
+    combsc->setCurrentIndex(0);
+    edtcx->clear();
+}
+
+void TfrmAccountDetails::fillTiles(QTableWidget* grid, TQuery* query, const QString& name,
+                                   const QString& number, const QString& price)
+{
+    const QSignalBlocker blocker(grid);
+    const int count = query->active() ? query->recordCount() : 0;
+    grid->clearContents();
+    grid->setRowCount((count + TileColumns - 1) / TileColumns);
+    for (int index = 0; index < count; ++index) {
+        query->moveTo(index);
+        const QString text = query->fieldString(name) + u'\n' + query->fieldString(number) + u'\n' +
+                             query->fieldMoney(price).toText() + QStringLiteral("元");
+        grid->setItem(index / TileColumns, index % TileColumns, cell(text));
+    }
+    query->first();
+    grid->setCurrentCell(count > 0 ? 0 : -1, 0);
+    edtPrice->setText(count > 0 ? query->fieldMoney(price).toText() : QString());
+}
+
+void TfrmAccountDetails::grddlChange(int row)
+{
+    if (row < 0 || row >= qdl->recordCount()) {
+        qsp->close();
+        fillTiles(grdsp, qsp, QStringLiteral("ProductName"), QStringLiteral("ProductNo"),
+                  QStringLiteral("Price"));
+        return;
+    }
+    qdl->moveTo(row);
+    SetDishesOfClass(*qsp, qdl->fieldString(QStringLiteral("LargeClass")));
+    if (!qsp->open())
+        qsp->close();
+    fillTiles(grdsp, qsp, QStringLiteral("ProductName"), QStringLiteral("ProductNo"),
+              QStringLiteral("Price"));
+}
+
+void TfrmAccountDetails::grdspChange(int index)
+{
+    if (index < 0 || index >= qsp->recordCount())
+        return;
+    qsp->moveTo(index);
+    edtPrice->setText(qsp->fieldMoney(QStringLiteral("Price")).toText());
+}
+
+void TfrmAccountDetails::grdtcChange(int index)
+{
+    if (index < 0 || index >= qtc->recordCount())
+        return;
+    qtc->moveTo(index);
+    edtPrice->setText(qtc->fieldMoney(QStringLiteral("PackagePrice")).toText());
+}
+
+void TfrmAccountDetails::grdspClick()
+{
+    if (GintOrderMode == 0)
+        bxz->click();
+}
+
+void TfrmAccountDetails::grdtcClick()
+{
+    if (GintOrderMode == 0)
+        bxz->click();
+}
+
+void TfrmAccountDetails::btcClick()
+{
+    if (!setMealsShown()) {
+        grdtc->show();
+        grdsp->hide();
+        grddl->hide();
+        btc->setText(QStringLiteral("隐藏套餐"));
+    } else {
+        grdtc->hide();
+        grdsp->show();
+        grddl->show();
+        btc->setText(QStringLiteral("显示套餐"));
+    }
+}
+
+void TfrmAccountDetails::bcxClick()
+{
+    const QString text = edtcx->text().trimmed();
+    if (setMealsShown()) {
+        SetSetMealSearch(*qtc, text);
+        if (!qtc->open())
+            qtc->close();
+        fillTiles(grdtc, qtc, QStringLiteral("PackageName"), QStringLiteral("PackageNo"),
+                  QStringLiteral("PackagePrice"));
+    } else {
+        SetDishSearch(*qsp, text);
+        if (!qsp->open())
+            qsp->close();
+        fillTiles(grdsp, qsp, QStringLiteral("ProductName"), QStringLiteral("ProductNo"),
+                  QStringLiteral("Price"));
+    }
+}
+
+void TfrmAccountDetails::focusSearch()
+{
+    edtcx->selectAll();
+    if (pnlrightB->isVisible())
+        edtcx->setFocus();
+}
+
+void TfrmAccountDetails::bxzClick()
+{
+    if (!FLstvDataAccDetFrm || GstrDishPickMode != u"dc")
+        return;
+    auto bill = PrepareBillContext(*FLstvDataAccDetFrm);
+    if (!bill) {
+        Dialogs::information(bill.message(), GMessageTexts[0]);
+        return;
+    }
+    if (qsp->fieldString(QStringLiteral("ProductName")).trimmed().isEmpty()) {
+        focusSearch();
+        return;
+    }
+    const std::optional<double> quantity = OrderQuantity(Edsl->text());
+    if (!quantity) {
+        Dialogs::information(BillScreenText::NoQuantity, GMessageTexts[0]);
+        return;
+    }
+    ResultOf<TAddedLines> added = Result::success();
+    if (setMealsShown()) {
+        if (qtc->isEmpty() || qtc->eof()) {
+            Dialogs::information(BillScreenText::NoSuchSetMeal, GMessageTexts[0]);
+            focusSearch();
+            return;
+        }
+        added = AddSetMealToBill(bill.value(), SetMealFromQuery(*qtc), *quantity, combsc->currentText());
+    } else {
+        added = AddDishToBill(bill.value(), DishFromQuery(*qsp), *quantity, combsc->currentText());
+    }
+    if (!added) {
+        Dialogs::information(added.message(), GMessageTexts[0]);
+        return;
+    }
+    if (added.value().NewDailyNumber)
+        lblCurDateWater->setText(added.value().DailyNumber);
+    Edsl->setText(QStringLiteral("1"));
+    focusSearch();
+    GKeyTargetHandle = edtcx;
+    refreshQryXsmxOnetimes();
+    RefreshMoneyAndPaidIn();
+    tcgh->hide();
+}
+
+void TfrmAccountDetails::btnPlaceOrderClick()
+{
+    // Sending the unsent lines to the kitchen comes with the print service.
+}
+
+void TfrmAccountDetails::btnCheckOutokClick()
+{
+    ShowCheckOutDialog();
+}
+
+void TfrmAccountDetails::ShowCheckOutDialog() {}
+
+void TfrmAccountDetails::suiButton1Click()
+{
+    Close();
+}
+
+bool TfrmAccountDetails::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtcx) {
+        if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Up && key != Qt::Key_Down)
+                bcx->click();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            QTableWidget* tiles = setMealsShown() ? grdtc : grdsp;
+            TQuery* rows = setMealsShown() ? qtc : qsp;
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                const int index = std::clamp(rows->recNo() + (key == Qt::Key_Up ? -1 : 1), 0,
+                                             std::max(0, rows->recordCount() - 1));
+                tiles->setCurrentCell(index / TileColumns, index % TileColumns);
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                GKeyTargetHandle = Edsl;
+                bxz->click();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            GKeyTargetHandle = edtcx;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TfrmAccountDetails::tmr2Timer()
+{
+    tmr2->stop();
+    grdsp->setEnabled(true);
+    suiButton52->setEnabled(true);
+}
+
+void TfrmAccountDetails::tmrCloseSelfTimer()
+{
+    tmrCloseSelf->stop();
+    boolNoCheckForClose = true;
+    hide();
+    Close();
+}
+
+void TfrmAccountDetails::tmrShowTopTimer()
+{
+    tmrShowTop->stop();
+}
+
+void TfrmAccountDetails::tmr1Timer() {}
+
+bool TfrmAccountDetails::FormCloseQuery()
+{
+    GboolCheckoutDialogOpen = false;
+    if (boolNoCheckForClose || !FboolTx || !FLstvDataAccDetFrm)
+        return true;
+    const QString bill = FLstvDataAccDetFrm->strOddNumbers;
+    if (BillHasUnsentLines(bill).valueOr(false) && !GboolCheckoutFromBoard &&
+        Dialogs::confirm(BillScreenText::UnsentLinesQuestion, GMessageTexts[0]))
+        btnPlaceOrder->click();
+    Result dropped = DropUnsettledPayments(bill);
+    if (!dropped)
+        Dialogs::error(dropped.message(), GMessageTexts[0]);
+    return true;
+}
+
+void TfrmAccountDetails::FormClose()
+{
+    GboolCheckoutDialogOpen = false;
+    GboolUploading = false;
+    tmr1->stop();
+    if (boolNoCheckForClose || !FLstvDataAccDetFrm)
+        return;
+    for (TQuery* query : {qdl, qsp, qtc})
+        query->close();
+    Result reoccupied = ReoccupySettledDesk(*FLstvDataAccDetFrm);
+    if (!reoccupied)
+        Dialogs::error(reoccupied.message(), GMessageTexts[0]);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+// The table bill screen: the open bill of one table with its lines and totals on the left, the catalogue of
+// dishes and set meals on the right. One long-lived instance; the main window shows it modally for a table.
+
+#include "Currency.h"
+#include "BillScreen.h"
+#include "LstvData.h"
+#include "VclForm.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+class TQuery;
+class Tfrmmain;
+struct TBillTotals;
+
+class TfrmAccountDetails : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmAccountDetails(QWidget* parent = nullptr);
+
+    // The caller's contract in one call: the caller holds the table lock around it.
+    int ShowForDesk(PLstvData desk, Tfrmmain* mainForm, TBillScreenMode mode = TBillScreenMode::Ordering);
+
+    PLstvData FLstvDataAccDetFrm = nullptr;
+    Tfrmmain* FfrmMain = nullptr;
+    qint64 FhandleDetails = 0;
+
+    int FintOrderTimes = 0;
+    QString FstrOrderTime;
+    QString FstrBz9;
+    qint64 FintShowTime = 0;
+    Currency ssje;
+    int FintZj = 0;
+    bool FboolTx = false;
+    bool boolNoCheckForClose = false;
+    bool FboolCheckChange = false;
+    bool FboolIsCheckout = false;
+
+    void ShowDbgridData();
+    void RefreshMoneyAndPaidIn();
+    void RefreshMoneyAndpaidInNew();
+    void refreshQryXsmx();
+    void refreshQryXsmxOnetimes();
+
+    // Handlers.
+    void bxzClick();
+    void bcxClick();
+    void btcClick();
+    void suiButton1Click();
+    void btnPlaceOrderClick();
+    void btnCheckOutokClick();
+    void grddlChange(int row);
+    void grdspChange(int index);
+    void grdtcChange(int index);
+    void grdspClick();
+    void grdtcClick();
+    void tmr2Timer();
+    void tmrCloseSelfTimer();
+    void tmrShowTopTimer();
+    void tmr1Timer();
+
+    QGroupBox* GroupBox1;
+    QLabel* lblDeskNo;
+    QLabel* lblOddNumbers;
+    QLabel* lblStatus;
+    QLabel* lblStartTime;
+    QLabel* lblGuestNumber;
+    QTableWidget* dbgrdhDishes;
+    QLabel* lblDishesNum;
+    QLabel* lblMoney;
+    QLabel* lblPaidIn;
+    QLabel* lblYHMoney;
+    QPushButton* suibtnClear;
+    QPushButton* suiButton26;
+    QPushButton* suiButton27;
+    QPushButton* btnOrder;
+    QPushButton* tcgh;
+    QPushButton* btnCheckOutok;
+
+    QWidget* pnlrightB;
+    QLineEdit* edtcx;
+    QPushButton* btc;
+    QPushButton* suiButton1;
+    QPushButton* suiImageButton1;
+    QPushButton* suiImageButton2;
+    QLabel* lblCurDateWater;
+    QTableWidget* grddl;
+    QTableWidget* grdsp;
+    QTableWidget* grdtc;
+
+    // The panel of controls that are never shown: the screen clicks or reads them itself.
+    QWidget* pnlHidden;
+    QPushButton* bxz;
+    QPushButton* bcx;
+    QPushButton* btnPlaceOrder;
+    QLineEdit* Edsl;
+    QComboBox* combsc;
+    QLineEdit* edtPrice;
+    QPushButton* suiButton52;
+
+    QTimer* tmr2;
+    QTimer* tmrCloseSelf;
+    QTimer* tmrShowTop;
+    QTimer* tmr1;
+    QTimer* tmrOrder;
+
+    TQuery* qryXsmx;
+    TQuery* qryMoneyM;
+    TQuery* qdl;
+    TQuery* qsp;
+    TQuery* qtc;
+
+protected:
+    void FormShow() override;
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The checkout dialog of the checkout subsystem; nothing is shown until that subsystem is built.
+    void ShowCheckOutDialog();
+
+    void PrepareScreen();
+    void LoadCatalogue();
+    void fillLineGrid();
+    void fillTiles(QTableWidget* grid, TQuery* query, const QString& name, const QString& number,
+                   const QString& price);
+    void showOnPoleDisplay();
+    void showTotals(const TBillTotals& totals);
+    void focusSearch();
+    bool setMealsShown() const;
+
+    QString FstrDeskCaption;
+};
+
+extern TfrmAccountDetails* frmAccountDetails;
