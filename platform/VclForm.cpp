@@ -2,7 +2,10 @@
 
 #include "Dialogs.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QShowEvent>
 
 TForm::TForm(QWidget* parent) : QDialog(parent) {}
@@ -37,9 +40,26 @@ void TForm::setModalResultAndClose(int result)
 
 void TForm::showEvent(QShowEvent* event)
 {
+    // No button stands in as the default unless the form chose it, so Enter in an edit runs only that edit's
+    // handler.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (!button->isDefault())
+            button->setAutoDefault(false);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event)

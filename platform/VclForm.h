@@ -7,7 +7,8 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4
 
 // Every window of the system: a form with the life cycle its handlers rely on. FormCreate runs once, after the
 // form's controls exist (CreateForm calls it); FormShow every time it is shown; FormCloseQuery may refuse a close;
-// FormClose runs when it closes. ShowModal goes through the one modal route.
+// FormClose runs when it closes. ShowModal goes through the one modal route. Enter clicks the focused button, or,
+// from any other control, only a button the form made its default; an edit handles its own Enter.
 class TForm : public QDialog
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ protected:
     virtual void FormClose() {}
 
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
     void reject() override;

@@ -82,7 +82,6 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     lblRemindPwd->setText(InitialPasswordReminder());
     lblmessagelogins->setText(InitialPasswordChangeNote());
     Label4->setFlat(true);
-    btnLogin->setDefault(true);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2000);
 

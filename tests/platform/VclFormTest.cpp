@@ -3,6 +3,11 @@
 #include "Dialogs.h"
 #include "ScriptedResponder.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +74,35 @@ TEST(VclFormTest, MessageRouteRecordsTextsAndAnswers)
     Dialogs::shellOpen(QStringLiteral("/tmp/datacon.udl"));
     EXPECT_EQ(script.shownCaptions, QStringList({QStringLiteral("系统信息"), QStringLiteral("提示")}));
     EXPECT_EQ(script.opened, QStringList({QStringLiteral("/tmp/datacon.udl")}));
+}
+
+// Enter in an edit runs the edit's own handler and clicks only the form's chosen default button; on a button
+// it clicks that button.
+TEST(VclFormTest, EnterClicksOnlyTheChosenOrFocusedButton)
+{
+    for (const bool withDefault : {false, true}) {
+        ProbeForm form;
+        auto* edit = new QLineEdit(&form);
+        auto* first = new QPushButton(QStringLiteral("甲"), &form);
+        auto* chosen = new QPushButton(QStringLiteral("乙"), &form);
+        chosen->setDefault(withDefault);
+        int edits = 0;
+        int firsts = 0;
+        int chosens = 0;
+        QObject::connect(edit, &QLineEdit::returnPressed, [&edits] { ++edits; });
+        QObject::connect(first, &QPushButton::clicked, [&firsts] { ++firsts; });
+        QObject::connect(chosen, &QPushButton::clicked, [&chosens] { ++chosens; });
+        form.show();
+        QApplication::setActiveWindow(&form);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edits, 1);
+        EXPECT_EQ(firsts, 0) << withDefault;
+        EXPECT_EQ(chosens, withDefault ? 1 : 0);
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        EXPECT_EQ(firsts, 1) << withDefault;
+    }
 }
 
 } // namespace
