@@ -139,16 +139,7 @@ Result ClearDesk(TLstvData& desk)
             return Result::failure(BoardMessages::SettleFirst);
     }
 
-    TDeskOperationLog log;
-    log.Operation = DeskOperation::Clear;
-    log.DateTime = Clock::nowText();
-    log.OlddeskNo = serial;
-    log.OldDeskName = desk.strDeskName;
-    log.OldOddNumbers = desk.strOddNumbers;
-    log.GuestNumber = desk.intGuestNumber;
-    log.ServicerName = desk.strServicerNo + u'|' + desk.strServicerName;
-    log.GuestInfo = desk.strGuestInfo;
-    log.MachineNo = GstrMachineNo;
+    const TDeskOperationLog log = DeskOperationLogOf(DeskOperation::Clear, serial, desk);
     Result logged = AppendDeskOperationLog(log);
     if (!logged)
         return logged;

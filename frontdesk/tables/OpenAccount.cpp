@@ -19,6 +19,21 @@ void trace(const QString& text, const QString& head = QStringLiteral("Open----")
 
 } // namespace
 
+TDeskOperationLog DeskOperationLogOf(const QString& operation, const QString& serialNumber, const TLstvData& desk)
+{
+    TDeskOperationLog log;
+    log.Operation = operation;
+    log.DateTime = Clock::nowText();
+    log.OlddeskNo = serialNumber;
+    log.OldDeskName = desk.strDeskName;
+    log.OldOddNumbers = desk.strOddNumbers;
+    log.GuestNumber = desk.intGuestNumber;
+    log.ServicerName = desk.strServicerNo + u'|' + desk.strServicerName;
+    log.GuestInfo = desk.strGuestInfo;
+    log.MachineNo = GstrMachineNo;
+    return log;
+}
+
 Result AppendDeskOperationLog(const TDeskOperationLog& row)
 {
     const bool written = InsertRecord(
@@ -210,16 +225,7 @@ Result OpenDeskAccount(TLstvData& desk, const TOpenAccountInput& input)
                   opened.douCurDiscounted, opened.douCurDiscountYHed.toDbValue(), serial}))
         return Result::failure(QStringLiteral("更新桌帐失败"));
 
-    TDeskOperationLog log;
-    log.Operation = DeskOperation::Open;
-    log.DateTime = Clock::nowText();
-    log.OlddeskNo = serial;
-    log.OldDeskName = opened.strDeskName;
-    log.OldOddNumbers = opened.strOddNumbers;
-    log.GuestNumber = opened.intGuestNumber;
-    log.ServicerName = opened.strServicerNo + u'|' + opened.strServicerName;
-    log.GuestInfo = opened.strGuestInfo;
-    log.MachineNo = GstrMachineNo;
+    const TDeskOperationLog log = DeskOperationLogOf(DeskOperation::Open, serial, opened);
     Result logged = AppendDeskOperationLog(log);
     if (!logged)
         return logged;

@@ -44,6 +44,8 @@ struct TDeskOperationLog
     QString Remarks;
 };
 Result AppendDeskOperationLog(const TDeskOperationLog& row);
+// The row of an operation on one table, now, on this machine, with the table's bill, guests and waiter.
+TDeskOperationLog DeskOperationLogOf(const QString& operation, const QString& serialNumber, const TLstvData& desk);
 
 // water.ini is kept by the single-machine front desk and, in the network edition, by the workstation loaded
 // at login only.
