@@ -2,16 +2,11 @@
 // ships and with the menu grown to 2,000 dishes, so the cost per row can be watched.
 #include "ConfigDownload.h"
 
-#include "DbConnection.h"
+#include "FreshShopDb.h"
 #include "GlobalVal.h"
 #include "LocalCloud.h"
-#include "ShopDatabase.h"
+#include "ProgramFolder.h"
 #include "untPublicConst.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +14,10 @@ namespace {
 
 void download(benchmark::State& state, int dishes)
 {
-    QTemporaryDir folder;
-    QDir(folder.path()).mkpath(QStringLiteral("data"));
-    QDir(folder.path()).mkpath(QStringLiteral("txt"));
-    QDir(folder.path()).mkpath(QStringLiteral("report"));
-    InitPublicConst(folder.path());
-    if (!CreateShopDatabaseFile(GetDatabasePath()).ok() || !DbConnection::openMain(DbTarget::sqlite(GetDatabasePath())).ok()) {
+    ProgramFolder folder;
+    folder.init();
+    FreshShopDb shop;
+    if (!shop.open(DbEngine::SQLite, GetDatabasePath()).ok()) {
         state.SkipWithError("no shop database");
         return;
     }
@@ -43,8 +36,6 @@ void download(benchmark::State& state, int dishes)
         }
     }
     state.counters["dishes"] = dishes > 0 ? dishes : 60;
-    DbConnection::closeMain();
-    FreePublicConst();
 }
 
 void demoShop(benchmark::State& state) { download(state, 0); }
@@ -54,12 +45,3 @@ BENCHMARK(demoShop)->Unit(benchmark::kMillisecond);
 BENCHMARK(menuOf2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

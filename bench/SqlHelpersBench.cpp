@@ -1,15 +1,11 @@
 // The SQL helpers' cost over raw Qt SQL, for a batch of inserts and reads, on both engines.
 // PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one).
 #include "DbConnection.h"
-#include "ShopDatabase.h"
-#include "ShopDb.h"
+#include "FreshShopDb.h"
 #include "ShopSchema.h"
 #include "untDataBase.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -28,29 +24,10 @@ const ShopSchema::Table& benchTable()
     return table;
 }
 
-// Opens the main connection on a scratch database of the engine; false when there is none.
-bool openEngine(DbEngine engine, QTemporaryDir& dir)
+// A fresh shop database of the engine with the bench table, opened as the main connection.
+bool openOrSkip(benchmark::State& state, DbEngine engine, FreshShopDb& shop)
 {
-    DbTarget target;
-    if (engine == DbEngine::SQLite) {
-        target = DbTarget::sqlite(dir.filePath(QStringLiteral("bench.db")));
-        if (!QFile::exists(target.sqlitePath) && !CreateShopDatabaseFile(target.sqlitePath).ok())
-            return false;
-    } else {
-        auto server = TestServer();
-        if (!server)
-            return false;
-        target = *server;
-    }
-    if (!DbConnection::openMain(target).ok())
-        return false;
-    (void)ExecSql(QStringLiteral("DROP TABLE IF EXISTS bench_rows"));
-    return ExecSql(ShopSchema::createTableSql(engine, benchTable()));
-}
-
-bool openOrSkip(benchmark::State& state, DbEngine engine, QTemporaryDir& dir)
-{
-    if (openEngine(engine, dir))
+    if (shop.open(engine).ok() && ExecSql(ShopSchema::createTableSql(engine, benchTable())))
         return true;
     state.SkipWithError("engine not available");
     return false;
@@ -60,9 +37,9 @@ const QString InsertSql = QStringLiteral("INSERT INTO bench_rows (Name, Qty, Pri
 const QString SelectSql = QStringLiteral("SELECT zj, Name, Qty, Price FROM bench_rows WHERE Qty >= ?");
 
 // A table of BatchRows rows to read.
-bool openFilled(benchmark::State& state, DbEngine engine, QTemporaryDir& dir)
+bool openFilled(benchmark::State& state, DbEngine engine, FreshShopDb& shop)
 {
-    if (!openOrSkip(state, engine, dir))
+    if (!openOrSkip(state, engine, shop))
         return false;
     for (int i = 0; i < BatchRows; ++i)
         (void)ExecSql(InsertSql, {QStringLiteral("菜品"), i, QStringLiteral("1.5")});
@@ -71,8 +48,8 @@ bool openFilled(benchmark::State& state, DbEngine engine, QTemporaryDir& dir)
 
 void insertBatchHelpers(benchmark::State& state, DbEngine engine)
 {
-    QTemporaryDir dir;
-    if (!openOrSkip(state, engine, dir))
+    FreshShopDb shop;
+    if (!openOrSkip(state, engine, shop))
         return;
     for (auto _ : state) {
         TransactionGuard guard;
@@ -86,8 +63,8 @@ void insertBatchHelpers(benchmark::State& state, DbEngine engine)
 
 void insertBatchRaw(benchmark::State& state, DbEngine engine)
 {
-    QTemporaryDir dir;
-    if (!openOrSkip(state, engine, dir))
+    FreshShopDb shop;
+    if (!openOrSkip(state, engine, shop))
         return;
     QSqlDatabase db = DbConnection::forThisThread();
     for (auto _ : state) {
@@ -107,8 +84,8 @@ void insertBatchRaw(benchmark::State& state, DbEngine engine)
 
 void readHelpers(benchmark::State& state, DbEngine engine)
 {
-    QTemporaryDir dir;
-    if (!openFilled(state, engine, dir))
+    FreshShopDb shop;
+    if (!openFilled(state, engine, shop))
         return;
     for (auto _ : state) {
         TQuery query(SelectSql, {0});
@@ -123,8 +100,8 @@ void readHelpers(benchmark::State& state, DbEngine engine)
 
 void readRaw(benchmark::State& state, DbEngine engine)
 {
-    QTemporaryDir dir;
-    if (!openFilled(state, engine, dir))
+    FreshShopDb shop;
+    if (!openFilled(state, engine, shop))
         return;
     QSqlDatabase db = DbConnection::forThisThread();
     for (auto _ : state) {
@@ -151,12 +128,3 @@ BENCHMARK_CAPTURE(readHelpers, PostgreSQL, DbEngine::PostgreSQL);
 BENCHMARK_CAPTURE(readRaw, PostgreSQL, DbEngine::PostgreSQL);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

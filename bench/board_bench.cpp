@@ -1,28 +1,21 @@
 // The table board on a busy evening: 300 tables, 100 of them with an open bill of 10 lines. First load
 // (records, captions, amounts) and first paint, and the refresh of one selected table, on both engines.
 // PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one).
-#include "DbConnection.h"
+#include "BenchEngines.h"
 #include "DeskBoard.h"
 #include "DeskBoardView.h"
+#include "FreshShopDb.h"
 #include "GlobalVal.h"
-#include "ShopDatabase.h"
-#include "ShopDb.h"
 #include "untDataBase.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int Tables = 300;
 constexpr int OpenBills = 100;
 constexpr int LinesPerBill = 10;
-const QString BenchDatabase = QStringLiteral("pellago_board_bench");
 
 QString serial(int table)
 {
@@ -60,65 +53,18 @@ bool fill()
     return guard.commit().ok();
 }
 
-// Opens a fresh shop database of the engine with the board's rows; false when the engine is not available.
-bool openBoardDatabase(DbEngine engine, QTemporaryDir& dir)
-{
-    DbTarget target;
-    if (engine == DbEngine::SQLite) {
-        target = DbTarget::sqlite(dir.filePath(QStringLiteral("qorvdbe.db")));
-        if (!CreateShopDatabaseFile(target.sqlitePath).ok())
-            return false;
-    } else {
-        auto server = TestServer();
-        if (!server)
-            return false;
-        {
-            auto admin = DbConnection::open(*server, QStringLiteral("bench-admin"));
-            if (!admin)
-                return false;
-            QSqlQuery query(admin.value());
-            query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(BenchDatabase));
-            if (!query.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
-                                .arg(BenchDatabase)))
-                return false;
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
-        target = *TestServer(BenchDatabase);
-        {
-            auto db = DbConnection::open(target, QStringLiteral("bench-schema"));
-            if (!db || !CreateShopTables(db.value(), engine).ok())
-                return false;
-            db.value().close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-schema"));
-    }
-    if (!DbConnection::openMain(target).ok())
-        return false;
-    GstrRunMode = QStringLiteral("n"); // the network edition reloads the record: the dearer path
-    GstrMachineNo = QStringLiteral("001");
-    GSystenInfo.strgcode = GstrMachineNo;
-    return fill();
-}
-
+// A fresh shop database of the engine with the board's rows.
 struct Board
 {
-    explicit Board(DbEngine engine) : engine(engine), ok(openBoardDatabase(engine, dir)) {}
-    ~Board()
+    explicit Board(DbEngine engine)
     {
-        DbConnection::closeMain();
-        if (engine != DbEngine::PostgreSQL || !TestServer())
-            return;
-        {
-            auto admin = DbConnection::open(*TestServer(), QStringLiteral("bench-admin"));
-            if (admin)
-                QSqlQuery(admin.value())
-                    .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(BenchDatabase));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+        GstrRunMode = QStringLiteral("n"); // the network edition reloads the record: the dearer path
+        GstrMachineNo = QStringLiteral("001");
+        GSystenInfo.strgcode = GstrMachineNo;
+        ok = db.open(engine).ok() && fill();
     }
-    DbEngine engine;
-    QTemporaryDir dir;
-    bool ok;
+    FreshShopDb db;
+    bool ok = false;
 };
 
 // Paints every tile of the board into an image as the view would show it.
@@ -193,34 +139,8 @@ void oneTableRefresh(benchmark::State& state, DbEngine engine)
     }
 }
 
-BENCHMARK_CAPTURE(firstLoad, SQLite, DbEngine::SQLite)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(firstLoadAndDraw, SQLite, DbEngine::SQLite)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(oneTableRefresh, SQLite, DbEngine::SQLite)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(firstLoad, PostgreSQL, DbEngine::PostgreSQL)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(firstLoadAndDraw, PostgreSQL, DbEngine::PostgreSQL)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(oneTableRefresh, PostgreSQL, DbEngine::PostgreSQL)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+PELLAGO_BENCH_ON_BOTH_ENGINES(firstLoad);
+PELLAGO_BENCH_ON_BOTH_ENGINES(firstLoadAndDraw);
+PELLAGO_BENCH_ON_BOTH_ENGINES(oneTableRefresh);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "DbTarget.h"
+#include "FreshShopDb.h"
 #include "ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-// The PostgreSQL server the test command started, from PELLAGO_TEST_PG_*; nullopt when none was given.
-std::optional<DbTarget> TestServer(const QString& database = QStringLiteral("postgres"));
 
 // A fresh, empty shop database on the engine, opened as the main connection, in a throw-away program folder.
 // Without a server the PostgreSQL case is skipped, except under CI, where it fails.
@@ -24,7 +22,7 @@ protected:
     DbTarget target;
 
 private:
-    QString m_pgDatabase;
+    FreshShopDb m_db;
 };
 
 std::string EngineName(const ::testing::TestParamInfo<DbEngine>& info);

@@ -16,16 +16,9 @@ void BillScreenDbTest::SetUp()
     GintOrderTimes = 1;
     GstrOrderTime = Clock::nowText();
     GboolCheckoutFromBoard = false;
-    addDesk(QStringLiteral("0100"), QStringLiteral("大厅一"), DeskState::Occupied, QStringLiteral("01005"),
-            QStringLiteral("2024-03-02 17:30:00"));
-    desk.strSerialNumber = QStringLiteral("0100");
-    desk.strDeskName = QStringLiteral("大厅一");
-    desk.intFlag = DeskState::Occupied;
-    desk.strStatus = DeskState::statusText(DeskState::Occupied);
-    desk.strOddNumbers = QStringLiteral("01005");
+    desk = addDeskRecord(QStringLiteral("0100"), QStringLiteral("大厅一"), DeskState::Occupied,
+                         QStringLiteral("01005"), QStringLiteral("2024-03-02 17:30:00"));
     desk.intWaterNo = 5;
-    desk.intGuestNumber = 4;
-    desk.strStartTime = QStringLiteral("2024-03-02 17:30:00");
     desk.strServicerNo = QStringLiteral("0007");
     desk.strServicerName = QStringLiteral("小李");
     ASSERT_TRUE(ExecSql(QStringLiteral("update zzgl set WaterNo = 5 where SerialNumber = '0100'")));
@@ -42,12 +35,6 @@ void BillScreenDbTest::SetUp()
             QStringLiteral("YXRS"));
     addDish(QStringLiteral("05001"), QStringLiteral("可乐"), QStringLiteral("5"), QStringLiteral("酒水"),
             QStringLiteral("KL"));
-}
-
-void BillScreenDbTest::TearDown()
-{
-    Clock::clearFixed();
-    DeskDbTest::TearDown();
 }
 
 void BillScreenDbTest::addDish(const QString& no, const QString& name, const QVariant& price,
@@ -96,10 +83,8 @@ void BillScreenDbTest::addPayment(const QString& oddNumbers, int checkout)
 
 std::unique_ptr<TQuery> BillScreenDbTest::lines(const QString& where, const SqlParams& params)
 {
-    auto query = OpenQuery(
-        QStringLiteral("select * from xsmx where ") + where + QStringLiteral(" order by zj"), params);
-    EXPECT_TRUE(query.ok()) << query.message().toStdString();
-    return query ? std::move(query.value()) : std::make_unique<TQuery>();
+    return query(QStringLiteral("select * from xsmx where ") + where + QStringLiteral(" order by zj"),
+                 params);
 }
 
 int BillScreenDbTest::count(const QString& sql, const SqlParams& params)

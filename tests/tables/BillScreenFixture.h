@@ -11,7 +11,6 @@ class BillScreenDbTest : public DeskDbTest
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     void addDish(const QString& no, const QString& name, const QVariant& price, const QString& largeClass,
                  const QString& mnemonic = {}, const QString& barCode = {});

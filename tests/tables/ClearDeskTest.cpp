@@ -17,48 +17,29 @@ protected:
     void SetUp() override
     {
         DeskDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        GstrWorkstationNo.clear();
         Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(21, 30, 0)));
-    }
-    void TearDown() override
-    {
-        Clock::clearFixed();
-        DeskDbTest::TearDown();
     }
 
     // A table with its bill 00017 (water number 7) and the record the board holds for it.
     TLstvData desk(const QString& serial, int flag, int waterNo = 7)
     {
-        const QString odd = serial + QString::number(waterNo);
-        addDesk(serial, QStringLiteral("大厅") + serial, flag, odd, QStringLiteral("2024-03-02 18:05:09"));
+        TLstvData data =
+            addDeskRecord(serial, QStringLiteral("大厅") + serial, flag, serial + QString::number(waterNo),
+                          QStringLiteral("2024-03-02 18:05:09"));
         EXPECT_TRUE(
             ExecSql(QStringLiteral("UPDATE zzgl SET WaterNo = ?, ServicerNo = ?, ServicerName = ?, "
                                    "GuestInfo = ?, ScheduledTime = ?, Conflict = ? WHERE SerialNumber = ?"),
                     {waterNo, QStringLiteral("0007"), QStringLiteral("小李"), QStringLiteral("靠窗"),
                      flag == DeskState::Reserved ? QStringLiteral("2024-03-02 19:00:00") : QString(),
                      flag == DeskState::Free ? 0 : 1, serial}));
-        TLstvData data;
-        data.strSerialNumber = serial;
-        data.strDeskName = QStringLiteral("大厅") + serial;
-        data.intFlag = flag;
-        data.strStatus = DeskState::statusText(flag);
-        data.strOddNumbers = odd;
         data.intGuestNumber = 4;
         data.intWaterNo = waterNo;
-        data.strStartTime = QStringLiteral("2024-03-02 18:05:09");
         data.strServicerNo = QStringLiteral("0007");
         data.strServicerName = QStringLiteral("小李");
         data.strGuestInfo = QStringLiteral("靠窗");
         return data;
     }
-    std::unique_ptr<TQuery> row(const QString& sql, const QString& value)
-    {
-        auto query = OpenQuery(sql, {value});
-        EXPECT_TRUE(query.ok()) << query.message().toStdString();
-        return query ? std::move(query.value()) : std::make_unique<TQuery>();
-    }
+    std::unique_ptr<TQuery> row(const QString& sql, const QString& value) { return query(sql, {value}); }
     int logRows(const QString& serial)
     {
         return row(QStringLiteral("SELECT * FROM zzczjl WHERE OlddeskNo = ? ORDER BY zj"), serial)
@@ -83,14 +64,7 @@ TEST_P(ClearDeskTest, FreesTheTableAndLogsIt)
     EXPECT_EQ(table->fieldString(QStringLiteral("StartTime")), QStringLiteral("2024-03-02 18:05:09"));
     EXPECT_EQ(table->fieldString(QStringLiteral("ServicerName")), QStringLiteral("小李"));
 
-    auto log =
-        row(QStringLiteral("SELECT * FROM zzczjl WHERE OlddeskNo = ? ORDER BY zj"), QStringLiteral("0001"));
-    ASSERT_EQ(log->recordCount(), 1);
-    const struct
-    {
-        const char* column;
-        QString value;
-    } expected[] = {
+    const std::pair<const char*, QString> logged[] = {
         {"Operation", QStringLiteral("清台")},
         {"DateTime", QStringLiteral("2024-03-02 21:30:00")},
         {"OldDeskName", QStringLiteral("大厅0001")},
@@ -98,16 +72,8 @@ TEST_P(ClearDeskTest, FreesTheTableAndLogsIt)
         {"GuestNumber", QStringLiteral("4")},
         {"ServicerName", QStringLiteral("0007|小李")},
         {"GuestInfo", QStringLiteral("靠窗")},
-        {"NewDeskNo", QString()},
-        {"NewOddNum", QString()},
-        {"DishNo", QString()},
-        {"MachineNo", QStringLiteral("001")},
-        {"Remarks", QString()},
     };
-    for (const auto& e : expected)
-        EXPECT_EQ(log->fieldString(QString::fromLatin1(e.column)), e.value) << e.column;
-    EXPECT_EQ(log->fieldDouble(QStringLiteral("DishNumber")), 0);
-    EXPECT_TRUE(log->fieldMoney(QStringLiteral("DishMoney")).isZero());
+    ASSERT_NO_FATAL_FAILURE(expectOneLogRow(QStringLiteral("0001"), logged));
 
     EXPECT_EQ(data.intFlag, DeskState::Free);
     EXPECT_EQ(data.strStatus, QStringLiteral("空闲"));

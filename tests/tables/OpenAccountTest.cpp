@@ -30,28 +30,17 @@ protected:
         DeskDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        GstrWorkstationNo.clear();
         GboolUploading = false;
         Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(18, 5, 9)));
         ASSERT_TRUE(InsertRecord(QStringLiteral("fwy"), {QStringLiteral("JobNo"), QStringLiteral("User")},
                                  {QStringLiteral("0007"), QStringLiteral("小李")}));
     }
-    void TearDown() override
-    {
-        Clock::clearFixed();
-        DeskDbTest::TearDown();
-    }
 
     // A table row and its record, as the board would hold it.
     TLstvData desk(const QString& serial, int flag = DeskState::Free)
     {
-        addDesk(serial, QStringLiteral("大厅") + serial, flag, QStringLiteral("%1old").arg(serial));
-        TLstvData data;
-        data.strSerialNumber = serial;
-        data.strDeskName = QStringLiteral("大厅") + serial;
-        data.intFlag = flag;
-        data.strStatus = DeskState::statusText(flag);
-        data.strOddNumbers = QStringLiteral("%1old").arg(serial);
+        TLstvData data =
+            addDeskRecord(serial, QStringLiteral("大厅") + serial, flag, QStringLiteral("%1old").arg(serial));
         data.strServicerName = QStringLiteral("老王");
         return data;
     }
@@ -70,11 +59,9 @@ protected:
     }
     std::unique_ptr<TQuery> row(const QString& table, const QString& where, const QString& value)
     {
-        auto query = OpenQuery(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + where +
-                                   QStringLiteral(" = ? order by zj"),
-                               {value});
-        EXPECT_TRUE(query.ok()) << query.message().toStdString();
-        return query ? std::move(query.value()) : std::make_unique<TQuery>();
+        return query(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + where +
+                         QStringLiteral(" = ? order by zj"),
+                     {value});
     }
     QString waterFile(const QString& serial) { return ReadWaterIni(Water, serial, QStringLiteral("absent")); }
 };
@@ -159,8 +146,6 @@ TEST_P(OpenAccountTest, OpensTheTableLogsItAndTracesIt)
     EXPECT_EQ(table->fieldDouble(QStringLiteral("CurDiscounted")), 1);
     EXPECT_TRUE(table->fieldMoney(QStringLiteral("CurDiscountYHed")).isZero());
 
-    auto log = row(QStringLiteral("zzczjl"), QStringLiteral("OlddeskNo"), QStringLiteral("0001"));
-    ASSERT_EQ(log->recordCount(), 1);
     const std::pair<const char*, QString> logged[] = {
         {"Operation", QStringLiteral("开台")},
         {"DateTime", QStringLiteral("2024-03-02 18:05:09")},
@@ -169,16 +154,8 @@ TEST_P(OpenAccountTest, OpensTheTableLogsItAndTracesIt)
         {"GuestNumber", QStringLiteral("4")},
         {"ServicerName", QStringLiteral("0007|小李")},
         {"GuestInfo", QStringLiteral("生日")},
-        {"NewDeskNo", QString()},
-        {"NewOddNum", QString()},
-        {"DishNo", QString()},
-        {"MachineNo", QStringLiteral("001")},
-        {"Remarks", QString()},
     };
-    for (const auto& [column, value] : logged)
-        EXPECT_EQ(log->fieldString(QString::fromLatin1(column)), value) << column;
-    EXPECT_EQ(log->fieldDouble(QStringLiteral("DishNumber")), 0);
-    EXPECT_TRUE(log->fieldMoney(QStringLiteral("DishMoney")).isZero());
+    ASSERT_NO_FATAL_FAILURE(expectOneLogRow(QStringLiteral("0001"), logged));
 
     QFile trace(GstrDebugDir + QStringLiteral("CheckOut.txt"));
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
