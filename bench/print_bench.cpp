@@ -1,12 +1,11 @@
 // Rendering the tickets the print timers print: an 80 mm kitchen ticket of one dish and an 80 mm payment ticket
-// (fkd80) of 30 lines with a set meal, each laid out alone and laid out and written to PDF. No database: the
-// datasets are built in memory, as the consumer hands them to the renderer.
+// (fkd80) of 30 and of 40 lines with a set meal, each laid out alone and laid out and written to PDF. No
+// database: the datasets are built in memory, as the consumer hands them to the renderer.
 #include "ReportData.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,12 +52,12 @@ ReportData kitchenData()
     return data;
 }
 
-ReportData billData()
+ReportData billData(int count = 30)
 {
     ReportData data;
     data.set(QStringLiteral("frxDBtw"), shop());
-    data.set(QStringLiteral("mx"), lines(30, QString()));
-    data.set(QStringLiteral("frxDBmx2"), lines(27, QString()));
+    data.set(QStringLiteral("mx"), lines(count, QString()));
+    data.set(QStringLiteral("frxDBmx2"), lines(count - 3, QString()));
     data.set(QStringLiteral("dbtc"), ReportDataset({QStringLiteral("bs1"), QStringLiteral("ProductName"),
                                                     QStringLiteral("Number"), QStringLiteral("Price"),
                                                     QStringLiteral("Money"), QStringLiteral("PaidIn"),
@@ -105,21 +104,14 @@ void BM_KitchenTicketLayout(benchmark::State& state) { render(state, QStringLite
 void BM_KitchenTicketPdf(benchmark::State& state) { render(state, QStringLiteral("cf80.fr3"), kitchenData(), true); }
 void BM_Bill30LinesLayout(benchmark::State& state) { render(state, QStringLiteral("fkd80.fr3"), billData(), false); }
 void BM_Bill30LinesPdf(benchmark::State& state) { render(state, QStringLiteral("fkd80.fr3"), billData(), true); }
+void BM_Bill40LinesLayout(benchmark::State& state) { render(state, QStringLiteral("fkd80.fr3"), billData(40), false); }
+void BM_Bill40LinesPdf(benchmark::State& state) { render(state, QStringLiteral("fkd80.fr3"), billData(40), true); }
 
 BENCHMARK(BM_KitchenTicketLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KitchenTicketPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bill30LinesLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bill30LinesPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bill40LinesLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bill40LinesPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -23,16 +23,29 @@ chmod 600 "$shop/sn.ini" "$shop/data/qorvdbe.db"
 # update list that offers nothing newer.
 mkdir -p "$shop/cloud/updates/TilloraUpdata"
 touch "$shop/cloud/updates/TilloraUpdata/QuennelUpData.ini"
+# What the run started is stopped when it ends.
+pids=()
+printers=""
+cleanup() {
+  [ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null || true
+  [ -z "$printers" ] || bash "$root/scripts/shop-printers.sh" stop "$printers"
+}
+trap cleanup EXIT
 "$shop/localcloud" --port 8780 --store "$shop/cloud" >"$shop/cloud.log" 2>&1 &
-cloud=$!
-trap 'kill $cloud 2>/dev/null || true' EXIT
+pids+=($!)
 echo "Demo cloud (localcloud) on http://127.0.0.1:8780/, log in $shop/cloud.log"
+
+# The shop's printers: a private CUPS scheduler with a queue for every printer the demo shop names, each
+# keeping what it prints as a PDF file in shop/printed/.
+printers=$(mktemp -d /tmp/pellago-shop-cups.XXXXXX)
+server=$(bash "$root/scripts/shop-printers.sh" start "$printers" "$shop/demo-shop.json" "$shop/printed")
+eval "$server"
+echo "Printers on the private CUPS scheduler $CUPS_SERVER; printed tickets go to $shop/printed/"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: starting the front desk on the virtual display :77 (Xvfb)."
   Xvfb :77 -screen 0 1366x768x24 >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill $xvfb $cloud 2>/dev/null || true' EXIT
+  pids+=($!)
   export DISPLAY=:77
   sleep 1
 fi

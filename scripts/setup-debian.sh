@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
   fonts-noto-cjk xvfb xauth socat sqlite3
-  cups poppler-utils
+  cups poppler-utils jq
 )
 
 missing=()

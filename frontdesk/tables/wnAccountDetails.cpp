@@ -8,6 +8,8 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "jichengfrm.h"
+#include "PlaceOrder.h"
+#include "cfdyfrm.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
@@ -638,7 +640,32 @@ void TfrmAccountDetails::bxzClick()
 
 void TfrmAccountDetails::btnPlaceOrderClick()
 {
-    // Sending the unsent lines to the kitchen comes with the print service.
+    if (!FLstvDataAccDetFrm)
+        return;
+    unsetCursor();
+    PlaceOrderInput input;
+    input.deskNo = FLstvDataAccDetFrm->strSerialNumber;
+    input.oddNumbers = FLstvDataAccDetFrm->strOddNumbers;
+    auto placed = PlaceOrder(input, [](const QString& button, const PrintServiceInput& edits) {
+        if (!cfdyfom)
+            return Result::failure(NoPrintServiceText);
+        cfdyfom->edzh->setText(edits.edzh);
+        cfdyfom->edkd->setCurrentText(edits.edkd);
+        cfdyfom->eddh->setText(edits.eddh);
+        cfdyfom->eddcdfb->setText(edits.eddcdfb);
+        return button == u"bdcfb" ? cfdyfom->bdcfbClick() : cfdyfom->bcfClick();
+    });
+    if (!placed) {
+        Dialogs::error(placed.message(), GMessageTexts[0]);
+        return;
+    }
+    if (!placed.value().notice.isEmpty())
+        Dialogs::information(placed.value().notice, GMessageTexts[0]);
+    refreshQryXsmx();
+    RefreshMoneyAndpaidInNew();
+    // Asked while closing, the close goes on by itself.
+    if (!m_inCloseQuery)
+        Close();
 }
 
 void TfrmAccountDetails::btnCheckOutokClick()
@@ -711,8 +738,11 @@ bool TfrmAccountDetails::FormCloseQuery()
         return true;
     const QString bill = FLstvDataAccDetFrm->strOddNumbers;
     if (BillHasUnsentLines(bill).valueOr(false) && !GboolCheckoutFromBoard &&
-        Dialogs::confirm(BillScreenText::UnsentLinesQuestion, GMessageTexts[0]))
+        Dialogs::confirm(BillScreenText::UnsentLinesQuestion, GMessageTexts[0])) {
+        m_inCloseQuery = true;
         btnPlaceOrder->click();
+        m_inCloseQuery = false;
+    }
     Result dropped = DropUnsettledPayments(bill);
     if (!dropped)
         Dialogs::error(dropped.message(), GMessageTexts[0]);

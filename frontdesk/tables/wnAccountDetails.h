@@ -140,6 +140,7 @@ private:
     bool setMealsShown() const;
 
     QString FstrDeskCaption;
+    bool m_inCloseQuery = false;
 };
 
 extern TfrmAccountDetails* frmAccountDetails;
