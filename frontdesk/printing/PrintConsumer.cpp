@@ -186,7 +186,8 @@ Result PrintConsumer::print(PrintTimer timer, qint64 zj, const QString& queue, i
     const QString pdf = m_spool.filePath(QStringLiteral("dyrw-%1.pdf").arg(zj));
     if (const Result written = WritePdf(page.value(), pdf); !written)
         return written;
-    auto job = Printers().submitPdf(queue, pdf, printType + QStringLiteral(" ") + r.fieldString(QStringLiteral("OddNumbers")));
+    auto job = Printers().submitPdf(queue, pdf, printType + QStringLiteral(" ") + r.fieldString(QStringLiteral("OddNumbers")),
+                                    QSizeF(page.value().width, page.value().height));
     QFile::remove(pdf);
     if (!job)
         return job.result();

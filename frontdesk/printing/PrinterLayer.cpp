@@ -72,15 +72,20 @@ int CupsPrinterLayer::activeJobs(const QString& queue)
     return std::max(count, 0);
 }
 
-ResultOf<int> CupsPrinterLayer::submitPdf(const QString& queue, const QString& pdfPath, const QString& title)
+ResultOf<int> CupsPrinterLayer::submitPdf(const QString& queue, const QString& pdfPath, const QString& title, QSizeF pageMm)
 {
     const QByteArray name = queue.toUtf8();
     const QByteArray file = pdfPath.toLocal8Bit();
     const QByteArray jobTitle = title.toUtf8();
     cups_option_t* options = nullptr;
     int count = cupsAddOption("document-format", "application/pdf", 0, &options);
-    // The page is already the receipt's size; the printer must not scale it onto another paper.
+    // The page is already the receipt's size: the printer takes it as its paper, neither scaled nor turned.
+    const QByteArray media = QStringLiteral("Custom.%1x%2mm")
+                                 .arg(QString::number(pageMm.width(), 'f', 1), QString::number(pageMm.height(), 'f', 1))
+                                 .toLatin1();
+    count = cupsAddOption("media", media.constData(), count, &options);
     count = cupsAddOption("print-scaling", "none", count, &options);
+    count = cupsAddOption("nopdfAutoRotate", "true", count, &options);
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), jobTitle.constData(), count,
                                    options);
     cupsFreeOptions(count, options);

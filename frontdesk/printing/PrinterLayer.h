@@ -7,6 +7,7 @@
 #include "Result.h"
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +30,7 @@ public:
     // Jobs still waiting or printing on the queue.
     virtual int activeJobs(const QString& queue) = 0;
     // The job id, or the spooler's reason for refusing the file.
-    virtual ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title) = 0;
+    virtual ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title, QSizeF pageMm) = 0;
 
     // The names by which printers are known: every queue's name and description.
     QStringList installedNames();
@@ -44,7 +45,7 @@ class CupsPrinterLayer : public PrinterLayer
 public:
     QList<PrinterQueue> queues() override;
     int activeJobs(const QString& queue) override;
-    ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title) override;
+    ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title, QSizeF pageMm) override;
 };
 
 // The layer the program prints through; tests put a scripted one in its place.

@@ -91,6 +91,20 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     }
 
+    // The page of the PDF the queue printed last, in points, and its rotation.
+    static QString printedPage(const QString& queue)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {outFile(queue)});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return QStringLiteral("pdfinfo failed");
+        QStringList page;
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("Page size:")) || line.startsWith(QStringLiteral("Page rot:")))
+                page.append(line.simplified());
+        return page.join(u';');
+    }
+
     QString m_prefix; // keeps queue names and descriptions apart from other tests' on the one server
 
 private:
@@ -115,6 +129,10 @@ TEST_P(CupsQueueTest, APrintedTicketArrivesAsAJobAndAsAFile)
     const QString text = printedText(cupsQueue);
     EXPECT_TRUE(text.contains(QStringLiteral("剁椒牛肉"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("大厅1号"))) << text.toStdString();
+    // The printer takes the ticket's own page, 72.3 mm wide, neither scaled onto its paper nor turned.
+    const QString page = printedPage(cupsQueue);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("Page size: 204")) && page.endsWith(QStringLiteral("Page rot: 0")))
+        << page.toStdString();
 }
 
 TEST_P(CupsQueueTest, AStoppedQueueHoldsItsTicketsUntilStartedThenEachPrintsOnce)

@@ -18,7 +18,7 @@ void FakePrinters::setAccepting(const QString& queue, bool accepting)
     }
 }
 
-ResultOf<int> FakePrinters::submitPdf(const QString& queue, const QString& pdfPath, const QString& title)
+ResultOf<int> FakePrinters::submitPdf(const QString& queue, const QString& pdfPath, const QString& title, QSizeF pageMm)
 {
     if (onSubmit)
         onSubmit();
@@ -27,6 +27,6 @@ ResultOf<int> FakePrinters::submitPdf(const QString& queue, const QString& pdfPa
     QFile file(pdfPath);
     if (!file.open(QIODevice::ReadOnly))
         return Result::failure(QStringLiteral("no file"));
-    jobs.append({queue, title, file.readAll()});
+    jobs.append({queue, title, file.readAll(), pageMm});
     return int(jobs.size());
 }

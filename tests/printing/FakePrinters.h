@@ -19,6 +19,7 @@ public:
         QString queue;
         QString title;
         QByteArray pdf;
+        QSizeF pageMm;
     };
 
     void addQueue(const QString& queue, const QString& description = {}, bool accepting = true);
@@ -33,7 +34,7 @@ public:
 
     QList<PrinterQueue> queues() override { return m_queues; }
     int activeJobs(const QString& queue) override { return m_jobs.value(queue); }
-    ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title) override;
+    ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title, QSizeF pageMm) override;
 
 private:
     QList<PrinterQueue> m_queues;
