@@ -87,30 +87,21 @@ ResultOf<TAddedLines> beginAddition(const QString& oddNumbers)
 }
 
 // The columns every new line of the bill shares.
-TDeskAccountData billLine(const TBillContext& bill, const QString& serviceMark, const QString& dailyNumber)
+// The bill's own identity on a line made for the current order.
+TDeskAccountData onBill(TDeskAccountData line, const TBillContext& bill, const QString& dailyNumber)
 {
-    TDeskAccountData line;
     line.strOddNumbers = bill.OddNumbers;
     line.intWaterNo = bill.WaterNo;
     line.strStartTime = bill.StartTime;
     line.strSerialNumber = bill.SerialNumber;
     line.strDeskName = bill.DeskName;
-    line.douDiscountRate = 100;
-    line.strServiceMark = serviceMark;
-    line.strCashierNo = GstrCashierNo;
-    line.strCashierName = GstrCashierName;
-    line.strServicerNo = GstrServicerNo;
-    line.strServicerName = GstrServicerName;
-    line.strMachineNo = GstrMachineNo;
-    line.strFlag = LineText::Ordered;
-    line.douGuestNumber = GintGuestNumber;
-    line.strGuestInfo = GstrGuestInfo;
-    line.strOrderMachine = GstrMachineNo + LineText::FrontDesk;
-    line.strOrderName = GstrCashierNo + u'|' + GstrCashierName;
-    line.intOrderTimes = GintOrderTimes;
-    line.strOrderTime = GstrOrderTime;
     line.strbz9 = dailyNumber;
     return line;
+}
+
+TDeskAccountData billLine(const TBillContext& bill, const QString& serviceMark, const QString& dailyNumber)
+{
+    return onBill(NewOrderLine(serviceMark), bill, dailyNumber);
 }
 
 } // namespace
@@ -344,28 +335,8 @@ ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& di
     if (soldOut.value() > 0)
         return ResultOf<TAddedLines>::failure(BillScreenText::SoldOut);
 
-    TDeskAccountData line = billLine(bill, serviceMark, added.value().DailyNumber);
-    line.strProductNo = dish.ProductNo;
-    line.strBarCode = dish.BarCode;
-    line.strProductName = dish.ProductName;
-    line.strename = dish.Ename;
-    line.strUnit = dish.Unit;
-    line.douPrice = dish.Price;
-    line.douNumber = quantity;
-    line.douMoney = dish.Price.times(quantity);
-    line.douAfterDiscountPrice = dish.Price;
-    line.douPaidIn = line.douMoney;
-    line.strPriceMode = LineText::ListPrice;
-    line.strIsDiscount = dish.IsDiscount;
-    line.strLargeClass = dish.LargeClass;
-    line.strInClass = dish.InClass;
-    line.strSmallClass = dish.SmallClass;
-    line.douCostPrice = dish.CostPrice;
-    line.strIsCommission = dish.IsCommission;
-    line.douCommissionMoney = dish.CommissionMoney;
-    line.douIntegralMulti = dish.IntegralMulti;
-    line.strKitchenPrinting = dish.KitchenPrinting;
-    line.doubf3 = dish.Price;
+    TDeskAccountData line =
+        onBill(NewDishLine(dish, quantity, serviceMark), bill, added.value().DailyNumber);
     auto key = AppendDeskAccountLine(line);
     if (!key)
         return key.result();

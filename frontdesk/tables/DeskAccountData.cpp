@@ -279,7 +279,7 @@ TDishRow DishFromQuery(const TQuery& spRow)
     return dish;
 }
 
-TDeskAccountData NewDishLine(const TDishRow& dish, double quantity, const QString& serviceMark)
+TDeskAccountData NewOrderLine(const QString& serviceMark)
 {
     TDeskAccountData line;
     line.strOddNumbers = GstrOddNumbers;
@@ -287,6 +287,26 @@ TDeskAccountData NewDishLine(const TDishRow& dish, double quantity, const QStrin
     line.strStartTime = GstrStartTime;
     line.strSerialNumber = GstrSerialNumber;
     line.strDeskName = GstrDeskName;
+    line.douDiscountRate = 100;
+    line.strServiceMark = serviceMark;
+    line.strCashierNo = GstrCashierNo;
+    line.strCashierName = GstrCashierName;
+    line.strServicerNo = GstrServicerNo;
+    line.strServicerName = GstrServicerName;
+    line.strMachineNo = GstrMachineNo;
+    line.strFlag = LineText::Ordered;
+    line.douGuestNumber = GintGuestNumber;
+    line.strGuestInfo = GstrGuestInfo;
+    line.strOrderMachine = GstrMachineNo + LineText::FrontDesk;
+    line.strOrderName = GstrCashierNo + u'|' + GstrCashierName;
+    line.intOrderTimes = GintOrderTimes;
+    line.strOrderTime = GstrOrderTime;
+    return line;
+}
+
+TDeskAccountData NewDishLine(const TDishRow& dish, double quantity, const QString& serviceMark)
+{
+    TDeskAccountData line = NewOrderLine(serviceMark);
     line.strProductNo = dish.ProductNo;
     line.strBarCode = dish.BarCode;
     line.strProductName = dish.ProductName;
@@ -295,32 +315,18 @@ TDeskAccountData NewDishLine(const TDishRow& dish, double quantity, const QStrin
     line.douPrice = dish.Price;
     line.douNumber = quantity;
     line.douMoney = LineMoney(line);
-    line.douDiscountRate = 100;
     line.douAfterDiscountPrice = dish.Price;
     line.douPaidIn = line.douMoney;
-    line.strServiceMark = serviceMark;
     line.strPriceMode = LineText::ListPrice;
     line.strIsDiscount = dish.IsDiscount;
     line.strLargeClass = dish.LargeClass;
     line.strInClass = dish.InClass;
     line.strSmallClass = dish.SmallClass;
-    line.strCashierNo = GstrCashierNo;
-    line.strCashierName = GstrCashierName;
-    line.strServicerNo = GstrServicerNo;
-    line.strServicerName = GstrServicerName;
     line.douCostPrice = dish.CostPrice;
-    line.strMachineNo = GstrMachineNo;
-    line.strFlag = LineText::Ordered;
-    line.douGuestNumber = GintGuestNumber;
-    line.strGuestInfo = GstrGuestInfo;
     line.strIsCommission = dish.IsCommission;
     line.douCommissionMoney = dish.CommissionMoney;
     line.douIntegralMulti = dish.IntegralMulti;
     line.strKitchenPrinting = dish.KitchenPrinting;
-    line.strOrderMachine = GstrMachineNo + LineText::FrontDesk;
-    line.strOrderName = GstrCashierNo + u'|' + GstrCashierName;
-    line.intOrderTimes = GintOrderTimes;
-    line.strOrderTime = GstrOrderTime;
     line.doubf3 = dish.Price;
     return line;
 }

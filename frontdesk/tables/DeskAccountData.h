@@ -174,8 +174,11 @@ struct TDishRow
 };
 TDishRow DishFromQuery(const TQuery& spRow);
 
-// A freshly ordered dish of the current order (GstrOddNumbers ... GstrOrderTime), entered by the logged-in
-// cashier on this machine. Its daily number is left empty: AppendDeskAccountLine gives it the bill's.
+// A freshly ordered line of the current order (GstrOddNumbers ... GstrOrderTime), entered by the logged-in
+// cashier on this machine, without its dish. Its daily number is left empty: AppendDeskAccountLine gives it the
+// bill's.
+TDeskAccountData NewOrderLine(const QString& serviceMark);
+// The same line of a dish, at its list price.
 TDeskAccountData NewDishLine(const TDishRow& dish, double quantity, const QString& serviceMark);
 
 // The current-line values: from a record, and the record they make (the columns after OrderRemarks empty or
