@@ -4,7 +4,7 @@
 
 #include "Clock.h"
 #include "GlobalVal.h"
-#include "ShopDb.h"
+#include "PrintFixture.h"
 #include "untDataBase.h"
 
 #include <QDir>
@@ -34,30 +34,9 @@ TEST(PrinterNamesTest, BackOfficeNamesResolveToQueues)
     EXPECT_EQ(PrinterName(QStringLiteral(" 厨房 打印机 \t\r\n")), QStringLiteral("厨房 打印机"));
 }
 
-class PrintQueueTest : public ShopDbTest
+class PrintQueueTest : public PrintFixture
 {
 protected:
-    void SetUp() override
-    {
-        ShopDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        GstrMachineNo = QStringLiteral("02");
-        GstrAppDir = folder.path();
-        GOfflinePrinterList.clear();
-        Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(12, 30, 5)));
-        const QDir source(QStringLiteral(PELLAGO_REPORT_DIR));
-        for (const QString& file : source.entryList({QStringLiteral("*.fr3")}))
-            ASSERT_TRUE(QFile::copy(source.filePath(file), folder.file(QStringLiteral("report/") + file)));
-        ASSERT_TRUE(InsertRecord(QStringLiteral("sjtw"), {QStringLiteral("UserName")}, {QStringLiteral("湘味小馆")}));
-    }
-    void TearDown() override
-    {
-        Clock::clearFixed();
-        GOfflinePrinterList.clear();
-        ShopDbTest::TearDown();
-    }
-
     qint64 addLine(const QString& name, const QString& odd = QStringLiteral("A1"))
     {
         auto key = InsertReturningKey(
@@ -92,11 +71,6 @@ protected:
         auto q = OpenQuery(QStringLiteral("SELECT * FROM dyrw ORDER BY zj"));
         EXPECT_TRUE(q.ok()) << q.message().toStdString();
         return q.ok() ? std::move(q.value()) : std::make_unique<TQuery>();
-    }
-    int printMark(qint64 zj)
-    {
-        return GetFieldInteger(QStringLiteral("SELECT PrintMark FROM dyrw WHERE zj = ?"), {zj}, QStringLiteral("PrintMark"))
-            .valueOr(-1);
     }
     qint64 taskKey(int index)
     {

@@ -10,25 +10,11 @@
 
 void TicketShopTest::SetUp()
 {
-    ShopDbTest::SetUp();
+    PrintFixture::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    GstrMachineNo = QStringLiteral("02");
-    GstrAppDir = folder.path();
-    GOfflinePrinterList.clear();
+    // Ticket stamps carry milliseconds.
     Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(12, 30, 5, 250)));
-    const QDir source(QStringLiteral(PELLAGO_REPORT_DIR));
-    for (const QString& file : source.entryList({QStringLiteral("*.fr3")}))
-        ASSERT_TRUE(QFile::copy(source.filePath(file), folder.file(QStringLiteral("report/") + file)));
-    ASSERT_TRUE(
-        InsertRecord(QStringLiteral("sjtw"), {QStringLiteral("UserName")}, {QStringLiteral("湘味小馆")}));
-}
-
-void TicketShopTest::TearDown()
-{
-    Clock::clearFixed();
-    GOfflinePrinterList.clear();
-    ShopDbTest::TearDown();
 }
 
 qint64 TicketShopTest::addLine(const TestLine& l)

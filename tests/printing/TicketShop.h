@@ -5,7 +5,7 @@
 #include "FakePrinters.h"
 #include "PrintConsumer.h"
 #include "PrintTask.h"
-#include "ShopDb.h"
+#include "PrintFixture.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,11 +35,10 @@ struct TestLine
     QString desk = QStringLiteral("大厅1号");
 };
 
-class TicketShopTest : public ShopDbTest
+class TicketShopTest : public PrintFixture
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     qint64 addLine(const TestLine& line);
     void addPrinter(const QString& printer, const QString& width);
