@@ -7,8 +7,6 @@
 #include "PrintFixture.h"
 #include "untDataBase.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace {
 

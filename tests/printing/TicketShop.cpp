@@ -4,8 +4,6 @@
 #include "GlobalVal.h"
 #include "untDataBase.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 void TicketShopTest::SetUp()
