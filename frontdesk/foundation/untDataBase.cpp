@@ -257,22 +257,68 @@ ResultOf<qint64> InsertReturningKey(const QString& sql, const SqlParams& params)
     return prepared.query.value(0).toLongLong();
 }
 
-bool InsertRecord(const QString& table, const QStringList& columns, const SqlParams& values)
+namespace {
+
+// "INSERT INTO table (columns) VALUES (?, ...)" with the names as the table definition spells them; empty when
+// the table or a column is unknown.
+QString insertStatement(const QString& table, const QStringList& columns)
 {
     const ShopSchema::Table* definition = ShopSchema::find(table);
-    if (!definition || columns.size() != values.size() || columns.isEmpty())
-        return false;
+    if (!definition || columns.isEmpty())
+        return {};
     QStringList names;
     for (const QString& column : columns) {
         const int index = definition->indexOf(column);
         if (index < 0)
-            return false;
+            return {};
         names.append(definition->columns[index].sqlName());
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + definition->name + QStringLiteral(" (") + names.join(u',')
-                        + QStringLiteral(") VALUES (") + QStringList(values.size(), QStringLiteral("?")).join(u',')
-                        + u')';
+    return QStringLiteral("INSERT INTO ") + definition->name + QStringLiteral(" (") + names.join(u',')
+           + QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
+}
+
+} // namespace
+
+bool InsertRecord(const QString& table, const QStringList& columns, const SqlParams& values)
+{
+    const QString sql = insertStatement(table, columns);
+    if (sql.isEmpty() || columns.size() != values.size())
+        return false;
     return ExecSql(sql, values);
+}
+
+bool InsertRecords(const QString& table, const QStringList& columns, const QList<SqlParams>& rows)
+{
+    const QString sql = insertStatement(table, columns);
+    if (sql.isEmpty())
+        return false;
+    for (const SqlParams& values : rows) {
+        if (values.size() != columns.size())
+            return false;
+    }
+    if (rows.isEmpty())
+        return true;
+    QSqlDatabase db = DbConnection::forThisThread();
+    if (!db.isValid() || !db.isOpen()) {
+        traceFailure(sql, QStringLiteral("数据库没有连接"));
+        return false;
+    }
+    TransactionGuard transaction;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        traceFailure(sql, errorText(query.lastError()));
+        return false;
+    }
+    for (const SqlParams& values : rows) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec()) {
+            traceFailure(sql, errorText(query.lastError()));
+            return false;
+        }
+    }
+    return transaction.commit().ok();
 }
 
 QString LikeLiteral(const QString& text)

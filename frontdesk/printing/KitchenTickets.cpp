@@ -25,10 +25,28 @@ bool setMealClass(const QString& largeClass)
     return largeClass == QStringLiteral("套餐") || largeClass == QStringLiteral("全部");
 }
 
-void trace(const QString& head, const QString& mark)
+// Ombrix/debug.txt beside the program, or empty when that folder does not exist.
+QString debugTraceFile()
 {
-    WriteDebugTrace(head + TraceTime() + mark);
+    const QString folder = GstrAppDir + QStringLiteral("Ombrix");
+    return QDir(folder).exists() ? folder + QStringLiteral("/debug.txt") : QString();
 }
+
+// The trace lines of one call, the folder looked for once.
+class Trace
+{
+public:
+    Trace() : m_file(debugTraceFile()) {}
+    void operator()(const QString& head, const QString& mark) const
+    {
+        // A trace that cannot be written is not worth stopping a ticket for.
+        if (!m_file.isEmpty())
+            (void)AppendTextLog(m_file, head + TraceTime() + mark);
+    }
+
+private:
+    QString m_file;
+};
 
 } // namespace
 
@@ -39,11 +57,9 @@ QString TraceTime()
 
 void WriteDebugTrace(const QString& text)
 {
-    const QString folder = GstrAppDir + QStringLiteral("Ombrix");
-    if (!QDir(folder).exists())
-        return;
     // A trace that cannot be written is not worth stopping a ticket for.
-    (void)AppendTextLog(folder + QStringLiteral("/debug.txt"), text);
+    if (const QString file = debugTraceFile(); !file.isEmpty())
+        (void)AppendTextLog(file, text);
 }
 
 bool IsKitchenMode(int mode)
@@ -147,6 +163,7 @@ ResultOf<QHash<QString, QString>> KitchenPrinterWidths()
 ResultOf<TicketsQueued> QueueKitchenTickets(const KitchenTicketRequest& request)
 {
     const QString head = QStringLiteral("厨打下单点菜---");
+    const Trace trace;
     trace(head, QStringLiteral("----01"));
     TransactionGuard transaction;
     auto order = SelectRows(QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? ORDER BY zj"),
@@ -154,17 +171,20 @@ ResultOf<TicketsQueued> QueueKitchenTickets(const KitchenTicketRequest& request)
     if (!order)
         return order.result();
     const ReportDataset& rows = order.value();
-    const TicketColumns c(rows);
+    // The fields looked up once, not on every line.
+    const auto field = [&rows](const char* name) { return rows.fieldIndex(QString::fromLatin1(name)); };
+    const int zj = field("zj"), productName = field("ProductName"), kitchenPrinting = field("KitchenPrinting"),
+              largeClass = field("LargeClass"), bs1 = field("bs1"), isOrder = field("IsOrder"),
+              checkout = field("Checkout");
     QList<KitchenLine> lines;
     for (int r = 0; r < rows.rowCount(); ++r) {
         KitchenLine line;
-        line.zj = c.key(r);
-        line.productName = c.text(r, QStringLiteral("ProductName"));
-        line.kitchenPrinting = c.text(r, QStringLiteral("KitchenPrinting"));
-        line.largeClass = c.text(r, QStringLiteral("LargeClass"));
-        line.bs1 = c.text(r, QStringLiteral("bs1"));
-        line.unsent =
-            c.integer(r, QStringLiteral("IsOrder")) != 1 && c.integer(r, QStringLiteral("Checkout")) == 0;
+        line.zj = rows.value(r, zj).toLongLong();
+        line.productName = rows.value(r, productName).toString();
+        line.kitchenPrinting = rows.value(r, kitchenPrinting).toString();
+        line.largeClass = rows.value(r, largeClass).toString();
+        line.bs1 = rows.value(r, bs1).toString();
+        line.unsent = rows.value(r, isOrder).toInt() != 1 && rows.value(r, checkout).toInt() == 0;
         lines.append(line);
     }
     auto widths = KitchenPrinterWidths();
@@ -176,6 +196,7 @@ ResultOf<TicketsQueued> QueueKitchenTickets(const KitchenTicketRequest& request)
 
     TicketsQueued queued;
     trace(QStringLiteral("点菜---"), QStringLiteral("----02"));
+    QList<PrintTaskCopies> tasks;
     for (const KitchenTicket& ticket : plan.value().tickets) {
         PrintTask task;
         task.printType = ticket.printType;
@@ -183,10 +204,11 @@ ResultOf<TicketsQueued> QueueKitchenTickets(const KitchenTicketRequest& request)
         task.printer = ticket.printer;
         task.search[0] = PrintStatement::snapshot(RowsByKey(rows, ticket.lines));
         task.oddNumbers = request.oddNumbers;
-        if (const Result r = QueuePrintTask(task, ticket.copies); !r)
-            return r;
+        tasks.append({std::move(task), ticket.copies});
         queued.rows += ticket.copies;
     }
+    if (const Result r = QueuePrintTasks(tasks); !r)
+        return r;
     trace(head, QStringLiteral("----03"));
 
     if (request.businessModeTag != QStringLiteral("kc")) {

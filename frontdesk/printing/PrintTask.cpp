@@ -45,13 +45,12 @@ PrintStatement PrintStatement::snapshot(ReportDataset rows)
 
 QString PrintStatement::encode() const
 {
+    // The compact text of {"rows": rows->toJson()}.
+    if (rows)
+        return QString::fromUtf8(QByteArrayLiteral("{\"rows\":") + rows->toJsonText() + '}');
     QJsonObject object;
-    if (rows) {
-        object.insert(QStringLiteral("rows"), rows->toJson());
-    } else {
-        object.insert(QStringLiteral("sql"), sql);
-        object.insert(QStringLiteral("params"), QJsonArray::fromVariantList(params));
-    }
+    object.insert(QStringLiteral("sql"), sql);
+    object.insert(QStringLiteral("params"), QJsonArray::fromVariantList(params));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -99,24 +98,30 @@ ResultOf<QString> PrinterWidth(const QString& printer)
                           {printer}, QStringLiteral("width"));
 }
 
-Result QueuePrintTask(const PrintTask& task, int copies)
+Result QueuePrintTask(const PrintTask& task, int copies) { return QueuePrintTasks({{task, copies}}); }
+
+Result QueuePrintTasks(const QList<PrintTaskCopies>& tasks)
 {
-    if (copies <= 0)
-        return Result::success();
     static const QStringList columns{
         QStringLiteral("PrintMark"),  QStringLiteral("PrintType"), QStringLiteral("ReportFile"),
         QStringLiteral("Printer"),    QStringLiteral("Search1"),   QStringLiteral("Search2"),
         QStringLiteral("Search3"),    QStringLiteral("Search4"),   QStringLiteral("Search5"),
         QStringLiteral("StartTime"),  QStringLiteral("PrintTime"), QStringLiteral("OddNumbers"),
         QStringLiteral("Parameters"), QStringLiteral("MachineNo"), QStringLiteral("Remarks")};
-    SqlParams values{0, task.printType, task.reportFile, PrinterName(task.printer)};
-    for (const auto& statement : task.search)
-        values.append(statement ? statement->encode() : QString());
-    values << Clock::nowText() << QString() << task.oddNumbers << task.parameters << GstrMachineNo << QString();
-    TransactionGuard transaction;
-    for (int i = 0; i < copies; ++i) {
-        if (!InsertRecord(QStringLiteral("dyrw"), columns, values))
-            return Result::failure(QStringLiteral("打印任务写入失败"));
+    // One click's rows carry one time.
+    const QString now = Clock::nowText();
+    QList<SqlParams> rows;
+    for (const auto& [task, copies] : tasks) {
+        if (copies <= 0)
+            continue;
+        SqlParams values{0, task.printType, task.reportFile, PrinterName(task.printer)};
+        for (const auto& statement : task.search)
+            values.append(statement ? statement->encode() : QString());
+        values << now << QString() << task.oddNumbers << task.parameters << GstrMachineNo << QString();
+        for (int i = 0; i < copies; ++i)
+            rows.append(values);
     }
-    return transaction.commit();
+    if (!InsertRecords(QStringLiteral("dyrw"), columns, rows))
+        return Result::failure(QStringLiteral("打印任务写入失败"));
+    return Result::success();
 }

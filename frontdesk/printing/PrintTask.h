@@ -69,3 +69,12 @@ ResultOf<QString> PrinterWidth(const QString& printer);
 // Writes the task copies times (each copy a row of its own), all or none, stamped now and with this machine's
 // number. No row is written for no copies.
 Result QueuePrintTask(const PrintTask& task, int copies = 1);
+
+struct PrintTaskCopies
+{
+    PrintTask task;
+    int copies = 1;
+};
+
+// Writes every task as QueuePrintTask does, in order, all or none, through one statement.
+Result QueuePrintTasks(const QList<PrintTaskCopies>& tasks);

@@ -57,6 +57,88 @@ QJsonObject ReportDataset::toJson() const
                        {QStringLiteral("rows"), rows}};
 }
 
+namespace {
+
+// Appends text as a JSON string exactly as QJsonDocument writes it: the short escapes, \u00XX for other
+// control characters, UTF-8 for the rest, and \uXXXX for a surrogate without its pair.
+void appendJsonString(QByteArray& out, QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto escaped = [&out](char16_t u) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += hex[(u >> shift) & 0xf];
+    };
+    out += '"';
+    const char16_t* src = text.utf16();
+    const char16_t* const end = src + text.size();
+    while (src != end) {
+        const char16_t u = *src++;
+        if (u < 0x80) {
+            switch (u) {
+            case u'"': out += "\\\""; break;
+            case u'\\': out += "\\\\"; break;
+            case u'\b': out += "\\b"; break;
+            case u'\f': out += "\\f"; break;
+            case u'\n': out += "\\n"; break;
+            case u'\r': out += "\\r"; break;
+            case u'\t': out += "\\t"; break;
+            default:
+                if (u < 0x20)
+                    escaped(u);
+                else
+                    out += char(u);
+            }
+        } else if (u < 0x800) {
+            out += char(0xc0 | (u >> 6));
+            out += char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            out += char(0xe0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+            out += char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *src++);
+            out += char(0xf0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            escaped(u);
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+QByteArray ReportDataset::toJsonText() const
+{
+    QByteArray out;
+    out.reserve(64 * (m_fields.size() + 1) * (m_rows.size() + 1));
+    out += "{\"fields\":[";
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendJsonString(out, m_fields[i]);
+    }
+    out += "],\"rows\":[";
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        out += r > 0 ? ",[" : "[";
+        const QVariantList& row = m_rows[r];
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            if (row[i].isNull())
+                out += "null";
+            else
+                appendJsonString(out, row[i].toString());
+        }
+        out += ']';
+    }
+    out += "]}";
+    return out;
+}
+
 ResultOf<ReportDataset> ReportDataset::fromJson(const QJsonObject& object)
 {
     const QJsonValue fields = object.value(QStringLiteral("fields"));

@@ -28,6 +28,8 @@ public:
 
     // Rows kept with a print task, so that it prints what was true when it was queued.
     QJsonObject toJson() const;
+    // The compact JSON text of toJson(), byte for byte, written without building the document.
+    QByteArray toJsonText() const;
     static ResultOf<ReportDataset> fromJson(const QJsonObject& object);
 
 private:
