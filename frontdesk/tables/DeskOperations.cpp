@@ -67,41 +67,25 @@ bool TDeskOperations::FormKeyDown(QKeyEvent* key)
     // Shortcuts such as copy and paste are no hot keys.
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    QPushButton* button = nullptr;
-    switch (BoardKeyFor(key->key())) {
-    case TBoardKey::None:
+    const TBoardKey boardKey = BoardKeyFor(key->key());
+    if (boardKey == TBoardKey::None)
         return false;
-    case TBoardKey::SpeedButtonOA:
-        button = m_panel->SpeedButtonOA;
-        break;
-    case TBoardKey::SpeedButtonCA:
-        button = m_panel->SpeedButtonCA;
-        break;
-    case TBoardKey::SpeedButtonMA:
-        button = m_panel->SpeedButtonMA;
-        break;
-    case TBoardKey::SpeedButtonClearA:
-        button = m_panel->SpeedButtonClearA;
-        break;
-    case TBoardKey::SpeedButtonSA:
-        button = m_panel->SpeedButtonSA;
-        break;
-    case TBoardKey::SpeedButtonPreCheck:
-        button = m_panel->SpeedButtonPreCheck;
-        break;
-    case TBoardKey::SpeedButtonHCD:
-        button = m_panel->SpeedButtonHCD;
-        break;
-    case TBoardKey::SpeedButtonBackMoney:
-        button = m_panel->SpeedButtonBackMoney;
-        break;
-    case TBoardKey::sbtnCheckOut:
-        button = m_panel->sbtnCheckOut;
-        break;
-    case TBoardKey::SpeedButtonClose:
-        button = m_closeButton;
-        break;
-    }
+    const std::pair<TBoardKey, QPushButton*> buttons[] = {
+        {TBoardKey::SpeedButtonOA, m_panel->SpeedButtonOA},
+        {TBoardKey::SpeedButtonCA, m_panel->SpeedButtonCA},
+        {TBoardKey::SpeedButtonMA, m_panel->SpeedButtonMA},
+        {TBoardKey::SpeedButtonClearA, m_panel->SpeedButtonClearA},
+        {TBoardKey::SpeedButtonSA, m_panel->SpeedButtonSA},
+        {TBoardKey::SpeedButtonPreCheck, m_panel->SpeedButtonPreCheck},
+        {TBoardKey::SpeedButtonHCD, m_panel->SpeedButtonHCD},
+        {TBoardKey::SpeedButtonBackMoney, m_panel->SpeedButtonBackMoney},
+        {TBoardKey::sbtnCheckOut, m_panel->sbtnCheckOut},
+        {TBoardKey::SpeedButtonClose, m_closeButton},
+    };
+    QPushButton* button = nullptr;
+    for (const auto& [k, b] : buttons)
+        if (k == boardKey)
+            button = b;
     if (key->isAutoRepeat())
         return true;
     if (button && button->isEnabled())
