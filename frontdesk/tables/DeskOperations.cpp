@@ -270,27 +270,21 @@ void TDeskOperations::sbtnCheckOutClick()
     }
 }
 
-void TDeskOperations::SpeedButtonCAClick()
+// Change (mode 0) and merge (mode 1) open one dialog; without a chosen table it opens without one.
+void TDeskOperations::changeOrMerge(int mode)
 {
     CloseNumPad();
     if (selectedIndex() < 0) {
-        showChangeorMergeAccount(nullptr, 0);
+        showChangeorMergeAccount(nullptr, mode);
         return;
     }
     if (PLstvData data = selectedRecord(); data && takeDesk(data, true))
-        showChangeorMergeAccount(data, 0);
+        showChangeorMergeAccount(data, mode);
 }
 
-void TDeskOperations::SpeedButtonMAClick()
-{
-    CloseNumPad();
-    if (selectedIndex() < 0) {
-        showChangeorMergeAccount(nullptr, 1);
-        return;
-    }
-    if (PLstvData data = selectedRecord(); data && takeDesk(data, true))
-        showChangeorMergeAccount(data, 1);
-}
+void TDeskOperations::SpeedButtonCAClick() { changeOrMerge(0); }
+
+void TDeskOperations::SpeedButtonMAClick() { changeOrMerge(1); }
 
 void TDeskOperations::SpeedButtonSAClick()
 {

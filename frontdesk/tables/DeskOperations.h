@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void changeOrMerge(int mode);
     // The selected item's index (-1 when none) and its record (nullptr for a table without one).
     int selectedIndex() const;
     PLstvData selectedRecord() const;
