@@ -52,11 +52,11 @@ void insertBatchHelpers(benchmark::State& state, DbEngine engine)
     if (!openOrSkip(state, engine, shop))
         return;
     for (auto _ : state) {
-        TransactionGuard guard;
+        auto guard = TransactionGuard::begin();
         for (int i = 0; i < BatchRows; ++i)
             benchmark::DoNotOptimize(
                 ExecSql(InsertSql, {QStringLiteral("菜品"), i, Currency::fromUnits(i * 125).toDbValue()}));
-        benchmark::DoNotOptimize(guard.commit().ok());
+        benchmark::DoNotOptimize(guard.value().commit().ok());
     }
     state.SetItemsProcessed(state.iterations() * BatchRows);
 }

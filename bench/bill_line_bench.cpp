@@ -17,13 +17,13 @@ struct Bill
     bool fill()
     {
         UseBenchBill();
-        TransactionGuard guard;
+        auto guard = TransactionGuard::begin();
         for (int n = 0; n < BillLines; ++n) {
             TDeskAccountData line = NewDishLine(BenchDish(n), 1, LineText::ServeNow);
             if (!AppendDeskAccountLine(line).ok())
                 return false;
         }
-        return guard.commit().ok();
+        return guard.value().commit().ok();
     }
 
     FreshShopDb db;

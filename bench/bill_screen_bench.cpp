@@ -26,7 +26,7 @@ struct Shop
         desk.strOddNumbers = GstrOddNumbers;
         desk.intWaterNo = GintWaterNo;
         desk.strStartTime = GstrStartTime;
-        TransactionGuard guard;
+        auto guard = TransactionGuard::begin();
         if (!InsertRecord(QStringLiteral("zzgl"),
                           {QStringLiteral("SerialNumber"), QStringLiteral("DeskName"), QStringLiteral("Flag"),
                            QStringLiteral("Status"), QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"),
@@ -61,7 +61,7 @@ struct Shop
             if (!AppendDeskAccountLine(line).ok())
                 return false;
         }
-        return guard.commit().ok();
+        return guard.value().commit().ok();
     }
 
     FreshShopDb db;

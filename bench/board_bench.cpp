@@ -24,7 +24,7 @@ QString serial(int table)
 
 bool fill()
 {
-    TransactionGuard guard;
+    auto guard = TransactionGuard::begin();
     for (int t = 0; t < Tables; ++t) {
         const bool open = t % 3 == 0 && t / 3 < OpenBills;
         const QString odd = open ? serial(t) + QStringLiteral("1") : QString();
@@ -50,7 +50,7 @@ bool fill()
                 return false;
         }
     }
-    return guard.commit().ok();
+    return guard.value().commit().ok();
 }
 
 // A fresh shop database of the engine with the board's rows.

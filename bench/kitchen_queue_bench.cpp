@@ -28,7 +28,7 @@ struct Shop
     {
         GstrMachineNo = QStringLiteral("001");
         GstrAppDir = dir.path() + u'/';
-        TransactionGuard guard;
+        auto guard = TransactionGuard::begin();
         for (const auto& [printer, width] : {std::pair{"厨房打印机", "80"}, std::pair{"凉菜间打印机", "58"}})
             if (!InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
                               {QString::fromUtf8(printer), QString::fromLatin1(width)}))
@@ -51,7 +51,7 @@ struct Shop
                                n % 3 == 0 ? QStringLiteral("凉菜") : QStringLiteral("热菜"), 0, 0,
                                QStringLiteral("微辣"), QStringLiteral("正常"), QString()}))
                 return false;
-        return guard.commit().ok();
+        return guard.value().commit().ok();
     }
 
     // The order unsent again and the queue empty.
@@ -123,13 +123,13 @@ void storageFloor(benchmark::State& state, DbEngine engine, int mode)
     }
     (void)shop.reset();
     for (auto _ : state) {
-        TransactionGuard guard;
+        auto guard = TransactionGuard::begin();
         for (const SqlParams& values : rows)
             if (!InsertRecord(QStringLiteral("dyrw"), TaskColumns, values)) {
                 state.SkipWithError("row not inserted");
                 return;
             }
-        if (!guard.commit()) {
+        if (!guard.value().commit()) {
             state.SkipWithError("not committed");
             return;
         }

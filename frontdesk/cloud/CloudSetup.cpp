@@ -342,10 +342,12 @@ SetupOutcome TCloudSetup::completeLogin(Road road, std::optional<TransactionGuar
     // The whole step is one transaction: the tables, the identity row and the web shop arrive together or not.
     if (!EnsureDataModule())
         return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(dbm ? dbm->failure() : QString())};
-    if (!transaction)
-        transaction.emplace();
-    if (!transaction->started())
-        return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(QStringLiteral("无法开始数据库事务"))};
+    if (!transaction) {
+        auto begun = TransactionGuard::begin();
+        if (!begun)
+            return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(begun.message())};
+        transaction.emplace(std::move(begun.value()));
+    }
     if (!writeStoreIdentity(road == Road::Store ? ScrambleCredential(branchPwd) : QString(), machine, appName,
                             appPwd))
         return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(QStringLiteral("门店信息保存失败"))};
@@ -389,8 +391,11 @@ SetupOutcome TCloudSetup::ApplyCloudLogin(const QString& appName, const QString&
     GstrWorkstationNo.clear();
     // The workstation refresh belongs to the step: it is kept only when the step is.
     std::optional<TransactionGuard> transaction;
-    if (DbConnection::mainOpen())
-        transaction.emplace();
+    if (DbConnection::mainOpen()) {
+        auto begun = TransactionGuard::begin();
+        if (begun)
+            transaction.emplace(std::move(begun.value()));
+    }
     if (!GstrStoreCode.isEmpty() && DbConnection::mainOpen()) {
         if (!UpDbdataworkstationInfo(m_rio))
             WriteCloudDebugLog(QStringLiteral("workstationInfo更新失败:") + GstrLastMessage);

@@ -213,7 +213,11 @@ bool runDownload(TTransferInfoService& rio, const TableSpec& spec)
         }
     }
 
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction) {
+        GstrLastMessage = transaction.message();
+        return false;
+    }
     if (!ExecSql(spec.deleteSql, spec.deleteParams)) {
         GstrLastMessage = QStringLiteral("数据表 %1 清除失败").arg(spec.table);
         return false;
@@ -231,7 +235,7 @@ bool runDownload(TTransferInfoService& rio, const TableSpec& spec)
             return false;
         }
     }
-    Result committed = transaction.commit();
+    Result committed = transaction.value().commit();
     if (!committed) {
         GstrLastMessage = committed.message();
         return false;

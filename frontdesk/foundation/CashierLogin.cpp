@@ -177,12 +177,14 @@ Result OpenCashierShift(const CashierIdentity& cashier, const QString& password)
 Result RecordCashierPasswordChange(const CashierIdentity& cashier, const QString& oldDigest,
                                    const QString& newDigest)
 {
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return transaction.result();
     if (!ExecSql(QStringLiteral("update sky set Pwd = ? where SerialNumber = ?"), {newDigest, cashier.no})
         || !InsertRecord(QStringLiteral("SkyPwdChange"),
                          {QStringLiteral("CashierNo"), QStringLiteral("CashierName"), QStringLiteral("OrgPwd"),
                           QStringLiteral("NewPwd"), QStringLiteral("OpereteTime")},
                          {cashier.no, cashier.name, oldDigest, newDigest, Clock::nowText()}))
         return Result::failure(QStringLiteral("改密记录写入失败！"));
-    return transaction.commit();
+    return transaction.value().commit();
 }

@@ -303,7 +303,11 @@ bool InsertRecords(const QString& table, const QStringList& columns, const QList
         traceFailure(sql, QStringLiteral("数据库没有连接"));
         return false;
     }
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction) {
+        traceFailure(sql, transaction.message());
+        return false;
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -318,7 +322,7 @@ bool InsertRecords(const QString& table, const QStringList& columns, const QList
             return false;
         }
     }
-    return transaction.commit().ok();
+    return transaction.value().commit().ok();
 }
 
 QString LikeLiteral(const QString& text)
@@ -333,24 +337,48 @@ QString LikeLiteral(const QString& text)
     return escaped;
 }
 
-TransactionGuard::TransactionGuard() : m_db(DbConnection::forThisThread())
+ResultOf<TransactionGuard> TransactionGuard::begin()
 {
-    if (!m_db.isValid() || !m_db.isOpen())
-        return;
-    TransactionState& state = t_transactions[m_db.connectionName()];
-    if (state.depth == 0) {
-        if (!m_db.transaction())
-            return;
+    QSqlDatabase db = DbConnection::forThisThread();
+    if (!db.isValid() || !db.isOpen())
+        return Result::failure(QStringLiteral("无法开始数据库事务：数据库没有连接"));
+    TransactionState& state = t_transactions[db.connectionName()];
+    const bool outer = state.depth == 0;
+    if (outer) {
+        bool started = false;
+        QString error;
+        if (db.driverName() == QLatin1String("QSQLITE")) {
+            // The driver's own BEGIN is deferred; a writer must hold the write lock from the start.
+            QSqlQuery query(db);
+            started = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (!started)
+                error = errorText(query.lastError());
+        } else {
+            started = db.transaction();
+            if (!started)
+                error = errorText(db.lastError());
+        }
+        if (!started) {
+            traceFailure(QStringLiteral("BEGIN"), error);
+            return Result::failure(QStringLiteral("无法开始数据库事务：%1").arg(error));
+        }
         state.failed = false;
-        m_outer = true;
     }
     ++state.depth;
-    m_started = true;
+    return TransactionGuard(db, outer);
+}
+
+TransactionGuard::TransactionGuard(QSqlDatabase db, bool outer) : m_db(std::move(db)), m_outer(outer) {}
+
+TransactionGuard::TransactionGuard(TransactionGuard&& other) noexcept
+    : m_db(other.m_db), m_live(other.m_live), m_outer(other.m_outer)
+{
+    other.m_live = false;
 }
 
 TransactionGuard::~TransactionGuard()
 {
-    if (!m_started || m_done)
+    if (!m_live)
         return;
     TransactionState& state = t_transactions[m_db.connectionName()];
     --state.depth;
@@ -362,11 +390,9 @@ TransactionGuard::~TransactionGuard()
 
 Result TransactionGuard::commit()
 {
-    if (!m_started)
-        return Result::failure(QStringLiteral("无法开始数据库事务"));
-    if (m_done)
+    if (!m_live)
         return Result::success();
-    m_done = true;
+    m_live = false;
     TransactionState& state = t_transactions[m_db.connectionName()];
     --state.depth;
     if (!m_outer)

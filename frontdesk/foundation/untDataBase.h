@@ -96,24 +96,28 @@ ResultOf<qint64> InsertReturningKey(const QString& sql, const SqlParams& params)
 // A LIKE pattern that matches the text literally; statements use it with ESCAPE '\'.
 QString LikeLiteral(const QString& text);
 
-// A write that must be whole. Commits only through commit(); rolls back when it goes out of scope otherwise.
-// A guard opened inside another on the same connection joins it: its commit leaves the decision to the outer
+// A write that must be whole. Started only through begin(), whose failure reaches the caller; commits only
+// through commit() and rolls back when it goes out of scope otherwise. On SQLite the transaction takes the write
+// lock at its start (BEGIN IMMEDIATE), so it waits for another writer instead of failing on upgrading a read.
+// A guard begun inside another on the same connection joins it: its commit leaves the decision to the outer
 // guard, and its rollback makes the outer commit fail.
 class TransactionGuard
 {
 public:
-    TransactionGuard();
+    [[nodiscard]] static ResultOf<TransactionGuard> begin();
     ~TransactionGuard();
+    TransactionGuard(TransactionGuard&& other) noexcept;
+    TransactionGuard& operator=(TransactionGuard&&) = delete;
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
-    bool started() const { return m_started; }
     Result commit();
 
 private:
+    TransactionGuard(QSqlDatabase db, bool outer);
+
     QSqlDatabase m_db;
-    bool m_started = false;
-    bool m_done = false;
+    bool m_live = true;
     bool m_outer = false;
 };
 

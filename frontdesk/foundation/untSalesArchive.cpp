@@ -50,9 +50,9 @@ QString columnList(const ShopSchema::Table& table)
 // in a temporary table for the delete.
 Result copyBills(const QString& cutOff)
 {
-    TransactionGuard guard;
-    if (!guard.started())
-        return Result::failure(QStringLiteral("无法开始数据库事务"));
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     for (const QString& name : ArchivedTables) {
         ShopSchema::Table archived = *ShopSchema::find(name);
         archived.name = QStringLiteral("archive.") + name;
@@ -74,19 +74,19 @@ Result copyBills(const QString& cutOff)
                      QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM main.") + name + ChosenBills))
             return Result::failure(QStringLiteral("复制%1失败").arg(name));
     }
-    return guard.commit();
+    return guard.value().commit();
 }
 
 // Deletes the copied rows from the working file, all or nothing.
 Result deleteBills()
 {
-    TransactionGuard guard;
-    if (!guard.started())
-        return Result::failure(QStringLiteral("无法开始数据库事务"));
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     for (const QString& name : ArchivedTables)
         if (!ExecSql(QStringLiteral("DELETE FROM main.") + name + ChosenBills))
             return Result::failure(QStringLiteral("删除%1失败").arg(name));
-    return guard.commit();
+    return guard.value().commit();
 }
 
 } // namespace

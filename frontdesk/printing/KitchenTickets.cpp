@@ -165,7 +165,9 @@ ResultOf<TicketsQueued> QueueKitchenTickets(const KitchenTicketRequest& request)
     const QString head = QStringLiteral("厨打下单点菜---");
     const Trace trace;
     trace(head, QStringLiteral("----01"));
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return transaction.result();
     auto order = SelectRows(QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? ORDER BY zj"),
                             {request.oddNumbers});
     if (!order)
@@ -219,7 +221,7 @@ ResultOf<TicketsQueued> QueueKitchenTickets(const KitchenTicketRequest& request)
                          {}, plan.value().sent))
             return Result::failure(QStringLiteral("菜品送厨标记失败"));
     }
-    if (const Result r = transaction.commit(); !r)
+    if (const Result r = transaction.value().commit(); !r)
         return r;
     trace(head, QStringLiteral("----06"));
 

@@ -224,7 +224,9 @@ ResultOf<TicketsQueued> QueueHurryTickets(const HurryRequest& request)
         sql += QStringLiteral(" AND ProductNo = ?");
         params.append(*request.productNo);
     }
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return transaction.result();
     auto selected = SelectRows(sql + QStringLiteral(" ORDER BY zj"), params);
     if (!selected)
         return selected.result();
@@ -263,7 +265,7 @@ ResultOf<TicketsQueued> QueueHurryTickets(const HurryRequest& request)
                            "ServiceMark = ? WHERE zj IN (%1)"),
             {ServeNow}, hurried))
         return Result::failure(QStringLiteral("催菜标记失败"));
-    if (const Result r = transaction.commit(); !r)
+    if (const Result r = transaction.value().commit(); !r)
         return r;
     if (!unrouted.isEmpty())
         queued.notice = QStringLiteral("以下菜品的厨房打印机不在打印机设置中，没有催菜：") +
@@ -277,7 +279,9 @@ ResultOf<TicketsQueued> QueueDishCheckList(const DishCheckRequest& request)
     const QString head = copy ? QStringLiteral("划菜单副本---") : QStringLiteral("划菜单---");
     trace(head, QStringLiteral("--01"));
     const QString desk = request.deskNo.trimmed();
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return transaction.result();
     auto printers = BillPrinters(desk, DishCheckBill);
     if (!printers)
         return printers.result();
@@ -319,7 +323,7 @@ ResultOf<TicketsQueued> QueueDishCheckList(const DishCheckRequest& request)
         if (const Result r = queueOnBillPrinters(printers.value(), task, QStringLiteral("dc"), 1, queued); !r)
             return r;
     }
-    if (const Result r = transaction.commit(); !r)
+    if (const Result r = transaction.value().commit(); !r)
         return r;
     trace(head, QStringLiteral("--05"));
     return queued;
@@ -327,7 +331,9 @@ ResultOf<TicketsQueued> QueueDishCheckList(const DishCheckRequest& request)
 
 ResultOf<TicketsQueued> QueuePreBill(const PreBillRequest& request)
 {
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return transaction.result();
     if (!ExecSql(QStringLiteral("UPDATE xsmx SET bz4 = ? WHERE OddNumbers = ? AND Checkout = 0"),
                  {TicketStamp(), request.oddNumbers}))
         return Result::failure(QStringLiteral("预结单标记失败"));
@@ -360,7 +366,7 @@ ResultOf<TicketsQueued> QueuePreBill(const PreBillRequest& request)
         if (const Result r = queueOnBillPrinters(printers.value(), task, QStringLiteral("zd"), 1, queued); !r)
             return r;
     }
-    if (const Result r = transaction.commit(); !r)
+    if (const Result r = transaction.value().commit(); !r)
         return r;
     return queued;
 }
@@ -368,7 +374,9 @@ ResultOf<TicketsQueued> QueuePreBill(const PreBillRequest& request)
 ResultOf<TicketsQueued> QueuePaymentTicket(const PaymentTicketRequest& request)
 {
     const QString stamp = TicketStamp();
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return transaction.result();
     if (!ExecSql(
             QStringLiteral("UPDATE xsmx SET bz5 = ? WHERE OddNumbers = ? AND IsOrder = 1 AND Checkout = 1"),
             {stamp, request.oddNumbers}))
@@ -416,7 +424,7 @@ ResultOf<TicketsQueued> QueuePaymentTicket(const PaymentTicketRequest& request)
             !r)
             return r;
     }
-    if (const Result r = transaction.commit(); !r)
+    if (const Result r = transaction.value().commit(); !r)
         return r;
     return queued;
 }

@@ -20,11 +20,6 @@ QString containsPattern(const QString& text)
     return u'%' + LikeLiteral(text.trimmed()) + u'%';
 }
 
-Result transactionFailure()
-{
-    return Result::failure(QStringLiteral("无法开始数据库事务"));
-}
-
 Result updateFailure()
 {
     return Result::failure(QStringLiteral("数据库更新失败"));
@@ -115,9 +110,9 @@ Result RekeySettledBill(TLstvData& desk)
 {
     const QString serial = desk.strSerialNumber;
     const QString bill = desk.strOddNumbers;
-    TransactionGuard guard;
-    if (!guard.started())
-        return transactionFailure();
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     // Holds the table's row first, so the numbers read below stay as they are until the commit.
     auto row = HoldDeskRow(serial);
     if (!row)
@@ -141,7 +136,7 @@ Result RekeySettledBill(TLstvData& desk)
         !ExecSql(QStringLiteral("update zzgl set WaterNo = ?, OddNumbers = ? where SerialNumber = ?"),
                  {water, newBill, serial}))
         return updateFailure();
-    Result committed = guard.commit();
+    Result committed = guard.value().commit();
     if (!committed)
         return committed;
     desk.intWaterNo = water;
@@ -321,9 +316,9 @@ std::optional<double> OrderQuantity(const QString& text)
 ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& dish, double quantity,
                                     const QString& serviceMark)
 {
-    TransactionGuard guard;
-    if (!guard.started())
-        return transactionFailure();
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     auto added = beginAddition(bill.OddNumbers);
     if (!added)
         return added;
@@ -340,7 +335,7 @@ ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& di
     auto key = AppendDeskAccountLine(line);
     if (!key)
         return key.result();
-    Result committed = guard.commit();
+    Result committed = guard.value().commit();
     if (!committed)
         return committed;
     added.value().LastKey = key.value();
@@ -350,9 +345,9 @@ ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& di
 ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealRow& set, double quantity,
                                        const QString& serviceMark)
 {
-    TransactionGuard guard;
-    if (!guard.started())
-        return transactionFailure();
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     auto added = beginAddition(bill.OddNumbers);
     if (!added)
         return added;
@@ -421,7 +416,7 @@ ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealR
             return updateFailure();
         last = component.value();
     }
-    Result committed = guard.commit();
+    Result committed = guard.value().commit();
     if (!committed)
         return committed;
     added.value().LastKey = last;

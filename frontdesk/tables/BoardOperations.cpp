@@ -122,9 +122,9 @@ Result ClearDesk(TLstvData& desk)
         fileWater = std::max(value - 1, waterNo);
     }
 
-    TransactionGuard guard;
-    if (!guard.started())
-        return Result::failure(QStringLiteral("无法开始数据库事务"));
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     auto row = HoldDeskRow(serial);
     if (!row)
         return row.result();
@@ -147,7 +147,7 @@ Result ClearDesk(TLstvData& desk)
                                 "GuestInfo = '', ScheduledTime = '', Conflict = 0 WHERE SerialNumber = ?"),
                  {DeskState::Free, DeskState::statusText(DeskState::Free), serial}))
         return Result::failure(QStringLiteral("更新桌帐失败"));
-    Result committed = guard.commit();
+    Result committed = guard.value().commit();
     if (!committed)
         return committed;
 

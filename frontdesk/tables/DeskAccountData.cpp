@@ -457,9 +457,9 @@ ResultOf<QString> GetBz9FromAuto()
 
 ResultOf<QString> TakeBillDailyNumber(const QString& oddNumbers)
 {
-    TransactionGuard guard;
-    if (!guard.started())
-        return ResultOf<QString>::failure(QStringLiteral("无法开始数据库事务"));
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     Result locked = LockRunningNumber(DailyNumberLock);
     if (!locked)
         return locked;
@@ -475,7 +475,7 @@ ResultOf<QString> TakeBillDailyNumber(const QString& oddNumbers)
         // A new bill never takes "00000": the count starts again at "00001".
         number = next.value() == u"00000" ? QStringLiteral("00001") : next.value();
     }
-    Result committed = guard.commit();
+    Result committed = guard.value().commit();
     if (!committed)
         return committed;
     return number;
@@ -483,9 +483,9 @@ ResultOf<QString> TakeBillDailyNumber(const QString& oddNumbers)
 
 ResultOf<qint64> AppendDeskAccountLine(TDeskAccountData& line)
 {
-    TransactionGuard guard;
-    if (!guard.started())
-        return ResultOf<qint64>::failure(QStringLiteral("无法开始数据库事务"));
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     TDeskAccountData row = line;
     if (row.strbz9.isEmpty()) {
         auto number = TakeBillDailyNumber(row.strOddNumbers);
@@ -504,7 +504,7 @@ ResultOf<qint64> AppendDeskAccountLine(TDeskAccountData& line)
     auto key = InsertReturningKey(sql, values);
     if (!key)
         return key;
-    Result committed = guard.commit();
+    Result committed = guard.value().commit();
     if (!committed)
         return committed;
     line = row;

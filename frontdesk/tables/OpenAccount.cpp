@@ -158,9 +158,9 @@ Result OpenDeskAccount(TLstvData& desk, const TOpenAccountInput& input)
             opened.strServicerName = waiter.value()->fieldString(QStringLiteral("user"));
     }
 
-    TransactionGuard guard;
-    if (!guard.started())
-        return Result::failure(QStringLiteral("无法开始数据库事务"));
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
     auto row = HoldDeskRow(serial);
     if (!row)
         return row.result();
@@ -229,7 +229,7 @@ Result OpenDeskAccount(TLstvData& desk, const TOpenAccountInput& input)
     Result logged = AppendDeskOperationLog(log);
     if (!logged)
         return logged;
-    Result committed = guard.commit();
+    Result committed = guard.value().commit();
     if (!committed)
         return committed;
 

@@ -81,7 +81,9 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
 {
     const QString head = QStringLiteral("下单按钮---");
     trace(head, "------01");
-    TransactionGuard transaction;
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return transaction.result();
 
     QDateTime time = Clock::now();
     auto batches = KitchenBatches(input.oddNumbers, time);
@@ -152,7 +154,7 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
     }
     if (!ExecSql(mark, params))
         return Result::failure(QStringLiteral("菜品下单标记失败"));
-    if (const Result r = transaction.commit(); !r)
+    if (const Result r = transaction.value().commit(); !r)
         return r;
 
     if (!unsent.isEmpty()) {

@@ -58,11 +58,12 @@ TEST_P(InsertRecordsTest, AFailingRowLeavesNoneWritten)
     EXPECT_TRUE(printers().isEmpty());
 
     {
-        TransactionGuard outer;
+        auto outer = TransactionGuard::begin();
+        ASSERT_TRUE(outer.ok()) << outer.message().toStdString();
         ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), PrinterColumns, {7, QStringLiteral("吧台"), QString()}));
         EXPECT_FALSE(InsertRecords(QStringLiteral("dyj"), PrinterColumns,
                                    {{8, QStringLiteral("a"), QString()}, {7, QStringLiteral("b"), QString()}}));
-        EXPECT_FALSE(outer.commit().ok());
+        EXPECT_FALSE(outer.value().commit().ok());
     }
     EXPECT_TRUE(printers().isEmpty());
 }

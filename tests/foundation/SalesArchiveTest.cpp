@@ -358,13 +358,14 @@ TEST_P(SalesArchiveTest, AFailedMoveLeavesNoHalfState)
 TEST_P(SalesArchiveTest, TheWorkingFileIsCompacted)
 {
     {
-        TransactionGuard bulk;
+        auto bulk = TransactionGuard::begin();
+        ASSERT_TRUE(bulk.ok()) << bulk.message().toStdString();
         for (int i = 0; i < 300; ++i) {
             const QByteArray number = QByteArray::number(10000 + i);
             addBill({number.constData(), {{"1", Old}, {"1", Old}, {"1", Old}}, {{"1", Old}}});
         }
         addNewestBill();
-        ASSERT_TRUE(bulk.commit().ok());
+        ASSERT_TRUE(bulk.value().commit().ok());
     }
     ASSERT_TRUE(ExecSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const qint64 before = GetFileSize64(target.sqlitePath);

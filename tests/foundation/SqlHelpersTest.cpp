@@ -114,32 +114,36 @@ TEST_P(SqlHelpersTest, LikeLiteralMatchesWildcardsLiterally)
 TEST_P(SqlHelpersTest, TransactionsAreWholeAndJoinTheCaller)
 {
     {
-        TransactionGuard guard;
-        ASSERT_TRUE(guard.started());
+        auto guard = TransactionGuard::begin();
+        ASSERT_TRUE(guard.ok()) << guard.message().toStdString();
         insert(QStringLiteral("a"), 1, "1");
     } // no commit: rolled back
     EXPECT_EQ(count(), 0);
 
     {
-        TransactionGuard outer;
+        auto outer = TransactionGuard::begin();
+        ASSERT_TRUE(outer.ok()) << outer.message().toStdString();
         insert(QStringLiteral("a"), 1, "1");
         {
-            TransactionGuard inner;
+            auto inner = TransactionGuard::begin();
+            ASSERT_TRUE(inner.ok()) << inner.message().toStdString();
             insert(QStringLiteral("b"), 1, "1");
-            EXPECT_TRUE(inner.commit().ok());
+            EXPECT_TRUE(inner.value().commit().ok());
         }
-        EXPECT_TRUE(outer.commit().ok());
+        EXPECT_TRUE(outer.value().commit().ok());
     }
     EXPECT_EQ(count(), 2);
 
     {
-        TransactionGuard outer;
+        auto outer = TransactionGuard::begin();
+        ASSERT_TRUE(outer.ok()) << outer.message().toStdString();
         insert(QStringLiteral("c"), 1, "1");
         {
-            TransactionGuard inner; // fails without committing
+            auto inner = TransactionGuard::begin(); // ends without committing
+            ASSERT_TRUE(inner.ok());
             insert(QStringLiteral("d"), 1, "1");
         }
-        EXPECT_FALSE(outer.commit().ok());
+        EXPECT_FALSE(outer.value().commit().ok());
     }
     EXPECT_EQ(count(), 2);
 }
