@@ -1,7 +1,8 @@
 #pragma once
 
 // How the stand-in keeps an account's password. The front desk sends it as a digest (CloudPasswordDigest:
-// upper-case hexadecimal MD5); the store keeps only an Argon2id string of that digest, with a salt of its own.
+// upper-case hexadecimal MD5); the store keeps only an Argon2id string of that digest, with a salt of its
+// own.
 
 #include "Result.h"
 
