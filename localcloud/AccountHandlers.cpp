@@ -182,7 +182,7 @@ QJsonObject enterPriseregister(const CallArgs& a, HandlerContext& ctx)
     r.config = NewShop::config(name, ctx.initialCashierPassword);
     if (!ctx.store.registerEnterprise(r))
         return storeFailure();
-    // The shop's first cashier is told where the person who registered looks: the stand-in's log.
+    // The person who registered finds the first cashier's log-in in the stand-in's log.
     ctx.log(QStringLiteral("New shop %1 (store %2): cashier %3 %4 logs in with the initial password %5")
                 .arg(name, storeCode, NewShop::CashierNo, NewShop::CashierName, ctx.initialCashierPassword));
     QJsonObject out = reply(QStringLiteral("0"), QStringLiteral("注册成功"));
