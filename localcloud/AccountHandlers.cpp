@@ -2,7 +2,9 @@
 
 #include "CloudHandlers.h"
 
+#include "AccountPassword.h"
 #include "Clock.h"
+#include "NewShopConfig.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -69,7 +71,7 @@ CheckedLogin checkLogin(const HandlerContext& ctx, const QString& numberOrMobile
     for (const Account& account : login.accounts) {
         if (account.loginName != loginName.trimmed())
             continue;
-        if (account.passwordDigest.compare(digest.trimmed(), Qt::CaseInsensitive) != 0)
+        if (!AccountPassword::matches(account.passwordHash, digest))
             return {std::nullopt, std::nullopt, reply(QStringLiteral("4"), QStringLiteral("密码错误"))};
         return {login.enterprise, account, {}};
     }
@@ -156,7 +158,10 @@ QJsonObject enterPriseregister(const CallArgs& a, HandlerContext& ctx)
     r.enterprise = {mobile, name, mobile, a["astrAgent"].trimmed()};
     const QString loginName =
         a["loginName"].trimmed().isEmpty() ? QStringLiteral("admin") : a["loginName"].trimmed();
-    r.account = {mobile, loginName, CloudPasswordDigest(a["password"]), mobile};
+    auto passwordHash = AccountPassword::hash(CloudPasswordDigest(a["password"]));
+    if (!passwordHash)
+        return storeFailure();
+    r.account = {mobile, loginName, passwordHash.value(), mobile};
     const QString storeCode = ctx.store.nextStoreCode();
     r.store = {storeCode,
                mobile,
@@ -174,8 +179,12 @@ QJsonObject enterPriseregister(const CallArgs& a, HandlerContext& ctx)
     r.province = a["astrProvince"].trimmed();
     r.city = a["astrCity"].trimmed();
     r.area = a["astrArea"].trimmed();
+    r.config = NewShop::config(name, ctx.initialCashierPassword);
     if (!ctx.store.registerEnterprise(r))
         return storeFailure();
+    // The person who registered finds the first cashier's log-in in the stand-in's log.
+    ctx.log(QStringLiteral("New shop %1 (store %2): cashier %3 %4 logs in with the initial password %5")
+                .arg(name, storeCode, NewShop::CashierNo, NewShop::CashierName, ctx.initialCashierPassword));
     QJsonObject out = reply(QStringLiteral("0"), QStringLiteral("注册成功"));
     out.insert(QStringLiteral("loginName"), loginName);
     out.insert(QStringLiteral("mobile"), mobile);
@@ -272,7 +281,8 @@ QJsonObject queryStoreList(const CallArgs& a, HandlerContext& ctx)
                  storeRows(ctx.store.stores(login.enterprise->enterpriseNo)));
 }
 
-// The store's administrator account, with the password digest a till of the old settings format logs in with.
+// The store's administrator account. The request carries no credential of the account, so its password is
+// not handed out: the third value stays empty (the store keeps no digest to give either).
 QJsonObject queryUserInfo(const CallArgs& a, HandlerContext& ctx)
 {
     if (!appAccepted(a, "astrappName", "astrappPwd", ctx))
@@ -285,16 +295,18 @@ QJsonObject queryUserInfo(const CallArgs& a, HandlerContext& ctx)
         return reply(QStringLiteral("3"), QStringLiteral("门店没有登录账号"));
     return reply(
         QStringLiteral("0"), QStringLiteral("查询成功"),
-        QJsonArray{found.store->enterpriseNo, accounts.front().loginName, accounts.front().passwordDigest});
+        QJsonArray{found.store->enterpriseNo, accounts.front().loginName, QString()});
 }
 
+// The web shop of a serial number. The request carries nothing but the number, so the web shop's password is
+// not handed out: the third value stays empty.
 QJsonObject getCompany(const CallArgs& a, HandlerContext& ctx)
 {
     const auto store = ctx.store.storeByWebshop(a["GWebshopSerialNumber"]);
     if (!store)
         return reply(QStringLiteral("1"), QStringLiteral("网店不存在"));
     return reply(QStringLiteral("0"), QStringLiteral("查询成功"),
-                 QJsonArray{store->webshopSerialNumber, store->webshopName, store->webshopPwd});
+                 QJsonArray{store->webshopSerialNumber, store->webshopName, QString()});
 }
 
 } // namespace

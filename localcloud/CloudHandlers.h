@@ -33,6 +33,7 @@ struct HandlerContext
 {
     LocalCloudStore& store;
     QString appName;                         // the application value; name and password are both this text
+    QString initialCashierPassword;          // of a registered shop's first cashier
     std::function<void(const QString&)> log; // the stand-in's log (the SMS codes it "sends")
 };
 

@@ -10,6 +10,9 @@
 #include <QMap>
 #include <QString>
 
+// A store's configuration: the rows each download method answers, by method name.
+using StoreConfig = QMap<QString, QJsonArray>;
+
 struct DemoAccount
 {
     QString loginName;
@@ -38,7 +41,7 @@ struct DemoShop
     QList<DemoAccount> accounts;
     QList<DemoStore> stores;
     QString businessModel = QStringLiteral("0");
-    QMap<QString, QJsonArray> config; // download method name -> rows
+    StoreConfig config;
 };
 
 ResultOf<DemoShop> LoadDemoShop(const QString& path);

@@ -9,6 +9,8 @@ namespace LocalCloud {
 
 inline const QString DefaultNamespace = QStringLiteral("urn:VelmoraPlatform");
 inline const QString DefaultAppName = QStringLiteral("pel");
+// The front desk's [Install] InitialCashierPassword when sn.ini names none.
+inline const QString DefaultInitialCashierPassword = QStringLiteral("570938");
 inline const QString DefaultHost = QStringLiteral("127.0.0.1");
 inline constexpr int DefaultPort = 8780;
 inline const QString StoreFileName = QStringLiteral("localcloud.db");

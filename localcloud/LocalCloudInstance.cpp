@@ -44,7 +44,8 @@ ResultOf<std::unique_ptr<LocalCloudInstance>> LocalCloudInstance::start(const Lo
         if (auto scaled = instance->m_store->scaleMenu(options.scaleMenu); !scaled)
             return scaled;
     instance->m_server =
-        std::make_unique<LocalCloudServer>(*instance->m_store, ServerSettings{options.ns, options.appName});
+        std::make_unique<LocalCloudServer>(
+        *instance->m_store, ServerSettings{options.ns, options.appName, options.initialCashierPassword});
     for (auto it = options.slowMs.constBegin(); it != options.slowMs.constEnd(); ++it)
         instance->m_server->setSlow(it.key(), it.value());
     for (const QString& method : options.failing)

@@ -17,6 +17,11 @@ struct Parser
     QCommandLineOption appName{QStringLiteral("app-name"),
                                QStringLiteral("Application name and password the tills send."),
                                QStringLiteral("NAME"), LocalCloud::DefaultAppName};
+    QCommandLineOption initialCashierPassword{
+        QStringLiteral("initial-cashier-password"),
+        QStringLiteral("Password of a registered shop's first cashier (the front desk's [Install] "
+                       "InitialCashierPassword)."),
+        QStringLiteral("PASSWORD"), LocalCloud::DefaultInitialCashierPassword};
     QCommandLineOption ns{QStringLiteral("namespace"), QStringLiteral("Namespace URI of the services."),
                           QStringLiteral("URI"), LocalCloud::DefaultNamespace};
     QCommandLineOption slow{QStringLiteral("slow"),
@@ -50,8 +55,8 @@ struct Parser
         parser.setApplicationDescription(
             QStringLiteral("Stand-in for the cloud web services, for tests and the demo shop."));
         parser.addHelpOption();
-        parser.addOptions({port, store, host, appName, ns, slow, fail, demo, scaleMenu, updates, signingKey,
-                           makeSigningKey});
+        parser.addOptions({port, store, host, appName, initialCashierPassword, ns, slow, fail, demo, scaleMenu,
+                           updates, signingKey, makeSigningKey});
     }
 };
 
@@ -101,6 +106,9 @@ ResultOf<LocalCloudOptions> ParseLocalCloudOptions(const QStringList& arguments)
         return Parsed::failure(QStringLiteral("--store DIR is required"));
     options.host = p.parser.value(p.host);
     options.appName = p.parser.value(p.appName);
+    options.initialCashierPassword = p.parser.value(p.initialCashierPassword).trimmed();
+    if (options.initialCashierPassword.isEmpty())
+        return Parsed::failure(QStringLiteral("--initial-cashier-password must not be empty"));
     options.ns = p.parser.value(p.ns);
     options.demoFile = p.parser.value(p.demo);
     if (p.parser.isSet(p.scaleMenu)) {

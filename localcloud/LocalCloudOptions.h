@@ -15,6 +15,7 @@ struct LocalCloudOptions
     QString storeDir;
     QString host = LocalCloud::DefaultHost;
     QString appName = LocalCloud::DefaultAppName;
+    QString initialCashierPassword = LocalCloud::DefaultInitialCashierPassword;
     QString ns = LocalCloud::DefaultNamespace;
     QString demoFile; // empty: demo-shop.json beside the executable
     int scaleMenu = 0;

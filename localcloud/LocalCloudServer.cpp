@@ -156,7 +156,7 @@ LocalCloudServer::Answer LocalCloudServer::answer(const QString& service, const 
     if (handler == CloudHandlers().constEnd())
         return fault(QStringLiteral("soapenv:Server"), QStringLiteral("本地云尚未提供方法 %1").arg(name),
                      name);
-    HandlerContext context{m_store, m_settings.appName, m_log};
+    HandlerContext context{m_store, m_settings.appName, m_settings.initialCashierPassword, m_log};
     const QJsonObject reply = (*handler)(CallArgs(request.value().params), context);
     const QString text = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     return {200, Soap::buildResponse(m_settings.ns, name, text), name};

@@ -27,6 +27,7 @@ struct ServerSettings
 {
     QString ns = LocalCloud::DefaultNamespace;
     QString appName = LocalCloud::DefaultAppName;
+    QString initialCashierPassword = LocalCloud::DefaultInitialCashierPassword;
 };
 
 // Methods answered late or with a fault.

@@ -1,5 +1,6 @@
 #include "LocalCloudStore.h"
 
+#include "AccountPassword.h"
 #include "Clock.h"
 #include "LocalCloudDefaults.h"
 #include "TextCodec.h"
@@ -14,15 +15,12 @@
 
 namespace {
 
-// The template configuration that registered stores start from.
-const QString TemplateStore = QStringLiteral("");
-
 const char* const Schema[] = {
     "create table if not exists enterprises (enterprise_no text primary key, name text, mobile text, agent "
     "text, "
     "address text, email text, company_name text, province text, city text, area text, created_at text)",
     "create table if not exists accounts (seq integer primary key autoincrement, enterprise_no text, "
-    "login_name text, password_digest text, mobile text, unique (enterprise_no, login_name))",
+    "login_name text, password_hash text, mobile text, unique (enterprise_no, login_name))",
     "create table if not exists stores (seq integer primary key autoincrement, store_code text unique, "
     "enterprise_no text, store_name text, store_alias text, branch_name text, branch_pwd text, "
     "webshop_serial text, "
@@ -137,9 +135,9 @@ Result insertStore(QSqlQuery& query, const Store& s)
 Result insertAccount(QSqlQuery& query, const Account& a)
 {
     return run(query,
-               QStringLiteral("insert into accounts (enterprise_no, login_name, password_digest, mobile) "
+               QStringLiteral("insert into accounts (enterprise_no, login_name, password_hash, mobile) "
                               "values (?, ?, ?, ?)"),
-               {a.enterpriseNo, a.loginName, a.passwordDigest, a.mobile});
+               {a.enterpriseNo, a.loginName, a.passwordHash, a.mobile});
 }
 
 const QString StoreColumns = QStringLiteral("store_code, enterprise_no, store_name, store_alias, "
@@ -158,7 +156,7 @@ Account accountFrom(const QSqlQuery& q)
     return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
 }
 
-const QString AccountColumns = QStringLiteral("enterprise_no, login_name, password_digest, mobile");
+const QString AccountColumns = QStringLiteral("enterprise_no, login_name, password_hash, mobile");
 
 } // namespace
 
@@ -199,6 +197,7 @@ ResultOf<std::unique_ptr<LocalCloudStore>> LocalCloudStore::open(const QString& 
     QSqlQuery pragma(db);
     if (auto wal = run(pragma, QStringLiteral("pragma journal_mode=wal")); !wal)
         return Opened::failure(wal.message());
+    pragma.finish();
     if (auto schema = store->createSchema(); !schema)
         return Opened::failure(schema.message());
     return Opened(std::move(store));
@@ -210,7 +209,46 @@ Result LocalCloudStore::createSchema()
     for (const char* statement : Schema)
         if (auto done = run(query, QString::fromLatin1(statement)); !done)
             return done;
-    return Result::success();
+    // An older stand-in named the column after the digest it kept there.
+    if (auto done = run(query, QStringLiteral("select count(*) from pragma_table_info('accounts') "
+                                              "where name = 'password_digest'"));
+        !done)
+        return done;
+    const bool digestColumn = query.next() && query.value(0).toInt() > 0;
+    query.finish();
+    if (digestColumn)
+        if (auto done = run(query, QStringLiteral("alter table accounts rename column password_digest to "
+                                                  "password_hash"));
+            !done)
+            return done;
+    return hashBareDigests();
+}
+
+Result LocalCloudStore::hashBareDigests()
+{
+    QSqlQuery q(db());
+    if (auto done = run(q, QStringLiteral("select seq, password_hash from accounts")); !done)
+        return done;
+    QList<std::pair<qint64, QString>> bare;
+    while (q.next())
+        if (AccountPassword::isBareDigest(q.value(1).toString()))
+            bare.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    if (bare.isEmpty())
+        return Result::success();
+    Transaction transaction(db());
+    if (auto begun = transaction.begun(); !begun)
+        return begun;
+    for (const auto& [seq, digest] : bare) {
+        auto hashed = AccountPassword::hash(digest);
+        if (!hashed)
+            return hashed.result();
+        if (auto done = run(q, QStringLiteral("update accounts set password_hash = ? where seq = ?"),
+                            {hashed.value(), seq});
+            !done)
+            return done;
+    }
+    return transaction.commit();
 }
 
 bool LocalCloudStore::isEmpty() const
@@ -236,12 +274,14 @@ Result LocalCloudStore::seed(const DemoShop& demo)
                 {demo.enterpriseNo, demo.enterpriseName, demo.mobile, demo.agent, Clock::nowText()});
         !done)
         return done;
-    for (const DemoAccount& a : demo.accounts)
-        if (auto done =
-                insertAccount(q, {demo.enterpriseNo, a.loginName, CloudPasswordDigest(a.password), a.mobile});
-            !done)
+    for (const DemoAccount& a : demo.accounts) {
+        auto hashed = AccountPassword::hash(CloudPasswordDigest(a.password));
+        if (!hashed)
+            return hashed.result();
+        if (auto done = insertAccount(q, {demo.enterpriseNo, a.loginName, hashed.value(), a.mobile}); !done)
             return done;
-    QStringList storeCodes{TemplateStore};
+    }
+    QStringList storeCodes;
     for (const DemoStore& s : demo.stores) {
         const Store row{s.storeCode, demo.enterpriseNo,     s.storeName,   s.storeAlias, s.branchName,
                         s.branchPwd, s.webshopSerialNumber, s.webshopName, s.webshopPwd, demo.businessModel};
@@ -456,27 +496,6 @@ std::optional<SmsCode> LocalCloudStore::smsCode(const QString& mobile) const
     return SmsCode{q.value(0).toString(), q.value(1).toString()};
 }
 
-Result LocalCloudStore::copyTemplateConfig(const QString& storeCode, const QString& shopName)
-{
-    QSqlQuery read(db());
-    if (auto done = run(read, QStringLiteral("select method, seq, row from config_rows where store_code = ?"),
-                        {TemplateStore});
-        !done)
-        return done;
-    QSqlQuery write(db());
-    while (read.next()) {
-        const QString method = read.value(0).toString();
-        QJsonArray row = rowFromText(read.value(2).toString());
-        if (method == u"systemInfo" && row.size() > 40) { // the shop name and the receipt header
-            row[0] = shopName;
-            row[40] = shopName;
-        }
-        if (auto done = insertConfigRow(write, storeCode, method, read.value(1).toInt(), row); !done)
-            return done;
-    }
-    return Result::success();
-}
-
 Result LocalCloudStore::registerEnterprise(const NewEnterprise& r)
 {
     Transaction transaction(db());
@@ -507,8 +526,10 @@ Result LocalCloudStore::registerEnterprise(const NewEnterprise& r)
                  r.area, now});
         !done)
         return done;
-    if (auto done = copyTemplateConfig(r.store.storeCode, r.enterprise.name); !done)
-        return done;
+    for (auto it = r.config.constBegin(); it != r.config.constEnd(); ++it)
+        for (int i = 0; i < it.value().size(); ++i)
+            if (auto done = insertConfigRow(q, r.store.storeCode, it.key(), i, it.value().at(i).toArray()); !done)
+                return done;
     if (auto done = run(q, QStringLiteral("delete from sms_codes where mobile = ?"), {r.enterprise.mobile});
         !done)
         return done;

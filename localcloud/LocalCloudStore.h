@@ -32,7 +32,7 @@ struct Account
 {
     QString enterpriseNo;
     QString loginName;
-    QString passwordDigest;
+    QString passwordHash; // AccountPassword's form of the digest, never the digest itself
     QString mobile;
 };
 
@@ -61,6 +61,7 @@ struct NewEnterprise
     QString province;
     QString city;
     QString area;
+    StoreConfig config; // the store's own starting configuration
 };
 
 struct SmsCode
@@ -108,7 +109,7 @@ public:
 
     // Nothing seeded or registered yet.
     bool isEmpty() const;
-    // Writes the demo shop; its configuration also becomes the starting configuration of registered stores.
+    // Writes the demo shop, its accounts' passwords hashed.
     Result seed(const DemoShop& demo);
     // Grows every store's dish list (spConfig) to at least dishes rows.
     Result scaleMenu(int dishes);
@@ -132,8 +133,8 @@ public:
 
     Result putSmsCode(const QString& mobile, const QString& code);
     std::optional<SmsCode> smsCode(const QString& mobile) const;
-    // Enterprise, first account and first store in one transaction; the store starts with the demo
-    // configuration under its own name; the mobile number's SMS code is used up.
+    // Enterprise, first account and first store with its configuration in one transaction; the mobile
+    // number's SMS code is used up.
     Result registerEnterprise(const NewEnterprise& registration);
 
     // The machine number of a till of the store; a till it does not know yet gets the next free one.
@@ -154,8 +155,8 @@ public:
 private:
     explicit LocalCloudStore(QString connectionName);
     Result createSchema();
+    Result hashBareDigests(); // accounts an older stand-in kept with the bare digest
     ResultOf<qint64> insertUpload(const Upload& upload);
-    Result copyTemplateConfig(const QString& storeCode, const QString& shopName);
 
     QSqlDatabase db() const;
     QString m_connection;

@@ -7,8 +7,12 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 int main(int argc, char** argv)
 {
+    // Everything it creates (the store with its accounts, the update folder, a signing key) is its owner's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     auto options = ParseLocalCloudOptions(app.arguments());
     if (!options) {

@@ -12,6 +12,7 @@ const QString XsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 const QString XsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 const QString WsdlNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/");
 const QString WsdlSoapNs = QStringLiteral("http://schemas.xmlsoap.org/wsdl/soap/");
+const QString HttpTransport = QStringLiteral("http://schemas.xmlsoap.org/soap/http");
 
 void startEnvelope(QXmlStreamWriter& xml)
 {
@@ -151,6 +152,7 @@ ResultOf<QString> parseResponse(const QByteArray& bytes)
 QByteArray buildWsdl(const QString& service, const QString& ns, const QString& endpoint,
                      const QList<Operation>& operations)
 {
+    const QString binding = service + QStringLiteral("SoapBinding");
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
@@ -185,10 +187,39 @@ QByteArray buildWsdl(const QString& service, const QString& ns, const QString& e
     for (const Operation& op : operations) {
         xml.writeStartElement(WsdlNs, QStringLiteral("operation"));
         xml.writeAttribute(QStringLiteral("name"), op.name);
+        if (!op.params.isEmpty())
+            xml.writeAttribute(QStringLiteral("parameterOrder"), op.params.join(u' '));
         xml.writeEmptyElement(WsdlNs, QStringLiteral("input"));
+        xml.writeAttribute(QStringLiteral("name"), op.name + QStringLiteral("Request"));
         xml.writeAttribute(QStringLiteral("message"), QStringLiteral("impl:") + op.name + QStringLiteral("Request"));
         xml.writeEmptyElement(WsdlNs, QStringLiteral("output"));
+        xml.writeAttribute(QStringLiteral("name"), op.name + QStringLiteral("Response"));
         xml.writeAttribute(QStringLiteral("message"), QStringLiteral("impl:") + op.name + QStringLiteral("Response"));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    // RPC over HTTP, SOAP-encoded in the service namespace, with the empty action: the envelopes above.
+    xml.writeStartElement(WsdlNs, QStringLiteral("binding"));
+    xml.writeAttribute(QStringLiteral("name"), binding);
+    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("impl:") + service);
+    xml.writeEmptyElement(WsdlSoapNs, QStringLiteral("binding"));
+    xml.writeAttribute(QStringLiteral("style"), QStringLiteral("rpc"));
+    xml.writeAttribute(QStringLiteral("transport"), HttpTransport);
+    for (const Operation& op : operations) {
+        xml.writeStartElement(WsdlNs, QStringLiteral("operation"));
+        xml.writeAttribute(QStringLiteral("name"), op.name);
+        xml.writeEmptyElement(WsdlSoapNs, QStringLiteral("operation"));
+        xml.writeAttribute(QStringLiteral("soapAction"), QString());
+        for (const char* direction : {"input", "output"}) {
+            xml.writeStartElement(WsdlNs, QString::fromLatin1(direction));
+            xml.writeAttribute(QStringLiteral("name"),
+                               op.name + (direction[0] == 'i' ? QStringLiteral("Request") : QStringLiteral("Response")));
+            xml.writeEmptyElement(WsdlSoapNs, QStringLiteral("body"));
+            xml.writeAttribute(QStringLiteral("use"), QStringLiteral("encoded"));
+            xml.writeAttribute(QStringLiteral("encodingStyle"), EncNs);
+            xml.writeAttribute(QStringLiteral("namespace"), ns);
+            xml.writeEndElement();
+        }
         xml.writeEndElement();
     }
     xml.writeEndElement();
@@ -196,6 +227,7 @@ QByteArray buildWsdl(const QString& service, const QString& ns, const QString& e
     xml.writeAttribute(QStringLiteral("name"), service + QStringLiteral("Service"));
     xml.writeStartElement(WsdlNs, QStringLiteral("port"));
     xml.writeAttribute(QStringLiteral("name"), service);
+    xml.writeAttribute(QStringLiteral("binding"), QStringLiteral("impl:") + binding);
     xml.writeEmptyElement(WsdlSoapNs, QStringLiteral("address"));
     xml.writeAttribute(QStringLiteral("location"), endpoint);
     xml.writeEndElement();

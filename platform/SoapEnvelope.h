@@ -34,7 +34,8 @@ QByteArray buildFault(const QString& faultCode, const QString& faultString);
 // with its fault string.
 ResultOf<QString> parseResponse(const QByteArray& xml);
 
-// A minimal service description: its target namespace, the operations with their parts, and the endpoint.
+// A WSDL 1.1 service description: a message pair per operation, the port type, an RPC/encoded SOAP binding over
+// HTTP in the target namespace (the envelopes above), and the service whose port names it at the endpoint.
 struct Operation
 {
     QString name;

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
   fonts-noto-cjk xvfb xauth socat sqlite3
-  cups poppler-utils jq
+  cups poppler-utils jq python3-zeep
 )
 
 missing=()

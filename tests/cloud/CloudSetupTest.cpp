@@ -1,4 +1,5 @@
 #include "CloudSetup.h"
+#include "CashierLogin.h"
 #include "untIniFrm.h"
 
 #include "GlobalVal.h"
@@ -238,7 +239,29 @@ TEST_P(CloudSetupTest, ANewShopRegistersWithItsSmsCodeAndIsConfigured)
                                     << form->lblMessage->text().toStdString();
     EXPECT_FALSE(form->FboolInifrmTerminate);
     EXPECT_EQ(GstrEnterpriseNo, mobile);
-    EXPECT_EQ(count(QStringLiteral("sp")), 60);
+    // The shop's own configuration: its name, one cashier with the initial password, one table class with
+    // its tables, no dishes, nothing of the demo shop.
+    EXPECT_EQ(field(QStringLiteral("select UserName from xtcs"), QStringLiteral("UserName")), QStringLiteral("新开小馆"));
+    EXPECT_EQ(field(QStringLiteral("select UserName from sjtw"), QStringLiteral("UserName")), QStringLiteral("新开小馆"));
+    auto cashiers = ReadCashierList();
+    ASSERT_TRUE(cashiers.ok()) << cashiers.message().toStdString();
+    ASSERT_EQ(cashiers.value().size(), 1);
+    EXPECT_EQ(cashiers.value()[0].item, QStringLiteral("001|收款员"));
+    EXPECT_TRUE(CashierPasswordMatches(QStringLiteral("570938"), cashiers.value()[0].digest));
+    EXPECT_TRUE(IsInitialPasswordDigest(cashiers.value()[0].digest));
+    EXPECT_EQ(count(QStringLiteral("zzfl")), 1);
+    EXPECT_EQ(field(QStringLiteral("select DeskClass from zzfl"), QStringLiteral("DeskClass")), QStringLiteral("大厅"));
+    EXPECT_EQ(count(QStringLiteral("zzgl")), 4);
+    EXPECT_EQ(GetFieldInteger(QStringLiteral("select count(*) as n from zzgl where Class = ? and DeskName like ?"),
+                              {QStringLiteral("大厅"), QStringLiteral("_号桌")}, QStringLiteral("n"))
+                  .valueOr(-1),
+              4);
+    for (const char* table : {"sp", "tc", "fkfs", "fwy", "ywy", "gzz", "czy"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+    EXPECT_TRUE(cloud.waitForOutput(
+        QStringLiteral("New shop 新开小馆 (store %1): cashier 001 收款员 logs in with the initial password 570938")
+            .arg(GstrStoreCode)))
+        << cloud.output().toStdString();
     EXPECT_EQ(count(QStringLiteral("fd")), 1);
     EXPECT_EQ(field(QStringLiteral("select BranchNo from fd where zj = 1"), QStringLiteral("BranchNo")), GstrStoreCode);
     EXPECT_EQ(stored("StoreCode"), GstrStoreCode);
@@ -324,9 +347,10 @@ TEST_P(CloudSetupTest, AnExistingShopLogsInWithItsAccount)
     EXPECT_EQ(count(QStringLiteral("zzgl")), 30);
     EXPECT_EQ(field(QStringLiteral("select BranchName from fd where zj = 1"), QStringLiteral("BranchName")),
               QStringLiteral("人民路店"));
-    // The web shop's password stays on the main machine.
-    EXPECT_EQ(field(QStringLiteral("select Pwd from webserv order by zj"), QStringLiteral("Pwd")),
-              QStringLiteral("wd8800001"));
+    // The web shop's row comes with its name; the cloud hands out no password for a serial number alone.
+    EXPECT_EQ(field(QStringLiteral("select WebshopName from webserv order by zj"), QStringLiteral("WebshopName")),
+              QStringLiteral("老街坊人民路网店"));
+    EXPECT_EQ(field(QStringLiteral("select Pwd from webserv order by zj"), QStringLiteral("Pwd")), QString());
     EXPECT_EQ(stored("loginName"), QStringLiteral("laojiefang"));
     EXPECT_EQ(stored("loginPwd"), CloudPasswordMd5(QStringLiteral("ljf123456")));
     EXPECT_EQ(SnIni().readString(QStringLiteral("Setings"), QStringLiteral("htcode")), QStringLiteral("001"));

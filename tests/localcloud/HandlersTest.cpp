@@ -1,6 +1,10 @@
 #include "LocalCloudFixture.h"
 
+#include "AccountPassword.h"
+#include "NewShopConfig.h"
+
 #include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace {
@@ -61,8 +65,8 @@ TEST_F(HandlersTest, AForeignCredentialOrStoreIsRefusedWithItsReason)
     NewEnterprise other;
     other.enterprise = {QStringLiteral("13600000000"), QStringLiteral("别家"), QStringLiteral("13600000000"),
                         QString()};
-    other.account = {other.enterprise.enterpriseNo, QStringLiteral("admin"), digest(QStringLiteral("x")),
-                     other.enterprise.mobile};
+    other.account = {other.enterprise.enterpriseNo, QStringLiteral("admin"),
+                     AccountPassword::hash(digest(QStringLiteral("x"))).value(), other.enterprise.mobile};
     other.store = {QStringLiteral("7700001"),
                    other.enterprise.enterpriseNo,
                    QStringLiteral("别家"),
@@ -172,13 +176,40 @@ TEST_F(HandlersTest, ANewShopRegistersLogsInAndGetsAConfigurationOfItsOwn)
     EXPECT_EQ(result(login), QStringLiteral("5"));
     EXPECT_EQ(data(login), texts({mobile, storeCode, name, QStringLiteral("admin"), QStringLiteral("001")}));
 
-    // The new store starts from the demo configuration under its own name.
+    // The new store has a configuration of its own: its name, one cashier with the initial password, one
+    // table class with its tables, no dishes, and nothing of the demo shop.
     const QStringList own{App, App, mobile, storeCode};
     const QJsonArray system = data(answer(QStringLiteral("systemInfo"), own));
     ASSERT_EQ(system.size(), 1);
-    EXPECT_EQ(system[0].toArray()[0].toString(), name);
-    EXPECT_EQ(data(answer(QStringLiteral("spConfig"), own)).size(),
-              ShippedDemoShop().config.value(QStringLiteral("spConfig")).size());
+    const QJsonArray parameters = system[0].toArray();
+    EXPECT_EQ(parameters.size(), ShippedDemoShop().config.value(QStringLiteral("systemInfo"))[0].toArray().size());
+    EXPECT_EQ(parameters[0].toString(), name);
+    EXPECT_EQ(parameters[40].toString(), name); // the receipt's header
+    const QJsonArray cashiers = data(answer(QStringLiteral("skyConfig"), own));
+    ASSERT_EQ(cashiers.size(), 1);
+    EXPECT_EQ(cashiers[0].toArray()[0].toString(), QStringLiteral("001"));
+    EXPECT_EQ(cashiers[0].toArray()[2].toString(), digest(QStringLiteral("570938")));
+    EXPECT_EQ(cashiers[0].toArray().size(),
+              ShippedDemoShop().config.value(QStringLiteral("skyConfig"))[0].toArray().size());
+    EXPECT_EQ(data(answer(QStringLiteral("zzflConfig"), own)),
+              QJsonArray{texts({QStringLiteral("01"), QStringLiteral("大厅"), QString()})});
+    const QJsonArray tables = data(answer(QStringLiteral("zzglConfig"), own));
+    EXPECT_EQ(tables.size(), NewShop::Tables);
+    for (const QJsonValue& table : tables)
+        EXPECT_EQ(table.toArray()[3].toString(), QStringLiteral("大厅"));
+    const DemoShop& demo = ShippedDemoShop();
+    for (auto it = demo.config.constBegin(); it != demo.config.constEnd(); ++it) {
+        const QJsonArray rows = data(answer(it.key(), own));
+        const QString text = QString::fromUtf8(QJsonDocument(rows).toJson());
+        for (const QString& demoText : {QStringLiteral("张丽"), QStringLiteral("王强"), QStringLiteral("宫保鸡丁"),
+                                        QStringLiteral("人民路"), QStringLiteral("老街坊")})
+            EXPECT_FALSE(text.contains(demoText)) << it.key().toStdString() << ": " << demoText.toStdString();
+        if (!QStringList{QStringLiteral("systemInfo"), QStringLiteral("skyConfig"), QStringLiteral("zzflConfig"),
+                         QStringLiteral("zzglConfig")}
+                 .contains(it.key())) {
+            EXPECT_TRUE(rows.isEmpty()) << it.key().toStdString();
+        }
+    }
 
     const QJsonObject storeLogin = answer(QStringLiteral("storeLogin"), {App, App, storeCode, name, QString(),
                                                                          branchPwd, QStringLiteral("001")});
@@ -188,14 +219,40 @@ TEST_F(HandlersTest, ANewShopRegistersLogsInAndGetsAConfigurationOfItsOwn)
     EXPECT_EQ(data(storeLogin)[3].toString(), mobile);
     EXPECT_EQ(data(storeLogin)[6].toString(), QStringLiteral("admin"));
     EXPECT_EQ(data(answer(QStringLiteral("queryUserInfo"), {App, App, mobile, storeCode})),
-              texts({mobile, QStringLiteral("admin"), digest(password)}));
+              texts({mobile, QStringLiteral("admin"), QString()}));
 
     const QList<QVariantMap> kept = store().registrations();
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].value(QStringLiteral("province")).toString(), QStringLiteral("浙江省"));
     for (const QVariant& value : kept[0])
         EXPECT_FALSE(value.toString().contains(password));
-    EXPECT_EQ(logLines().size(), 1); // the SMS code is all the log ever holds
+    // The log holds the SMS code and the new shop's cashier log-in, nothing of the account's password.
+    ASSERT_EQ(logLines().size(), 2);
+    EXPECT_EQ(logLines()[1], QStringLiteral("New shop 新开小馆 (store 8800003): cashier 001 收款员 logs in with the "
+                                            "initial password 570938"));
+    for (const QString& line : logLines())
+        EXPECT_FALSE(line.contains(password) || line.contains(digest(password))) << line.toStdString();
+}
+
+TEST_F(HandlersTest, ARegisteredShopsCashierGetsTheInitialPasswordOfTheSetting)
+{
+    LocalCloudOptions options = defaultOptions();
+    options.initialCashierPassword = QStringLiteral("246810");
+    start(options);
+    const QString mobile = QStringLiteral("13700002222");
+    ASSERT_EQ(result(answer(QStringLiteral("validateMobile"), {App, App, mobile})), QStringLiteral("0"));
+    ASSERT_EQ(logLines().size(), 1);
+    const QString code = logLines().front().section(u' ', -1);
+    const QJsonObject registered = answer(
+        QStringLiteral("enterPriseregister"),
+        {App, App, QString(), QStringLiteral("pw"), QStringLiteral("二号店"), QString(), QString(), mobile, code,
+         QString(), QString(), QString(), QString(), QString()});
+    ASSERT_EQ(result(registered), QStringLiteral("0")) << message(registered).toStdString();
+    const QJsonArray cashiers = data(answer(
+        QStringLiteral("skyConfig"), {App, App, mobile, registered.value(QStringLiteral("storeCode")).toString()}));
+    ASSERT_EQ(cashiers.size(), 1);
+    EXPECT_EQ(cashiers[0].toArray()[2].toString(), digest(QStringLiteral("246810")));
+    EXPECT_TRUE(logLines().back().endsWith(QStringLiteral("initial password 246810")));
 }
 
 TEST_F(HandlersTest, TheAccountLoginTellsWhichFieldIsWrong)
@@ -277,13 +334,14 @@ TEST_F(HandlersTest, UserAndStoreListsAndTheWebShop)
         data(answer(QStringLiteral("queryStoreList"), {App, App, EnterpriseNo, LoginName, digest(Password)})),
         stores);
 
+    // Identifiers alone get no password: neither the account's nor the web shop's.
     EXPECT_EQ(data(answer(QStringLiteral("queryUserInfo"), {App, App, EnterpriseNo, StoreCode})),
-              texts({EnterpriseNo, LoginName, digest(Password)}));
+              texts({EnterpriseNo, LoginName, QString()}));
     EXPECT_EQ(result(answer(QStringLiteral("queryUserInfo"), {App, App, EnterpriseNo, QStringLiteral("1")})),
               QStringLiteral("2"));
 
     EXPECT_EQ(data(answer(QStringLiteral("getCompany"), {StoreCode})),
-              texts({StoreCode, QStringLiteral("老街坊人民路网店"), QStringLiteral("wd8800001")}));
+              texts({StoreCode, QStringLiteral("老街坊人民路网店"), QString()}));
     EXPECT_EQ(result(answer(QStringLiteral("getCompany"), {QStringLiteral("nope")})), QStringLiteral("1"));
 }
 

@@ -5,6 +5,7 @@
 #include "SoapEnvelope.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,7 +174,8 @@ TEST(LocalCloudOptionsTest, TheCommandLineIsReadOrRefused)
          QStringLiteral("--namespace"),   QStringLiteral("urn:x"),        QStringLiteral("--slow"),
          QStringLiteral("spConfig=1500"), QStringLiteral("--slow"),       QStringLiteral("dlConfig=10"),
          QStringLiteral("--fail"),        QStringLiteral("connect"),      QStringLiteral("--demo"),
-         QStringLiteral("/d.json"),       QStringLiteral("--scale-menu"), QStringLiteral("2000")});
+         QStringLiteral("/d.json"),       QStringLiteral("--scale-menu"), QStringLiteral("2000"),
+         QStringLiteral("--initial-cashier-password"), QStringLiteral("111222")});
     ASSERT_TRUE(parsed.ok()) << parsed.message().toStdString();
     const LocalCloudOptions& o = parsed.value();
     EXPECT_EQ(o.port, 0);
@@ -184,6 +188,7 @@ TEST(LocalCloudOptionsTest, TheCommandLineIsReadOrRefused)
     EXPECT_EQ(o.failing, QStringList{QStringLiteral("connect")});
     EXPECT_EQ(o.demoFile, QStringLiteral("/d.json"));
     EXPECT_EQ(o.scaleMenu, 2000);
+    EXPECT_EQ(o.initialCashierPassword, QStringLiteral("111222"));
 
     auto defaults = ParseLocalCloudOptions(
         {QStringLiteral("localcloud"), QStringLiteral("--store"), QStringLiteral("d")});
@@ -192,6 +197,7 @@ TEST(LocalCloudOptionsTest, TheCommandLineIsReadOrRefused)
     EXPECT_EQ(defaults.value().host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(defaults.value().appName, QStringLiteral("pel"));
     EXPECT_EQ(defaults.value().ns, LocalCloud::DefaultNamespace);
+    EXPECT_EQ(defaults.value().initialCashierPassword, QStringLiteral("570938"));
 
     const QStringList refused[] = {
         {QStringLiteral("--port"), QStringLiteral("0")},
@@ -205,6 +211,8 @@ TEST(LocalCloudOptionsTest, TheCommandLineIsReadOrRefused)
          QStringLiteral("-1")},
         {QStringLiteral("--store"), QStringLiteral("d"), QStringLiteral("--bogus")},
         {QStringLiteral("--store"), QStringLiteral("d"), QStringLiteral("extra")},
+        {QStringLiteral("--store"), QStringLiteral("d"), QStringLiteral("--initial-cashier-password"),
+         QStringLiteral(" ")},
     };
     for (const QStringList& arguments : refused)
         EXPECT_FALSE(ParseLocalCloudOptions(QStringList{QStringLiteral("localcloud")} + arguments).ok())
@@ -216,9 +224,12 @@ TEST(LocalCloudProgramTest, ItPrintsItsAddressAndServesTheDemoShopBesideIt)
 {
     QTemporaryDir dir;
     QProcess program;
+    // Started with a permissive umask, it still keeps what it creates to its owner.
+    const mode_t umaskBefore = ::umask(022);
     program.start(QStringLiteral(LOCALCLOUD_PROGRAM),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--store"), dir.path(),
                    QStringLiteral("--fail"), QStringLiteral("spConfig")});
+    ::umask(umaskBefore);
     static const QRegularExpression listening(
         QStringLiteral("^localcloud listening on http://127\\.0\\.0\\.1:(\\d+)/\n"));
     QString output;
@@ -245,6 +256,20 @@ TEST(LocalCloudProgramTest, ItPrintsItsAddressAndServesTheDemoShopBesideIt)
     client.setWsdlLocation(
         QStringLiteral("http://127.0.0.1:%1/services/configdlService?wsdl").arg(match.captured(1)));
     EXPECT_FALSE(client.call(QStringLiteral("spConfig"), params).ok()); // --fail
+
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QStringList created;
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        created.append(entry.fileName());
+        EXPECT_EQ(entry.permissions() & others, QFileDevice::Permissions()) << entry.filePath().toStdString();
+    }
+    EXPECT_TRUE(created.contains(QStringLiteral("localcloud.db"))) << created.join(u' ').toStdString();
+    EXPECT_TRUE(created.contains(QStringLiteral("updates"))) << created.join(u' ').toStdString();
 
     program.kill();
     program.waitForFinished(5000);

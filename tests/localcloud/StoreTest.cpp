@@ -1,16 +1,40 @@
 #include "LocalCloudFixture.h"
 
+#include "AccountPassword.h"
 #include "TextCodec.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 
 namespace {
 
 using namespace DemoShopValues;
 
 using StoreTest = LocalCloudTest;
+
+// Runs statements on the store file of a folder over a connection of its own; the first column of the last
+// one's rows.
+QStringList onStoreFile(const QString& folder, const QStringList& statements)
+{
+    const QString name = QUuid::createUuid().toString();
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(folder).filePath(QStringLiteral("localcloud.db")));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        for (const QString& statement : statements)
+            EXPECT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+        while (q.next())
+            rows.append(q.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
 
 TEST_F(StoreTest, AStoreIsSeededOnceAndKeepsItsStateAcrossStarts)
 {
@@ -70,6 +94,53 @@ TEST_F(StoreTest, TheMenuGrowsToTheAskedNumberOfDishesOnce)
                       .size(),
                   2000);
     }
+}
+
+TEST_F(StoreTest, AccountsKeepOnlyASaltedHashOfTheDigestTheFrontDeskSends)
+{
+    const QStringList kept =
+        onStoreFile(m_dir.path(), {QStringLiteral("select password_hash from accounts order by seq")});
+    const QList<DemoAccount>& accounts = ShippedDemoShop().accounts;
+    ASSERT_EQ(kept.size(), accounts.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        const QString digest = CloudPasswordDigest(accounts[i].password);
+        EXPECT_TRUE(kept[i].startsWith(QStringLiteral("$argon2id$"))) << kept[i].toStdString();
+        EXPECT_FALSE(kept[i].contains(digest, Qt::CaseInsensitive));
+        EXPECT_FALSE(kept[i].contains(accounts[i].password));
+        EXPECT_TRUE(AccountPassword::matches(kept[i], digest));
+        EXPECT_TRUE(AccountPassword::matches(kept[i], digest.toLower()));
+        EXPECT_FALSE(AccountPassword::matches(kept[i], CloudPasswordDigest(QStringLiteral("wrong"))));
+        EXPECT_FALSE(AccountPassword::matches(kept[i], accounts[i].password));
+    }
+    // Each hash has its own salt: the same digest is never kept twice alike.
+    const QString digest = CloudPasswordDigest(Password);
+    EXPECT_NE(AccountPassword::hash(digest).value(), AccountPassword::hash(digest).value());
+}
+
+TEST(StoreUpgradeTest, AnOlderStoresBareDigestsAreHashedWhenItOpens)
+{
+    QTemporaryDir dir;
+    const QString digest = CloudPasswordDigest(Password);
+    onStoreFile(dir.path(),
+                {QStringLiteral("create table accounts (seq integer primary key autoincrement, enterprise_no "
+                                "text, login_name text, password_digest text, mobile text, "
+                                "unique (enterprise_no, login_name))"),
+                 QStringLiteral("insert into accounts (enterprise_no, login_name, password_digest, mobile) "
+                                "values ('13800138000', 'laojiefang', '%1', '13800138000')")
+                     .arg(digest)});
+    for (int pass = 0; pass < 2; ++pass) {
+        auto opened = LocalCloudStore::open(dir.path());
+        ASSERT_TRUE(opened.ok()) << opened.message().toStdString();
+        const auto account = opened.value()->account(EnterpriseNo, LoginName);
+        ASSERT_TRUE(account) << "pass " << pass;
+        EXPECT_FALSE(AccountPassword::isBareDigest(account->passwordHash));
+        EXPECT_TRUE(AccountPassword::matches(account->passwordHash, digest)) << "pass " << pass;
+    }
+    const QStringList kept = onStoreFile(dir.path(), {QStringLiteral("select * from accounts")});
+    EXPECT_EQ(kept, QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(onStoreFile(dir.path(), {QStringLiteral("select seq from accounts where password_hash like '%%1%'")
+                                             .arg(digest)})
+                    .isEmpty());
 }
 
 TEST(ScaledMenuTest, AddedDishesCopyTheMenuAndAShortRequestChangesNothing)

@@ -40,6 +40,17 @@ LocalCloud::~LocalCloud()
     SoapClient::clearDescriptionCache();
 }
 
+bool LocalCloud::waitForOutput(const QString& text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    m_output += QString::fromUtf8(m_process.readAll());
+    while (!m_output.contains(text) && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        if (m_process.waitForReadyRead(int(deadline.remainingTime())))
+            m_output += QString::fromUtf8(m_process.readAll());
+    }
+    return m_output.contains(text);
+}
+
 QString LocalCloud::servicesUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1/VelmoraPlatform/services/").arg(m_port);

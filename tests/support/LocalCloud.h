@@ -19,6 +19,8 @@ public:
     bool control(const QByteArray& json) const;
     QString storeDir() const { return m_store.path(); }
     QString output() const { return m_output; }
+    // Waits until the stand-in's output (its log) holds the text; false when it did not come in time.
+    bool waitForOutput(const QString& text, int timeoutMs = 5000);
 
     // Points the front desk at this stand-in, with the demo shop's credentials.
     void useAsCloud(int timeoutMs = 5000) const;
