@@ -9,7 +9,8 @@ shop=${1:-$root/shop}
 
 bash "$root/scripts/setup-debian.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# Only what the shop runs: the front desk, the demo cloud and the program folder; the test command builds the rest.
+cmake --build "$build" --parallel "$(nproc)" --target Tillora localcloud program_folder
 
 # The programs are replaced; the shop's own files (database, sn.ini, water numbers) are kept.
 mkdir -p "$shop"

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
-  libqt6core5compat6-dev qt6-qpa-plugins
+  qt6-5compat-dev qt6-qpa-plugins
   libcups2-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
@@ -15,9 +15,14 @@ packages=(
   cups poppler-utils jq python3-zeep
 )
 
+# The installed packages and the names they provide: a virtual name counts as installed when an installed
+# package provides it (dpkg-query alone never reports it installed, so every start would call apt-get).
+installed=$(dpkg-query -W -f='${db:Status-Abbrev}|${Package}|${Provides}\n' 2>/dev/null |
+  awk -F'|' '$1 ~ /^ii/ { print $2; gsub(/\([^)]*\)| /, "", $3); n = split($3, p, ",");
+    for (i = 1; i <= n; i++) if (p[i] != "") print p[i] }')
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -96,22 +96,58 @@ TEST_P(ConfigDownloadTest, TablesInUseKeepTheirBill)
               QStringLiteral("01011"));
 }
 
-TEST_P(ConfigDownloadTest, SetMealsOnOpenBillsStay)
+TEST_P(ConfigDownloadTest, SetMealsAndTheirContentsOnOpenBillsStayAndAllOthersAreReplaced)
 {
-    ASSERT_TRUE(UpDbdatatcConfig(rio));
-    ASSERT_TRUE(ExecSql(QStringLiteral("update tc set PackageName = ? where PackageNo = ?"),
-                        {QStringLiteral("本地名称"), QStringLiteral("01")}));
-    // An open bill line with the set meal, and one whose product number is NULL: it must not empty the list.
-    ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"), {QStringLiteral("ProductNo"), QStringLiteral("Checkout"),
-                                                      QStringLiteral("LargeClass")},
-                             {QStringLiteral("01"), 0, QStringLiteral("套餐")}));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"), {QStringLiteral("Checkout"), QStringLiteral("LargeClass")},
-                             {0, QStringLiteral("套餐")}));
-    ASSERT_TRUE(UpDbdatatcConfig(rio)) << GstrLastMessage.toStdString();
-    EXPECT_EQ(count(QStringLiteral("tc")), 2);
-    EXPECT_EQ(field(QStringLiteral("select PackageName from tc where PackageNo = ?"), {QStringLiteral("01")},
-                    QStringLiteral("PackageName")),
-              QStringLiteral("本地名称"));
+    // Open bill lines keep the rows of their products (their local names stay); a settled line does not, and
+    // neither a bill line nor a row without a product number may stop the others from being replaced.
+    struct Case
+    {
+        bool (*download)(TTransferInfoService&);
+        const char* table;
+        const char* key;      // the table's product number
+        const char* name;     // a column the cloud overwrites
+        const char* billMark; // the bill line's column that says it belongs to a set meal
+        const char* onBill;   // kept: rows of this product number
+        const char* settled;  // replaced: only on a settled bill
+        int rows;             // what the cloud sends
+        int kept;
+    } cases[] = {
+        {UpDbdatatcConfig, "tc", "PackageNo", "PackageName", "LargeClass", "01", "02", 2, 1},
+        {UpDbdatatcnrConfig, "tcnr", "ProductNo", "ProductName", "PriceMode", "03001", "01001", 27, 2},
+    };
+    const QString local = QStringLiteral("本地名称");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        const QString key = QString::fromLatin1(c.key);
+        const QString name = QString::fromLatin1(c.name);
+        const QString billMark = QString::fromLatin1(c.billMark);
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+        ASSERT_TRUE(c.download(rio)) << GstrLastMessage.toStdString();
+        ASSERT_EQ(count(table), c.rows);
+        ASSERT_TRUE(ExecSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + name +
+                                QStringLiteral(" = ?"),
+                            {local}));
+        // Rows the cloud no longer has, one of them without a product number.
+        ASSERT_TRUE(InsertRecord(table, {name}, {local}));
+        ASSERT_TRUE(InsertRecord(table, {key, name}, {QStringLiteral("99"), local}));
+        const QStringList lineColumns{QStringLiteral("ProductNo"), QStringLiteral("Checkout"), billMark};
+        ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"), lineColumns,
+                                 {QString::fromLatin1(c.onBill), 0, QStringLiteral("套餐")}));
+        ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"), lineColumns.mid(1), {0, QStringLiteral("套餐")}));
+        ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"), lineColumns,
+                                 {QString::fromLatin1(c.settled), 1, QStringLiteral("套餐")}));
+
+        ASSERT_TRUE(c.download(rio)) << GstrLastMessage.toStdString();
+        EXPECT_EQ(count(table), c.rows);
+        EXPECT_EQ(count(table, key + QStringLiteral(" is null or ") + key + QStringLiteral(" = ?"),
+                        {QStringLiteral("99")}),
+                  0);
+        EXPECT_EQ(count(table, name + QStringLiteral(" = ?"), {local}), c.kept);
+        EXPECT_EQ(count(table, key + QStringLiteral(" = ? and ") + name + QStringLiteral(" = ?"),
+                        {QString::fromLatin1(c.onBill), local}),
+                  c.kept);
+    }
 }
 
 TEST_P(ConfigDownloadTest, AFailedStepKeepsTheOldRowsAndStopsOnlyWhenFatal)

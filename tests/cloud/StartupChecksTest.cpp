@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -242,6 +245,66 @@ TEST_F(StartupChecksTest, TheFrontDeskIsReplacedAtTheNextStartOnlyWithFlagOne)
         EXPECT_FALSE(QFile::exists(script));
         EXPECT_FALSE(QFile::exists(tempFile(QStringLiteral("Tillora"))));
     }
+}
+
+// Files this process writes may grow to the given size, no further, as on a disk that fills up; writing past
+// it fails instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old = {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(StartupChecksTest, AFrontDeskThatCannotBeWrittenInFullLeavesTheOldOneInPlace)
+{
+    ASSERT_TRUE(QFile::setPermissions(program.file(QStringLiteral("Tillora")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray big = NewFrontDesk + QByteArray(256 * 1024, '#') + '\n';
+    serve(QStringLiteral("Tillora"), big);
+    publish(QStringLiteral("201601011200"),
+            {entry(QStringLiteral("Tillora.exe"), QStringLiteral("201601011200"), QStringLiteral("Tillora"),
+                   QStringLiteral("1"))});
+    auto first = start();
+    download();
+    auto second = start();
+    ASSERT_EQ(second->FDestFileName, tempFile(QStringLiteral("Tillora")));
+    second->waitPid = 999999999;
+
+    Result upgraded = Result::success();
+    {
+        FileSizeLimit fullDisk(64 * 1024);
+        ASSERT_TRUE(fullDisk.set());
+        upgraded = second->ProcessSelfUpgrade();
+    }
+    EXPECT_FALSE(upgraded.ok());
+    EXPECT_EQ(program.read(QStringLiteral("Tillora")), OldFrontDesk);
+    EXPECT_TRUE(QFileInfo(program.file(QStringLiteral("Tillora"))).isExecutable());
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Tillora")),
+              QStringList{QStringLiteral("Tillora")});
+    EXPECT_TRUE(ReadWaterIni(QStringLiteral("Setings"), QStringLiteral("UpdateTime"), {}).isEmpty());
+    EXPECT_TRUE(launches.isEmpty());
+
+    // With room again the same download goes in.
+    ASSERT_TRUE(second->ProcessSelfUpgrade().ok());
+    EXPECT_EQ(program.read(QStringLiteral("Tillora")), big);
 }
 
 TEST_F(StartupChecksTest, ATamperedDownloadIsRefusedDeletedAndQueuedAgain)

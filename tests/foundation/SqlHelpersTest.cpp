@@ -5,10 +5,13 @@
 #include "ShopSchema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -190,13 +193,55 @@ TEST_P(SqlHelpersTest, WorkerThreadsUseTheirOwnConnection)
     EXPECT_EQ(count(), 1);
 }
 
-TEST_P(SqlHelpersTest, CompactionKeepsTheData)
+TEST_P(SqlHelpersTest, CompactionKeepsTheDataAndTheOneFileEveryProgramHasOpen)
 {
     for (int i = 0; i < 50; ++i)
         insert(QStringLiteral("row"), i, "1.5");
     ASSERT_TRUE(ExecSql(QStringLiteral("DELETE FROM probe WHERE Qty < ?"), {25}));
-    ASSERT_TRUE(CompactDatabaseFile().ok());
-    EXPECT_EQ(count(), 25);
+    const auto rows = [](QSqlDatabase db) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT count(*) FROM probe")) && q.next() ? q.value(0).toInt() : -1;
+    };
+    const auto add = [](QSqlDatabase db) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("INSERT INTO probe (Name, Qty, Price) VALUES ('later', 1, 0)"));
+    };
+    const auto fileId = [this] {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(target.sqlitePath).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t before = engine() == DbEngine::SQLite ? fileId() : 0;
+    if (engine() == DbEngine::SQLite) {
+        ASSERT_TRUE(IsOwnerOnly(target.sqlitePath));
+    }
+    {
+        // Another program (the order receiver, the terminal service) has the database open meanwhile.
+        auto other = DbConnection::open(target, QStringLiteral("other-program"));
+        ASSERT_TRUE(other.ok()) << other.message().toStdString();
+        ASSERT_TRUE(CompactDatabaseFile().ok());
+        EXPECT_EQ(count(), 25);
+        // Compacted in place: what either writes afterwards, the other and a program started later see.
+        ASSERT_TRUE(add(other.value()));
+        ASSERT_TRUE(add(DbConnection::forThisThread()));
+        if (engine() == DbEngine::SQLite) {
+            // The other program's checkpoint moves the log into the file it has open.
+            QSqlQuery checkpoint(other.value());
+            ASSERT_TRUE(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        }
+        EXPECT_EQ(count(), 27);
+        EXPECT_EQ(rows(other.value()), 27);
+        auto later = DbConnection::open(target, QStringLiteral("later-program"));
+        ASSERT_TRUE(later.ok()) << later.message().toStdString();
+        EXPECT_EQ(rows(later.value()), 27);
+        later.value().close();
+        other.value().close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("later-program"));
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    if (engine() == DbEngine::SQLite) {
+        EXPECT_EQ(fileId(), before);
+        EXPECT_TRUE(IsOwnerOnly(target.sqlitePath));
+    }
 }
 
 PELLAGO_ON_BOTH_ENGINES(SqlHelpersTest);

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "PrintFixture.h"
 #include "PrinterLayer.h"
 
@@ -80,16 +81,8 @@ protected:
             cupsFreeJobs(count, jobs);
         return done;
     }
-    // The text of the PDF the queue printed last. The CJK font shares glyphs between radicals and ideographs, so
-    // the PDF's text may name a radical (U+2F24 for 大); compatibility normalisation gives the ideograph back.
-    static QString printedText(const QString& queue)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {outFile(queue), QStringLiteral("-")});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
-        return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    }
+    // The text of the PDF the queue printed last.
+    static QString printedText(const QString& queue) { return PdfTextLines(outFile(queue)).join(u'\n'); }
 
     // The page of the PDF the queue printed last, in points, and its rotation.
     static QString printedPage(const QString& queue)

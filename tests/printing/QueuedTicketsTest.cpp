@@ -1,4 +1,5 @@
 #include "QueuedTickets.h"
+#include "PdfText.h"
 #include "TicketShop.h"
 
 #include "Clock.h"
@@ -6,6 +7,8 @@
 #include "untDataBase.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -323,6 +326,41 @@ TEST_P(QueuedTicketsTest, PaymentTicketCopiesPerPrinterWithPaymentsMembersAndSet
     auto noCopies = QueuePaymentTicket({QStringLiteral("A1"), QStringLiteral("T01")});
     ASSERT_TRUE(noCopies.ok());
     EXPECT_EQ(noCopies.value().rows, 0);
+
+    // Every copy prints on its printer from the rows queued with it.
+    printers.addQueue(QStringLiteral("desk"), QStringLiteral("前台"));
+    printers.addQueue(QStringLiteral("bar"), QStringLiteral("吧台"));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(consumer.tick(PrintTimer::Bill).kind, PrintTick::Kind::Printed) << i;
+    ASSERT_EQ(printers.jobs.size(), 8);
+    const QStringList every{QStringLiteral("湘味小馆"),     QStringLiteral("结账单"),
+                            QStringLiteral("桌号:大厅1号"), QStringLiteral("人数:4"),
+                            QStringLiteral("点菜员:小王"),  QStringLiteral("双人套餐 1 10.00 10.00"),
+                            QStringLiteral("例汤(套) 1份"), QStringLiteral("消费合计:30"),
+                            QStringLiteral("实收金额:30"),  QStringLiteral("会员卡 20.00"),
+                            QStringLiteral("现金 10.00"),   QStringLiteral("张三"),
+                            QStringLiteral("余额:80.00"),   QStringLiteral("打印时间:2024-05-01 12:30:05")};
+    const struct
+    {
+        int job;
+        const char* queue;
+        const char* dish; // as often as the format lists it
+        int times;
+    } printed[] = {{0, "desk", "宫保鸡丁 2 10.00 20.00", 1},
+                   {3, "bar", "宫保鸡丁 2 10.00 20.00", 1},
+                   {4, "desk", "宫保鸡丁 1 10.00 10.00", 2},
+                   {6, "bar", "宫保鸡丁 1 10.00 10.00", 2}};
+    for (const auto& p : printed) {
+        SCOPED_TRACE(p.job);
+        EXPECT_EQ(printers.jobs[p.job].queue, QString::fromLatin1(p.queue));
+        const QStringList text = PdfTextLines(printers.jobs[p.job].pdf);
+        for (const QString& expected : every)
+            EXPECT_TRUE(
+                std::any_of(text.begin(), text.end(), [&](const QString& l) { return l.contains(expected); }))
+                << expected.toStdString() << "\n"
+                << text.join(u'\n').toStdString();
+        EXPECT_EQ(text.count(QString::fromUtf8(p.dish)), p.times) << text.join(u'\n').toStdString();
+    }
 }
 
 TEST_P(QueuedTicketsTest, FastFoodBillNeedsAnInstalledBillPrinter)
@@ -337,6 +375,39 @@ TEST_P(QueuedTicketsTest, FastFoodBillNeedsAnInstalledBillPrinter)
     EXPECT_EQ(kept(0, 1, QStringLiteral("ProductName")), QStringList{QStringLiteral("可乐")});
     EXPECT_EQ(kept(0, 2, QStringLiteral("PaymentMethod")), QStringList());
     EXPECT_EQ(kept(0, 3, QStringLiteral("SerialNumber")), QStringList());
+
+    // Paid with a member card: the next bill adds the payment and the card; each prints the rows it kept.
+    ASSERT_TRUE(InsertRecord(QStringLiteral("fkd"),
+                             {QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod"),
+                              QStringLiteral("PaymentMoney"), QStringLiteral("Checkout"),
+                              QStringLiteral("MemberNo"), QStringLiteral("StartTime")},
+                             {QStringLiteral("K9"), QStringLiteral("会员卡"), QStringLiteral("10"), 1,
+                              QStringLiteral("8001"), QStringLiteral("2024-05-01 12:30:00")}));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("hy"),
+                             {QStringLiteral("SerialNumber"), QStringLiteral("User"), QStringLiteral("Money"),
+                              QStringLiteral("Integral")},
+                             {QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("50"), 12}));
+    ASSERT_TRUE(QueueFastFoodBill({QStringLiteral("K9"), QStringLiteral("前台")}).ok());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(consumer.tick(PrintTimer::Bill).kind, PrintTick::Kind::Printed) << i;
+    ASSERT_EQ(printers.jobs.size(), 2);
+    const QStringList both{
+        QStringLiteral("湘味小馆"),           QStringLiteral("结账单"),
+        QStringLiteral("桌号:大厅1号"),       QStringLiteral("收银员:收银员甲"),
+        QStringLiteral("可乐 1 10.00 10.00"), QStringLiteral("合计:10.00"),
+        QStringLiteral("实收金额:10.00"),     QStringLiteral("打印时间:2024-05-01 12:30:05")};
+    const QStringList paid{QStringLiteral("时间:2024-05-01 12:30:00"), QStringLiteral("会员卡 10.00"),
+                           QStringLiteral("会员:8001 张三"), QStringLiteral("余额:50.00"),
+                           QStringLiteral("积分:12")};
+    for (int job = 0; job < 2; ++job) {
+        SCOPED_TRACE(job);
+        const QString text = PdfTextLines(printers.jobs[job].pdf).join(u'\n');
+        for (const QString& expected : both)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString& expected : paid)
+            EXPECT_EQ(text.contains(expected), job == 1) << expected.toStdString() << "\n"
+                                                         << text.toStdString();
+    }
 }
 
 TEST_P(QueuedTicketsTest, TableChangeTicketPrintsTheLogRow)
