@@ -19,7 +19,8 @@ std::optional<int> MachineNoAsConflict(const QString& machineNo)
 
 QString MachineNumberTakenMessage(const QString& machineNo)
 {
-    return QStringLiteral("本机编号%1已被其他前台使用，不能登录！请在%2的[Setings]节中把htcode改为本机自己的编号。")
+    return QStringLiteral(
+               "本机编号%1已被其他前台使用，不能登录！请在%2的[Setings]节中把htcode改为本机自己的编号。")
         .arg(machineNo.trimmed(), GstrProgramDir + QStringLiteral("sn.ini"));
 }
 

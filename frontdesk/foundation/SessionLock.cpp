@@ -28,9 +28,9 @@ ResultOf<bool> take(Space space, int key)
     auto here = heldHere(space, key);
     if (!here || here.value())
         return here;
-    auto taken = GetFieldInteger(
-        QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(?, ?) THEN 1 ELSE 0 END AS n"), {int(space), key},
-        QStringLiteral("n"));
+    auto taken =
+        GetFieldInteger(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(?, ?) THEN 1 ELSE 0 END AS n"),
+                        {int(space), key}, QStringLiteral("n"));
     if (!taken)
         return taken.result();
     return taken.value() == 1;

@@ -40,7 +40,8 @@ ResultOf<bool> updateReturning(const QString& sql, const SqlParams& params)
 // The key of the table's session lock: the zj of its row; nothing when it has no row.
 ResultOf<std::optional<int>> deskKey(const QString& serialNumber)
 {
-    TQuery row(QStringLiteral("SELECT zj FROM zzgl WHERE SerialNumber = ? ORDER BY zj LIMIT 1"), {serialNumber});
+    TQuery row(QStringLiteral("SELECT zj FROM zzgl WHERE SerialNumber = ? ORDER BY zj LIMIT 1"),
+               {serialNumber});
     Result opened = row.open();
     if (!opened)
         return opened;
@@ -68,8 +69,8 @@ ResultOf<bool> tryLockWithColumn(const QString& serialNumber, int machine)
     return false;
 }
 
-// Whoever holds the session lock holds the table: a live holder refuses, and once it is this session's, a number
-// in the column is that of a till whose session has ended.
+// Whoever holds the session lock holds the table: a live holder refuses, and once it is this session's, a
+// number in the column is that of a till whose session has ended.
 ResultOf<bool> tryLockWithSession(const QString& serialNumber, int machine)
 {
     auto key = deskKey(serialNumber);
@@ -81,8 +82,9 @@ ResultOf<bool> tryLockWithSession(const QString& serialNumber, int machine)
     auto taken = SessionLock::take(SessionLock::Space::Desk, zj);
     if (!taken || !taken.value())
         return taken;
-    auto won = updateReturning(QStringLiteral("UPDATE zzgl SET Conflict = ? WHERE SerialNumber = ? RETURNING zj"),
-                               {machine, serialNumber});
+    auto won =
+        updateReturning(QStringLiteral("UPDATE zzgl SET Conflict = ? WHERE SerialNumber = ? RETURNING zj"),
+                        {machine, serialNumber});
     if (won && won.value())
         return true;
     (void)SessionLock::release(SessionLock::Space::Desk, zj);
@@ -98,7 +100,8 @@ QString DeskHeldMessage()
 
 ResultOf<bool> TryLockDesk(const QString& serialNumber, int machine)
 {
-    return sessionLocks() ? tryLockWithSession(serialNumber, machine) : tryLockWithColumn(serialNumber, machine);
+    return sessionLocks() ? tryLockWithSession(serialNumber, machine)
+                          : tryLockWithColumn(serialNumber, machine);
 }
 
 ResultOf<bool> TryUnlockDesk(const QString& serialNumber, int machine)

@@ -36,6 +36,6 @@ ResultOf<int> GetDeskConflict(PLstvData data);
 // The held test of the table operations: a lock value above 0 that is not the own machine number
 // (GSystenInfo.strgcode).
 bool DeskHeldByOther(int conflict);
-// Whether the till whose number stands in the table's lock still lives: on PostgreSQL, whether another session
-// holds the table's session lock; elsewhere nothing tells, so it does.
+// Whether the till whose number stands in the table's lock still lives: on PostgreSQL, whether another
+// session holds the table's session lock; elsewhere nothing tells, so it does.
 ResultOf<bool> DeskHolderLives(const QString& serialNumber);

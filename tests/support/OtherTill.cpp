@@ -11,7 +11,10 @@ OtherTill::OtherTill() : m_context(new QObject)
     m_thread.start();
 }
 
-OtherTill::~OtherTill() { stop(); }
+OtherTill::~OtherTill()
+{
+    stop();
+}
 
 void OtherTill::run(const std::function<void()>& job)
 {
@@ -29,11 +32,12 @@ void OtherTill::die()
         });
         ASSERT_GT(pid, 0);
         // Waits until the session has ended (or ten seconds have passed: false).
-        EXPECT_EQ(GetFieldInteger(QStringLiteral("SELECT CASE WHEN pg_terminate_backend(?, 10000) THEN 1 ELSE 0 "
-                                                 "END AS ended"),
-                                  {pid}, QStringLiteral("ended"))
-                      .valueOr(0),
-                  1);
+        EXPECT_EQ(
+            GetFieldInteger(QStringLiteral("SELECT CASE WHEN pg_terminate_backend(?, 10000) THEN 1 ELSE 0 "
+                                           "END AS ended"),
+                            {pid}, QStringLiteral("ended"))
+                .valueOr(0),
+            1);
     }
     stop();
 }
@@ -43,7 +47,8 @@ void OtherTill::stop()
     if (!m_thread.isRunning())
         return;
     QObject* context = m_context;
-    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [context] { delete context; }, Qt::BlockingQueuedConnection);
     m_context = nullptr;
     m_thread.quit();
     m_thread.wait();

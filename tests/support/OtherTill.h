@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// Another till on the shop database: a thread whose own connection (its database session) stays open until the
-// till ends, or dies with whatever it held.
+// Another till on the shop database: a thread whose own connection (its database session) stays open until
+// the till ends, or dies with whatever it held.
 class OtherTill
 {
 public:
