@@ -3,6 +3,7 @@
 #include "AdminCheck.h"
 #include "Clock.h"
 #include "GlobalVal.h"
+#include "MachineNumber.h"
 #include "WaterNumbers.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
@@ -46,6 +47,11 @@ std::optional<CashierIdentity> SplitCashierItem(const QString& item)
     if (bar < 0)
         return std::nullopt;
     return CashierIdentity{text.left(bar), text.mid(bar + 1)};
+}
+
+QString CashierGoneMessage(const CashierIdentity& cashier)
+{
+    return QStringLiteral("收款员%1（%2）已不存在，").arg(cashier.no, cashier.name);
 }
 
 bool CashierPasswordMatches(const QString& password, const QString& storedDigest)
@@ -140,6 +146,9 @@ Result OpenCashierShift(const CashierIdentity& cashier, const QString& password)
                             {cashier.no});
     if (!rights)
         return rights.result();
+    // The list was read when the form was shown; the cashier may have been deleted since.
+    if (rights.value()->isEmpty())
+        return Result::failure(CashierGoneMessage(cashier) + QStringLiteral("不能登录！"));
     if (!InsertRecord(QStringLiteral("skyjb"),
                       {QStringLiteral("CashierNo"), QStringLiteral("CashierName"), QStringLiteral("OverTime"),
                        QStringLiteral("ShiftTime"), QStringLiteral("MachineNo"), QStringLiteral("Remarks")},
@@ -174,17 +183,32 @@ Result OpenCashierShift(const CashierIdentity& cashier, const QString& password)
     return Result::success();
 }
 
+Result LogInCashier(const CashierIdentity& cashier, const QString& password)
+{
+    if (Result claimed = ClaimMachineNumber(); !claimed)
+        return claimed;
+    // Only once the number is this till's: its locks are then those of an earlier run of this till.
+    if (Result released = ReleaseOwnDeskLocks(); !released)
+        return released;
+    return OpenCashierShift(cashier, password);
+}
+
 Result RecordCashierPasswordChange(const CashierIdentity& cashier, const QString& oldDigest,
                                    const QString& newDigest)
 {
     auto transaction = TransactionGuard::begin();
     if (!transaction)
         return transaction.result();
-    if (!ExecSql(QStringLiteral("update sky set Pwd = ? where SerialNumber = ?"), {newDigest, cashier.no})
-        || !InsertRecord(QStringLiteral("SkyPwdChange"),
-                         {QStringLiteral("CashierNo"), QStringLiteral("CashierName"), QStringLiteral("OrgPwd"),
-                          QStringLiteral("NewPwd"), QStringLiteral("OpereteTime")},
-                         {cashier.no, cashier.name, oldDigest, newDigest, Clock::nowText()}))
+    TQuery stored(QStringLiteral("update sky set Pwd = ? where SerialNumber = ? returning SerialNumber"),
+                  {newDigest, cashier.no});
+    if (!stored.open())
+        return Result::failure(QStringLiteral("改密记录写入失败！"));
+    if (stored.isEmpty())
+        return Result::failure(CashierGoneMessage(cashier) + QStringLiteral("新密码未能保存！"));
+    if (!InsertRecord(QStringLiteral("SkyPwdChange"),
+                      {QStringLiteral("CashierNo"), QStringLiteral("CashierName"), QStringLiteral("OrgPwd"),
+                       QStringLiteral("NewPwd"), QStringLiteral("OpereteTime")},
+                      {cashier.no, cashier.name, oldDigest, newDigest, Clock::nowText()}))
         return Result::failure(QStringLiteral("改密记录写入失败！"));
     return transaction.value().commit();
 }

@@ -49,10 +49,19 @@ bool HasLocalSales();
 // receipt printer's width from dyj. Nothing changes without a gzz row.
 void LoadWorkstation();
 
+// "收款员001（张丽）已不存在，": the start of the refusals for a cashier whose sky row has gone.
+QString CashierGoneMessage(const CashierIdentity& cashier);
+
 // Opens the shift of the cashier who logged in and loads the cashier's rights and identity into the process-wide
-// values; on a failure nothing is written and no value changes.
+// values; refused when the cashier's sky row has gone. On a failure nothing is written and no value changes.
 Result OpenCashierShift(const CashierIdentity& cashier, const QString& password);
 
-// Records a password change the cloud has accepted and stores the new digest for the cashier at once.
+// The login at this till once the password has been accepted, in order: claims the machine number for this
+// till's session (network edition; refused while another till runs with the same number), frees the tables an
+// earlier run of this till left locked, and opens the cashier's shift. A refusal leaves the shift unopened.
+Result LogInCashier(const CashierIdentity& cashier, const QString& password);
+
+// Records a password change the cloud has accepted and stores the new digest for the cashier at once; refused,
+// with nothing written, when the cashier's sky row has gone.
 Result RecordCashierPasswordChange(const CashierIdentity& cashier, const QString& oldDigest,
                                    const QString& newDigest);

@@ -93,8 +93,9 @@ Result deleteBills()
 
 qint64 GetFileSize64(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // From the file's metadata only: opening and closing the live database would drop the connection's locks.
+    const QFileInfo file(path);
+    if (!file.isFile())
         return 0;
     const qint64 size = file.size();
     return size > 0 ? size : 0;

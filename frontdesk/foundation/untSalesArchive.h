@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// The file's size in bytes; 0 when it does not exist or cannot be opened for reading.
+// The file's size in bytes, read from its metadata without opening it (the live database may be asked); 0 when
+// it is not a file.
 qint64 GetFileSize64(const QString& path);
 
 // True when a working file of this size has reached the limit, given in MiB.

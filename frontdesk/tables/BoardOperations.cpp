@@ -61,9 +61,11 @@ TBoardKey BoardKeyFor(int qtKey)
     }
 }
 
-bool DeskHeldByOtherTill(int conflict)
+ResultOf<bool> DeskHeldByOtherTill(const QString& serialNumber, int conflict)
 {
-    return GstrRunMode != u"s" && DeskHeldByOther(conflict);
+    if (GstrRunMode == u"s" || !DeskHeldByOther(conflict))
+        return false;
+    return DeskHolderLives(serialNumber);
 }
 
 ResultOf<bool> BillHasOpenLines(const QString& oddNumbers)

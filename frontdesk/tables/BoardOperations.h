@@ -48,8 +48,9 @@ enum class TBoardKey
 // The button of a Qt key code (letters by their upper-case code, Escape); None for every other key.
 TBoardKey BoardKeyFor(int qtKey);
 
-// The held test: another front desk holds the table. Never in the single-machine edition.
-bool DeskHeldByOtherTill(int conflict);
+// The held test: another front desk holds the table, its lock value conflict. Never in the single-machine
+// edition, nor when the holder's session has ended (the lock is then free).
+ResultOf<bool> DeskHeldByOtherTill(const QString& serialNumber, int conflict);
 
 // Lines of the bill with Checkout=0, and lines of the bill not yet sent to the kitchen (IsOrder=0). A bill
 // without a number has no lines.

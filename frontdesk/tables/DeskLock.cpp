@@ -1,8 +1,9 @@
 #include "DeskLock.h"
 
+#include "DbConnection.h"
 #include "GlobalVal.h"
+#include "SessionLock.h"
 #include "untDataBase.h"
-#include "untPublicConst.h"
 
 namespace {
 
@@ -11,9 +12,19 @@ bool networkEdition()
     return GstrRunMode != u"s";
 }
 
+bool sessionLocks()
+{
+    return DbConnection::engine() == DbEngine::PostgreSQL;
+}
+
 Result machineNumberError()
 {
     return Result::failure(QStringLiteral("本机编号\"%1\"不是有效的数字").arg(GstrMachineNo));
+}
+
+Result noDeskRow(const QString& serialNumber)
+{
+    return Result::failure(QStringLiteral("没有找到桌号为%1的桌帐").arg(serialNumber));
 }
 
 // Runs an UPDATE ... RETURNING zj; true when it changed the row.
@@ -26,25 +37,20 @@ ResultOf<bool> updateReturning(const QString& sql, const SqlParams& params)
     return !query.isEmpty();
 }
 
-} // namespace
-
-QString DeskHeldMessage()
+// The key of the table's session lock: the zj of its row; nothing when it has no row.
+ResultOf<std::optional<int>> deskKey(const QString& serialNumber)
 {
-    return QStringLiteral("此桌帐正在被其他前台操作,现在不能操作!");
+    TQuery row(QStringLiteral("SELECT zj FROM zzgl WHERE SerialNumber = ? ORDER BY zj LIMIT 1"),
+               {serialNumber});
+    Result opened = row.open();
+    if (!opened)
+        return opened;
+    if (row.isEmpty())
+        return std::optional<int>();
+    return std::optional<int>(row.fieldInteger(QStringLiteral("zj")));
 }
 
-std::optional<int> MachineNoAsConflict(const QString& machineNo)
-{
-    const QString text = machineNo.trimmed();
-    if (text.isEmpty() || text.size() > 9 || !IsAllDigits(text))
-        return std::nullopt;
-    const int number = text.toInt();
-    if (number <= 0)
-        return std::nullopt;
-    return number;
-}
-
-ResultOf<bool> TryLockDesk(const QString& serialNumber, int machine)
+ResultOf<bool> tryLockWithColumn(const QString& serialNumber, int machine)
 {
     auto won = updateReturning(
         QStringLiteral(
@@ -59,17 +65,62 @@ ResultOf<bool> TryLockDesk(const QString& serialNumber, int machine)
     if (!rows)
         return rows.result();
     if (rows.value() == 0)
-        return ResultOf<bool>::failure(QStringLiteral("没有找到桌号为%1的桌帐").arg(serialNumber));
+        return noDeskRow(serialNumber);
     return false;
+}
+
+// Whoever holds the session lock holds the table: a live holder refuses, and once it is this session's, a
+// number in the column is that of a till whose session has ended.
+ResultOf<bool> tryLockWithSession(const QString& serialNumber, int machine)
+{
+    auto key = deskKey(serialNumber);
+    if (!key)
+        return key.result();
+    if (!key.value())
+        return noDeskRow(serialNumber);
+    const int zj = *key.value();
+    auto taken = SessionLock::take(SessionLock::Space::Desk, zj);
+    if (!taken || !taken.value())
+        return taken;
+    auto won =
+        updateReturning(QStringLiteral("UPDATE zzgl SET Conflict = ? WHERE SerialNumber = ? RETURNING zj"),
+                        {machine, serialNumber});
+    if (won && won.value())
+        return true;
+    (void)SessionLock::release(SessionLock::Space::Desk, zj);
+    return won ? ResultOf<bool>(noDeskRow(serialNumber)) : won;
+}
+
+} // namespace
+
+QString DeskHeldMessage()
+{
+    return QStringLiteral("此桌帐正在被其他前台操作,现在不能操作!");
+}
+
+ResultOf<bool> TryLockDesk(const QString& serialNumber, int machine)
+{
+    return sessionLocks() ? tryLockWithSession(serialNumber, machine)
+                          : tryLockWithColumn(serialNumber, machine);
 }
 
 ResultOf<bool> TryUnlockDesk(const QString& serialNumber, int machine)
 {
-    return updateReturning(
+    auto released = updateReturning(
         QStringLiteral(
             "UPDATE zzgl SET Conflict = 0 WHERE SerialNumber = ? AND (COALESCE(Conflict, 0) = 0 OR "
             "Conflict = ?) RETURNING zj"),
         {serialNumber, machine});
+    if (!released || !sessionLocks())
+        return released;
+    auto key = deskKey(serialNumber);
+    if (!key)
+        return key.result();
+    if (key.value()) {
+        if (Result freed = SessionLock::release(SessionLock::Space::Desk, *key.value()); !freed)
+            return freed;
+    }
+    return released;
 }
 
 Result LockDesk(PLstvData data)
@@ -118,4 +169,16 @@ bool DeskHeldByOther(int conflict)
         return false;
     const auto own = MachineNoAsConflict(GSystenInfo.strgcode);
     return !own || conflict != *own;
+}
+
+ResultOf<bool> DeskHolderLives(const QString& serialNumber)
+{
+    if (!sessionLocks())
+        return true;
+    auto key = deskKey(serialNumber);
+    if (!key)
+        return key.result();
+    if (!key.value())
+        return false;
+    return SessionLock::heldElsewhere(SessionLock::Space::Desk, *key.value());
 }

@@ -119,7 +119,12 @@ bool TDeskOperations::takeDesk(PLstvData data, bool fresh)
         }
         conflict = row.value();
     }
-    if (DeskHeldByOtherTill(conflict)) {
+    auto held = DeskHeldByOtherTill(data->strSerialNumber, conflict);
+    if (!held) {
+        report(held.result());
+        return false;
+    }
+    if (held.value()) {
         inform(DeskHeldMessage());
         return false;
     }

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -377,6 +379,38 @@ TEST_P(SalesArchiveTest, TheWorkingFileIsCompacted)
     EXPECT_EQ(scalar(QStringLiteral("SELECT freelist_count AS n FROM pragma_freelist_count")), 0);
     EXPECT_LT(GetFileSize64(target.sqlitePath), before);
     EXPECT_EQ(GetFileSize64(target.sqlitePath + QStringLiteral("-wal")), 0);
+}
+
+// The sqlite3 tool as a second program on the shop's file: runs the statements and gives what it printed.
+std::string otherProgram(const QString& file, const QString& sql)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), file, sql});
+    const bool finished = tool.waitForFinished(30000);
+    EXPECT_TRUE(finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+        << tool.errorString().toStdString() << QString::fromUtf8(tool.readAllStandardError()).toStdString();
+    return tool.readAllStandardOutput().trimmed().toStdString();
+}
+
+// On Linux, closing any descriptor of a file drops every lock the process holds on it: after the size check the
+// order receiver or the terminal service, ending, would take itself for the last user, remove the write-ahead
+// log, and the till's later writes would go into a deleted file.
+TEST_P(SalesArchiveTest, TheSizeCheckKeepsTheConnectionsLockOnTheFile)
+{
+    const QString wal = target.sqlitePath + QStringLiteral("-wal");
+    ASSERT_TRUE(InsertRecord(QStringLiteral("zzgl"), {QStringLiteral("SerialNumber")}, {QStringLiteral("A01")}));
+    ASSERT_TRUE(QFileInfo::exists(wal));
+
+    ArchiveUploadedSales(300); // below the limit: only the size is read
+    EXPECT_EQ(otherProgram(target.sqlitePath, QStringLiteral("INSERT INTO zzgl (SerialNumber) VALUES ('B01');")),
+              "");
+    EXPECT_TRUE(QFileInfo::exists(wal)) << "the other program took itself for the file's only user";
+
+    ASSERT_TRUE(InsertRecord(QStringLiteral("zzgl"), {QStringLiteral("SerialNumber")}, {QStringLiteral("A02")}));
+    EXPECT_EQ(otherProgram(target.sqlitePath,
+                           QStringLiteral("SELECT group_concat(SerialNumber) FROM "
+                                          "(SELECT SerialNumber FROM zzgl ORDER BY SerialNumber);")),
+              "A01,A02,B01");
 }
 
 class SalesArchiveOnServerTest : public SalesArchiveTest

@@ -9,6 +9,7 @@
 #include "DeskLock.h"
 #include "DeskStatusPane.h"
 #include "GlobalVal.h"
+#include "OtherTill.h"
 #include "ScriptedResponder.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
@@ -222,7 +223,13 @@ TEST_P(DeskOperationsTest, OpenTableThroughTheDialogThenItsBillUnderOneLock)
 TEST_P(DeskOperationsTest, EveryOperationRefusesATableAnotherTillHolds)
 {
     setNetworkEdition(QStringLiteral("001"));
-    ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE zzgl SET Conflict = 2")));
+    // Till 002 has every table open.
+    OtherTill other;
+    for (const char* serial : {"0001", "0002", "0003", "0101"}) {
+        ResultOf<bool> held = false;
+        other.run([&] { held = TryLockDesk(QString::fromLatin1(serial), 2); });
+        ASSERT_TRUE(held.ok() && held.value()) << serial;
+    }
     struct Case
     {
         const char* serial;
@@ -251,6 +258,22 @@ TEST_P(DeskOperationsTest, EveryOperationRefusesATableAnotherTillHolds)
     EXPECT_TRUE(bills.isEmpty());
     EXPECT_EQ(logRows(QStringLiteral("清台")), 0);
     EXPECT_EQ(rowFlag(QStringLiteral("0003")), DeskState::Settled);
+
+    // Till 002 is killed with its tables open.
+    other.die();
+    select(QStringLiteral("0001"));
+    if (engine() == DbEngine::PostgreSQL) {
+        // Its session ended with it, and so did its hold: the bill opens here.
+        ops()->lstvdeskDblClick();
+        ASSERT_EQ(bills.size(), 1);
+        EXPECT_EQ(bills[0].conflict, 1);
+        EXPECT_EQ(rowConflict(QStringLiteral("0001")), 0);
+        bills.clear();
+    } else {
+        script.expect(Dialogs::Kind::Information, DeskHeldMessage());
+        ops()->lstvdeskDblClick();
+        EXPECT_TRUE(bills.isEmpty());
+    }
 
     // The lock of this machine (left by an earlier run) is its own: the bill opens and the lock is released.
     ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE zzgl SET Conflict = 1 WHERE SerialNumber = '0001'")));

@@ -2,12 +2,21 @@
 
 #include "AdminCheck.h"
 #include "CashierLogin.h"
-#include "GlobalVal.h"
 #include "CloudShopDb.h"
+#include "GetCodeThread.h"
+#include "GlobalVal.h"
+#include "MachineNumber.h"
+#include "OtherTill.h"
 #include "ScriptedResponder.h"
 #include "WaterNumbers.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +44,28 @@ protected:
                                   QStringLiteral("Retreat"), QStringLiteral("Discount"), QStringLiteral("MaxDiscount"),
                                   QStringLiteral("MaxDiscountYH")},
                                  {no, name, CashierPasswordDigest(password), retreat, 1, maxDiscount, maxReduction}));
+    }
+
+    int conflict(const QString& serial)
+    {
+        return GetFieldInteger(QStringLiteral("select Conflict from zzgl where SerialNumber = ?"), {serial},
+                               QStringLiteral("Conflict"))
+            .valueOr(-1);
+    }
+
+    // The login button's place in the window, and the window's size.
+    static std::string loginButtonPlace(TfrmLogin& form)
+    {
+        QApplication::processEvents(); // the layout settles on a posted request
+        const QPoint at = form.btnLogin->mapTo(&form, QPoint(0, 0));
+        return QStringLiteral("%1,%2 %3x%4 in %5x%6")
+            .arg(at.x())
+            .arg(at.y())
+            .arg(form.btnLogin->width())
+            .arg(form.btnLogin->height())
+            .arg(form.width())
+            .arg(form.height())
+            .toStdString();
     }
 
     int count(const QString& table)
@@ -265,9 +296,12 @@ TEST_P(CashierLoginTest, ShowingPreparesTheRun)
 TEST_P(CashierLoginTest, WithoutSalesTheCloudIsAskedAndWithoutCashiersNobodyLogsIn)
 {
     {
+        GboolThreadDone = false;
+        GboolHasSales = true;
         TfrmLogin form;
         form.create();
         form.show();
+        EXPECT_TRUE(QTest::qWaitFor([] { return GboolThreadDone; }, 10000)) << "the cloud was never asked";
         EXPECT_FALSE(GboolHasSales) << "the demo store has no business data in the cloud";
         EXPECT_TRUE(GboolFirstRun);
     }
@@ -279,6 +313,125 @@ TEST_P(CashierLoginTest, WithoutSalesTheCloudIsAskedAndWithoutCashiersNobodyLogs
     EXPECT_EQ(empty.cbbLoginUser->count(), 0);
     logIn(empty, QStringLiteral("002|王强"), QStringLiteral("888888"));
     EXPECT_FALSE(empty.FboolLoginSuccess);
+}
+
+TEST_P(CashierLoginTest, ACashierDeletedSinceTheListWasReadIsRefused)
+{
+    GstrCashierNo = QStringLiteral("before");
+    TfrmLogin form;
+    form.create();
+    form.show();
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from sky where SerialNumber = ?"), {QStringLiteral("002")}));
+
+    // The cloud still knows the cashier and accepts the change; here nothing is written.
+    changePassword(form, QStringLiteral("002|王强"), QStringLiteral("888888"), QStringLiteral("654321"),
+                   QStringLiteral("654321"));
+    EXPECT_EQ(form.lblRemindPwd->text(), QStringLiteral("收款员002（王强）已不存在，新密码未能保存！"));
+    EXPECT_EQ(count(QStringLiteral("SkyPwdChange")), 0);
+
+    script.expect(Dialogs::Kind::Error, QStringLiteral("收款员002（王强）已不存在，不能登录！"));
+    logIn(form, QStringLiteral("002|王强"), QStringLiteral("654321"));
+    EXPECT_FALSE(form.FboolLoginSuccess);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(count(QStringLiteral("skyjb")), 0);
+    EXPECT_EQ(GstrCashierNo, QStringLiteral("before"));
+}
+
+TEST_P(CashierLoginTest, ALoginClaimsTheMachineNumberAndFreesTheTablesLeftUnderIt)
+{
+    GstrRunMode = QStringLiteral("n");
+    GstrMachineNo = QStringLiteral("002");
+    ASSERT_TRUE(InsertRecord(QStringLiteral("zzgl"), {QStringLiteral("SerialNumber"), QStringLiteral("Conflict")},
+                             {QStringLiteral("A01"), 2}));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("zzgl"), {QStringLiteral("SerialNumber"), QStringLiteral("Conflict")},
+                             {QStringLiteral("A02"), 3}));
+    TfrmLogin form;
+    form.create();
+    form.show();
+
+    if (engine() == DbEngine::PostgreSQL) {
+        // Another till runs with the same number: this one is refused and told where the number is set.
+        OtherTill twin;
+        Result claimed = Result::failure(QString());
+        twin.run([&claimed] { claimed = ClaimMachineNumber(); });
+        ASSERT_TRUE(claimed.ok()) << claimed.message().toStdString();
+        script.expect(Dialogs::Kind::Error, QStringLiteral("本机编号002已被其他前台使用"));
+        logIn(form, QStringLiteral("002|王强"), QStringLiteral("888888"));
+        EXPECT_FALSE(form.FboolLoginSuccess);
+        ASSERT_FALSE(script.shownTexts.isEmpty());
+        EXPECT_TRUE(script.shownTexts.last().contains(folder.file(QStringLiteral("sn.ini"))));
+        EXPECT_TRUE(script.shownTexts.last().contains(QStringLiteral("htcode")));
+        EXPECT_EQ(count(QStringLiteral("skyjb")), 0);
+        EXPECT_EQ(conflict(QStringLiteral("A01")), 2) << "the tables of that till stay its own";
+        // The claim ends with the other till's session.
+        twin.die();
+    }
+
+    logIn(form, QStringLiteral("002|王强"), QStringLiteral("888888"));
+    ASSERT_TRUE(form.FboolLoginSuccess);
+    EXPECT_EQ(conflict(QStringLiteral("A01")), 0) << "left by an earlier run of this till";
+    EXPECT_EQ(conflict(QStringLiteral("A02")), 3);
+    if (engine() == DbEngine::PostgreSQL) {
+        OtherTill next;
+        Result claimed = Result::success();
+        next.run([&claimed] { claimed = ClaimMachineNumber(); });
+        EXPECT_EQ(claimed.message(), MachineNumberTakenMessage(QStringLiteral("002"))) << "now this till's";
+    }
+}
+
+TEST_P(CashierLoginTest, TheMessageLineNeverMovesTheLoginButton)
+{
+    // The first cashier has a password of his own, so the line starts hidden.
+    ASSERT_TRUE(ExecSql(QStringLiteral("update sky set Pwd = ? where SerialNumber = ?"),
+                        {CashierPasswordDigest(QStringLiteral("111111")), QStringLiteral("001")}));
+    TfrmLogin form;
+    form.create();
+    form.show();
+    ASSERT_TRUE(form.lblRemindPwd->isHidden());
+    const auto before = loginButtonPlace(form);
+
+    // The password field loses focus, as it does to a press on the button: the line appears.
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(form.edtLoginPwd, &focusOut);
+    ASSERT_FALSE(form.lblRemindPwd->isHidden());
+    EXPECT_EQ(loginButtonPlace(form), before);
+
+    logIn(form, QStringLiteral("002|王强"), QStringLiteral("123456"));
+    ASSERT_EQ(form.lblRemindPwd->text(), QStringLiteral("登录密码错误！"));
+    EXPECT_EQ(loginButtonPlace(form), before);
+}
+
+TEST_P(CashierLoginTest, TheFormIsOnScreenWhileTheCloudIsAskedAndClosingEndsTheWait)
+{
+    cloud.useAsCloud(1000);
+    ASSERT_TRUE(cloud.control(R"({"reset":true,"slow":{"havBusinessData":30000}})"));
+    GboolThreadDone = true;
+    GboolHasSales = true;
+    TfrmLogin form;
+    form.create();
+    // While the check waits (its done flag cleared), look at the window and press "退出".
+    bool pressed = false;
+    bool onScreen = false;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (pressed || GboolThreadDone)
+            return;
+        pressed = true;
+        onScreen = form.windowHandle() && form.windowHandle()->isVisible();
+        form.btnClose->click();
+    });
+    probe.start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }, 10000));
+    EXPECT_TRUE(onScreen);
+    EXPECT_TRUE(form.FboolTerminate);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(GboolThreadDone) << "the wait ended before the cloud answered";
+    EXPECT_FALSE(GboolHasSales) << "an unanswered check counts as no data";
+
+    // A second call, started later with the same time-out, ends after the abandoned one.
+    EXPECT_FALSE(RunCloudThread(std::make_unique<TcheckDataFromServerThread>(GstrStoreCode), 10));
 }
 
 PELLAGO_ON_BOTH_ENGINES(CashierLoginTest);

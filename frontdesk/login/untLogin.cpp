@@ -80,6 +80,12 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     for (QLabel* line : {lblRemindPwd, lblmessagelogins})
         line->setStyleSheet(QStringLiteral("color: red;"));
     lblRemindPwd->setText(InitialPasswordReminder());
+    // The message line keeps its one line of space, shown or not and whatever it says: it appears as the
+    // password field loses focus, often to a press on "登录", which must not move away under the pointer.
+    QSizePolicy messageLine(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    messageLine.setRetainSizeWhenHidden(true);
+    lblRemindPwd->setSizePolicy(messageLine);
+    lblRemindPwd->setFixedHeight(lblRemindPwd->sizeHint().height());
     lblmessagelogins->setText(InitialPasswordChangeNote());
     Label4->setFlat(true);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -172,7 +178,7 @@ void TfrmLogin::FormShow()
         RebuildWaterNumbers();
 
     trace(QStringLiteral("show----------03："));
-    GboolHasSales = HasLocalSales() || CheckCloudHasData();
+    GboolHasSales = HasLocalSales();
     trace(QStringLiteral("show----------04："));
     LoadWorkstation();
     trace(QStringLiteral("show----------05"));
@@ -182,8 +188,20 @@ void TfrmLogin::FormShow()
     setLinksVisible(GstrAgentCode.isEmpty());
     edtLoginPwd->setFocus();
     Timer1->start();
-    if (FboolTerminate)
+    if (FboolTerminate) {
         QTimer::singleShot(0, this, &TfrmLogin::Close);
+        return;
+    }
+    // The cloud is asked once the window is on screen, so the cashier sees the form and can close it meanwhile.
+    if (!GboolHasSales)
+        QTimer::singleShot(0, this, &TfrmLogin::askCloudForData);
+}
+
+void TfrmLogin::askCloudForData()
+{
+    if (FboolTerminate || !isVisible())
+        return;
+    GboolHasSales = CheckCloudHasData();
 }
 
 void TfrmLogin::FormClose()
@@ -273,8 +291,8 @@ void TfrmLogin::btnLoginClick()
         edtLoginPwd->setFocus();
         return;
     }
-    if (const Result opened = OpenCashierShift(*cashier, password); !opened) {
-        showMessage(opened.message());
+    if (const Result opened = LogInCashier(*cashier, password); !opened) {
+        Dialogs::error(opened.message(), GMessageTexts[0]);
         return;
     }
     FboolLoginSuccess = true;

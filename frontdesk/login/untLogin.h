@@ -10,7 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
-// The cashier login. Showing it prepares the run (water numbers, first-run flags, the workstation's devices);
+// The cashier login. Showing it prepares the run (water numbers, first-run flags, the workstation's devices) and,
+// without local sales, then asks the cloud whether the store has business data while the form waits on screen;
 // logging in opens a shift; the password can be changed through the cloud. Closing it archives old sales and
 // upgrades the schema.
 class TfrmLogin : public TForm
@@ -71,6 +72,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The cloud check of the show step, run from the event loop once the window is shown.
+    void askCloudForData();
     void loadCashierList();
     QString storedDigest(const QString& item) const;
     void setStoredDigest(const QString& item, const QString& digest);
