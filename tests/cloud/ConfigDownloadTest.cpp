@@ -178,6 +178,24 @@ TEST_P(ConfigDownloadTest, AnUnusableReplyLeavesTheTableAsItWas)
     EXPECT_EQ(count(QStringLiteral("sjtw")), 1);
 }
 
+TEST_P(ConfigDownloadTest, LongNumbersArriveDigitForDigit)
+{
+    // Product and bar-code numbers longer than a double holds.
+    const QString row = QStringLiteral(
+        R"([201507201234567891,"长号菜","","","份",38,38,34.2,14,9999,"热菜","","",6901234567890123,)"
+        R"("是",1,"否",0,0,0,"经销","菜品","","","","","否","厨房打印机","80","","","","",0,0,0,0,""])");
+    const QString reply = QStringLiteral(R"({"result":"0","message":"ok","data":[)") + row + QStringLiteral("]}");
+    QJsonObject control{{QStringLiteral("reset"), true},
+                        {QStringLiteral("reply"), QJsonObject{{QStringLiteral("spConfig"), reply}}}};
+    ASSERT_TRUE(cloud.control(QJsonDocument(control).toJson()));
+    ASSERT_TRUE(UpDbdataspConfig(rio)) << GstrLastMessage.toStdString();
+    ASSERT_EQ(count(QStringLiteral("sp")), 1);
+    EXPECT_EQ(field(QStringLiteral("select ProductNo from sp"), {}, QStringLiteral("ProductNo")),
+              QStringLiteral("201507201234567891"));
+    EXPECT_EQ(field(QStringLiteral("select BarCode from sp"), {}, QStringLiteral("BarCode")),
+              QStringLiteral("6901234567890123"));
+}
+
 PELLAGO_ON_BOTH_ENGINES(ConfigDownloadTest);
 
 } // namespace
