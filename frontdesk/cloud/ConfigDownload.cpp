@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace {
@@ -130,9 +131,54 @@ ResultOf<SqlParams> typedValues(const QString& table, const QStringList& columns
     return values;
 }
 
+// The positions of a received row whose values go to a password column (the cashiers', waiters' and users'
+// digests, which the cloud takes as credentials): found by reading a row whose values are their own positions.
+QList<qsizetype> secretPositions(const TableSpec& spec)
+{
+    QJsonArray probe;
+    for (int i = 0; i < 64; ++i)
+        probe.append(QString::number(i));
+    RowReader reader(probe);
+    const ValueList texts = spec.values(reader);
+    QList<qsizetype> positions;
+    for (qsizetype c = 0; c < spec.columns.size() && c < texts.size(); ++c) {
+        bool isPosition = false;
+        const int at = texts[c].toInt(&isPosition);
+        if (isPosition && spec.columns[c].endsWith(u"Pwd", Qt::CaseInsensitive))
+            positions.append(at);
+    }
+    return positions;
+}
+
+// The reply as the trace may hold it: the password values of its rows masked. A reply of such rows that cannot
+// be read is not written at all.
+QString traceableReply(const TableSpec& spec, const QString& reply)
+{
+    const QList<qsizetype> secrets = secretPositions(spec);
+    if (secrets.isEmpty())
+        return reply;
+    const auto parsed = ReadCloudReply(reply);
+    if (!parsed)
+        return QStringLiteral("（%1 个字符，含密码的行，不记录）").arg(reply.size());
+    QJsonObject object = parsed->object;
+    if (object.contains(QStringLiteral("data"))) {
+        QJsonArray rows = parsed->data.toArray();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QJsonArray row = rows[i].toArray();
+            for (const qsizetype at : secrets)
+                if (at < row.size())
+                    row[at] = QStringLiteral("***");
+            rows[i] = row;
+        }
+        object.insert(QStringLiteral("data"), rows);
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 ResultOf<TableReplacement> unreadable(const TableSpec& spec, const QString& reply, const QString& reason = {})
 {
-    WriteCloudDebugLog(spec.method + QStringLiteral("异常：") + (reason.isEmpty() ? reply : reason + u' ' + reply));
+    const QString text = traceableReply(spec, reply);
+    WriteCloudDebugLog(spec.method + QStringLiteral("异常：") + (reason.isEmpty() ? text : reason + u' ' + text));
     return ResultOf<TableReplacement>::failure(CloudBadDataText());
 }
 
@@ -164,7 +210,7 @@ ResultOf<TableReplacement> fetchTable(TTransferInfoService& rio, const TableSpec
     if (!parsed)
         return unreadable(spec, reply);
     if (!parsed->succeeded()) {
-        WriteCloudDebugLog(reply);
+        WriteCloudDebugLog(traceableReply(spec, reply));
         return ResultOf<TableReplacement>::failure(parsed->message);
     }
     if (!parsed->data.isArray())
