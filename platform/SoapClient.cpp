@@ -18,7 +18,9 @@ QHash<QString, Soap::ServiceInfo> g_descriptions;
 
 QString HttpReply::statusText() const
 {
-    return QStringLiteral("服务器返回错误：HTTP %1%2").arg(status).arg(reason.isEmpty() ? QString() : u' ' + reason);
+    return QStringLiteral("服务器返回错误：HTTP %1%2")
+        .arg(status)
+        .arg(reason.isEmpty() ? QString() : u' ' + reason);
 }
 
 ResultOf<HttpReply> HttpRoundTrip(const QString& url, const QByteArray& body, const QByteArray& contentType,
@@ -56,7 +58,8 @@ ResultOf<HttpReply> HttpRoundTrip(const QString& url, const QByteArray& body, co
     const QString errorText = reply->errorString();
     reply->deleteLater();
     if (timedOut)
-        return ResultOf<HttpReply>::failure(QStringLiteral("连接服务器超时（%1 秒）").arg(timeoutMs / 1000.0));
+        return ResultOf<HttpReply>::failure(
+            QStringLiteral("连接服务器超时（%1 秒）").arg(timeoutMs / 1000.0));
     // An error status is an answer; an error beside a success status is a transfer that broke off.
     if (error != QNetworkReply::NoError && answer.succeeded())
         return ResultOf<HttpReply>::failure(QStringLiteral("无法连接服务器：%1").arg(errorText));

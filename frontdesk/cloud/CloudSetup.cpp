@@ -366,7 +366,8 @@ void TCloudSetup::UpdateWebshop()
     if (!row || !row->pwd.isEmpty())
         return;
     if (row->exists) {
-        (void)ExecSql(QStringLiteral("update webserv set WebshopName = ? where zj = ?"), {GstrWebshopName, row->zj});
+        (void)ExecSql(QStringLiteral("update webserv set WebshopName = ? where zj = ?"),
+                      {GstrWebshopName, row->zj});
         return;
     }
     // Only the main machine keeps the web-shop password.
@@ -378,9 +379,9 @@ void TCloudSetup::UpdateWebshop()
 }
 
 SetupOutcome TCloudSetup::completeLogin(Road road, const std::optional<TableReplacement>& workstations,
-                                        const QString& appName, const QString& appPwd, const QString& loginName,
-                                        const QString& branchPwd, const QString& machineNo,
-                                        const QString& versionToWrite)
+                                        const QString& appName, const QString& appPwd,
+                                        const QString& loginName, const QString& branchPwd,
+                                        const QString& machineNo, const QString& versionToWrite)
 {
     QCoreApplication::processEvents();
     serverInfo(QStringLiteral("设置参数成功,开始下载后台数据..."));
@@ -514,7 +515,8 @@ SetupOutcome TCloudSetup::ContinueRegistration(const QString& loginName, const Q
             return {SetupOutcome::Kind::Cancelled, QString()};
         return {SetupOutcome::Kind::LoginFailed, loginFailedText(message), resultCode};
     }
-    return completeLogin(Road::Registration, std::nullopt, app, app, loginName, QString(), QString(), GstrVersionNo);
+    return completeLogin(Road::Registration, std::nullopt, app, app, loginName, QString(), QString(),
+                         GstrVersionNo);
 }
 
 SetupOutcome TCloudSetup::ApplyStoreLogin(const QString& appName, const QString& appPwd, const QString& storeCode,
@@ -532,7 +534,8 @@ SetupOutcome TCloudSetup::ApplyStoreLogin(const QString& appName, const QString&
         return {SetupOutcome::Kind::Refused, message};
     if (!ok)
         return {SetupOutcome::Kind::LoginFailed, loginFailedText(message)};
-    return completeLogin(Road::Store, std::nullopt, appName, appPwd, QString(), branchPwd, machineNo, QString());
+    return completeLogin(Road::Store, std::nullopt, appName, appPwd, QString(), branchPwd, machineNo,
+                         QString());
 }
 
 SetupOutcome TCloudSetup::MigrateOldCredentials()

@@ -1,9 +1,9 @@
 #pragma once
 
 // The configuration download: one routine per local table, each replacing the table's rows with the cloud's,
-// so a failed or unreadable reply leaves the old rows in place. A reply is fetched, read and typed whole before
-// anything local changes; the rows are then written in one short transaction, never while a call runs. The
-// reason of a failure is left in GstrLastMessage.
+// so a failed or unreadable reply leaves the old rows in place. A reply is fetched, read and typed whole
+// before anything local changes; the rows are then written in one short transaction, never while a call runs.
+// The reason of a failure is left in GstrLastMessage.
 
 #include "Result.h"
 #include "transferInfoService.h"
@@ -37,8 +37,8 @@ public:
     Rows extraRows;
 };
 
-// The cloud's rows for one configuration method (zzflConfig, spConfig, workstationInfo ...): nothing is written.
-// A failure carries the reason (empty for an empty reply).
+// The cloud's rows for one configuration method (zzflConfig, spConfig, workstationInfo ...): nothing is
+// written. A failure carries the reason (empty for an empty reply).
 [[nodiscard]] ResultOf<TableReplacement> FetchConfigTable(TTransferInfoService& rio, const QString& method);
 
 [[nodiscard]] bool UpDbdatazzflConfig(TTransferInfoService& rio);
@@ -92,7 +92,8 @@ struct StoreConfiguration
 
 // Fetches the 21 steps in order, writing nothing. progress is called before each step (with its index); stop,
 // when it returns true before a step, ends the sequence quietly.
-StoreConfiguration FetchStoreConfiguration(TTransferInfoService& rio, const std::function<void(int)>& progress = {},
+StoreConfiguration FetchStoreConfiguration(TTransferInfoService& rio,
+                                           const std::function<void(int)>& progress = {},
                                            const std::function<bool()>& stop = {});
 // Fetches the steps, then writes the tables that arrived in one transaction. Leaves the failure text (or the
 // write's) in GstrLastMessage; empty when every step succeeded.

@@ -451,9 +451,9 @@ Result TStartupChecks::ProcessSelfUpgrade()
     const QString running = localStamp(FrontDeskImage);
     if (m_frontDeskStamp.isEmpty() || !(m_frontDeskStamp > running)) {
         removeWithSignature(download);
-        return Result::failure(QStringLiteral("下载的主程序（%1）不比正在运行的（%2）新，不予安装")
-                                   .arg(m_frontDeskStamp.isEmpty() ? QStringLiteral("版本不明") : m_frontDeskStamp,
-                                        running));
+        return Result::failure(
+            QStringLiteral("下载的主程序（%1）不比正在运行的（%2）新，不予安装")
+                .arg(m_frontDeskStamp.isEmpty() ? QStringLiteral("版本不明") : m_frontDeskStamp, running));
     }
 
     // A complete copy beside the program, then one rename over it: the program file is never missing or half

@@ -104,7 +104,10 @@ QString CloudValueText(const QJsonValue& value)
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // A JSON number without exponent: -?(0|[1-9][0-9]*)(\.[0-9]+)?
 bool isPlainNumber(QStringView token)

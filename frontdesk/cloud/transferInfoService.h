@@ -87,8 +87,8 @@ std::optional<CloudReply> ReadCloudReply(const QString& text);
 QString CloudMessageSoFar(const QString& text);
 // The values of a data array, each as text and trimmed.
 QStringList CloudTrimmedValues(const QJsonValue& data);
-// A JSON value as the system reads a value of a row: text as it is, numbers in their shortest form, null as "null".
-// The numbers of a reply read by ReadCloudReply are text already, digit for digit.
+// A JSON value as the system reads a value of a row: text as it is, numbers in their shortest form, null as
+// "null". The numbers of a reply read by ReadCloudReply are text already, digit for digit.
 QString CloudValueText(const QJsonValue& value);
 
 // The generic callers: true when the call went through; the reply (or the failure's reason) comes back in aResult.

@@ -55,10 +55,10 @@ TEST(CloudReplyTest, NumbersKeepEveryDigit)
     EXPECT_EQ(reply->result, QStringLiteral("0"));
     EXPECT_EQ(CloudTrimmedValues(reply->data),
               (QStringList{QStringLiteral("201507201234567891"), QStringLiteral("1234567890123.4567"),
-                           QStringLiteral("12.5"), QStringLiteral("0"), QStringLiteral("28"), QStringLiteral("-12"),
-                           QStringLiteral("1500"), QStringLiteral("007"), QStringLiteral("a\"1,2"),
-                           QStringLiteral("[\"9007199254740993\"]"), QStringLiteral("true"),
-                           QStringLiteral("null")}));
+                           QStringLiteral("12.5"), QStringLiteral("0"), QStringLiteral("28"),
+                           QStringLiteral("-12"), QStringLiteral("1500"), QStringLiteral("007"),
+                           QStringLiteral("a\"1,2"), QStringLiteral("[\"9007199254740993\"]"),
+                           QStringLiteral("true"), QStringLiteral("null")}));
     // Money read from such a text is exact.
     EXPECT_EQ(Currency::parse(CloudValueText(reply->data.toArray().at(1)))->units(), 12345678901234567);
     EXPECT_EQ(CloudMessageSoFar(QStringLiteral(R"({"message":201507201234567891,"data":)")), QString());

@@ -1,9 +1,9 @@
 #include "CloudSetup.h"
 #include "untIniFrm.h"
 
-#include "GlobalVal.h"
 #include "CloudShopDb.h"
 #include "DbConnection.h"
+#include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
@@ -410,8 +410,9 @@ public:
             return;
         m_db = opened.value();
         QSqlQuery noWaiting(m_db);
-        EXPECT_TRUE(noWaiting.exec(target.engine == DbEngine::SQLite ? QStringLiteral("PRAGMA busy_timeout = 0")
-                                                                     : QStringLiteral("SET lock_timeout = '100ms'")));
+        EXPECT_TRUE(noWaiting.exec(target.engine == DbEngine::SQLite
+                                       ? QStringLiteral("PRAGMA busy_timeout = 0")
+                                       : QStringLiteral("SET lock_timeout = '100ms'")));
         QObject::connect(&m_timer, &QTimer::timeout, [this] { write(); });
         m_timer.start(40);
     }
@@ -450,7 +451,8 @@ TEST_P(CloudSetupTest, NoTransactionIsOpenWhileTheCloudIsAsked)
         SetupOutcome::Kind outcome;
         const char* message;
     } cases[] = {
-        {"account", R"({"reset":true,"slow":{"workstationInfo":300,"userLoginNew":300,"tcConfig":300,"getCompany":300}})",
+        {"account",
+         R"({"reset":true,"slow":{"workstationInfo":300,"userLoginNew":300,"tcConfig":300,"getCompany":300}})",
          SetupOutcome::Kind::Done, ""},
         {"store", R"({"reset":true,"slow":{"storeLogin":300,"tcConfig":300,"getCompany":300}})",
          SetupOutcome::Kind::Done, ""},
@@ -463,7 +465,8 @@ TEST_P(CloudSetupTest, NoTransactionIsOpenWhileTheCloudIsAsked)
         ASSERT_TRUE(ExecSql(QStringLiteral("delete from sp")));
         ASSERT_TRUE(ExecSql(QStringLiteral("delete from zzgl")));
         ASSERT_TRUE(ExecSql(QStringLiteral("update fd set BranchNo = ?"), {QStringLiteral("before")}));
-        ASSERT_TRUE(InsertRecord(QStringLiteral("sp"), {QStringLiteral("ProductNo")}, {QStringLiteral("mine")}));
+        ASSERT_TRUE(
+            InsertRecord(QStringLiteral("sp"), {QStringLiteral("ProductNo")}, {QStringLiteral("mine")}));
         ASSERT_TRUE(cloud.control(c.control));
         cloud.useAsCloud(3000);
         const QByteArray before = folder.read(QStringLiteral("sn.ini"));
@@ -477,9 +480,9 @@ TEST_P(CloudSetupTest, NoTransactionIsOpenWhileTheCloudIsAsked)
             outcome = qstrcmp(c.road, "store") == 0
                           ? setup.ApplyStoreLogin(app, app, QStringLiteral("8800002"), QString(),
                                                   QStringLiteral("bj8888"), QStringLiteral("001"))
-                          : setup.ApplyCloudLogin(app, app, QStringLiteral("13800138000"),
-                                                  QStringLiteral("laojiefang"), CloudPasswordMd5(QStringLiteral("ljf123456")),
-                                                  QStringLiteral("8800001"));
+                          : setup.ApplyCloudLogin(
+                                app, app, QStringLiteral("13800138000"), QStringLiteral("laojiefang"),
+                                CloudPasswordMd5(QStringLiteral("ljf123456")), QStringLiteral("8800001"));
             EXPECT_TRUE(other.failures.isEmpty()) << other.failures.join(u'\n').toStdString();
             EXPECT_GE(other.writes, 5); // it really wrote while the calls ran
             writes = other.writes;

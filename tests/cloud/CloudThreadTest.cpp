@@ -115,8 +115,9 @@ TEST_F(CloudThreadTest, AMemberReplyNeverReachesTheTrace)
     QDir(folder.path()).mkdir(QStringLiteral("debug"));
     const QString member = QStringLiteral(
         R"({"result":"0","message":"查询成功","data":["V001","8800123","王小明","13912345678","E10ADC3949BA59AB"]})");
-    QJsonObject control{{QStringLiteral("reset"), true},
-                        {QStringLiteral("reply"), QJsonObject{{QStringLiteral("queryOnevipMember"), member}}}};
+    QJsonObject control{
+        {QStringLiteral("reset"), true},
+        {QStringLiteral("reply"), QJsonObject{{QStringLiteral("queryOnevipMember"), member}}}};
     ASSERT_TRUE(cloud.control(QJsonDocument(control).toJson()));
     TTransferInfoService rio;
     EXPECT_TRUE(IsVipCardRegistered(rio, QStringLiteral("8800123"), QString()));

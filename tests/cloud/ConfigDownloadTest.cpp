@@ -185,7 +185,8 @@ TEST_P(ConfigDownloadTest, LongNumbersArriveDigitForDigit)
     const QString row = QStringLiteral(
         R"([201507201234567891,"长号菜","","","份",38,38,34.2,14,9999,"热菜","","",6901234567890123,)"
         R"("是",1,"否",0,0,0,"经销","菜品","","","","","否","厨房打印机","80","","","","",0,0,0,0,""])");
-    const QString reply = QStringLiteral(R"({"result":"0","message":"ok","data":[)") + row + QStringLiteral("]}");
+    const QString reply =
+        QStringLiteral(R"({"result":"0","message":"ok","data":[)") + row + QStringLiteral("]}");
     QJsonObject control{{QStringLiteral("reset"), true},
                         {QStringLiteral("reply"), QJsonObject{{QStringLiteral("spConfig"), reply}}}};
     ASSERT_TRUE(cloud.control(QJsonDocument(control).toJson()));
@@ -201,7 +202,8 @@ TEST_P(ConfigDownloadTest, TheTraceHoldsNoPasswordOfARowItCouldNotTake)
 {
     QDir(folder.path()).mkdir(QStringLiteral("debug"));
     const QString digest = QStringLiteral("E10ADC3949BA59ABBE56E057F20F883E");
-    // The cashiers', waiters' and users' rows carry the digest third; each reply is refused or cannot be taken.
+    // The cashiers', waiters' and users' rows carry the digest third; each reply is refused or cannot be
+    // taken.
     const QString row = QStringLiteral(R"(["001","张丽","%1","x"])").arg(digest);
     const QStringList replies = {
         QStringLiteral(R"({"result":"1","message":"门店不存在","data":[%1]})").arg(row),

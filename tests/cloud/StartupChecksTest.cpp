@@ -356,7 +356,8 @@ TEST_F(StartupChecksTest, AnUpdateListWithoutTheMakersSignatureIsNotRead)
     serve(QStringLiteral("report/fkd80.fr3"), "new fkd80");
     // A real signature of the list as it was before it was changed on the way.
     publish(QStringLiteral("201601011200"), {});
-    auto earlier = HttpExchange(address(QStringLiteral("QuennelUpData.ini.sig")), QByteArray(), QByteArray(), 5000);
+    auto earlier =
+        HttpExchange(address(QStringLiteral("QuennelUpData.ini.sig")), QByteArray(), QByteArray(), 5000);
     ASSERT_TRUE(earlier.ok()) << earlier.message().toStdString();
     publish(QStringLiteral("201601011200"),
             {entry(QStringLiteral("report\\fkd80.fr3"), QStringLiteral("201601011200"),
@@ -402,7 +403,8 @@ TEST_F(StartupChecksTest, AnEmptyListAsTheDemoShopServesItOffersNothing)
         EXPECT_TRUE(GstrlDownFiles.isEmpty());
         EXPECT_FALSE(program.read(QStringLiteral("debug/debugdownfile.txt")).contains("更新列表不予采用"));
     }
-    // The demo's stand-in has no signing key and the shop no public key: the list is refused, the start goes on.
+    // The demo's stand-in has no signing key and the shop no public key: the list is refused, the start goes
+    // on.
     LocalCloud demo({QStringLiteral("--updates"), updates.path()});
     ASSERT_TRUE(demo.running());
     demo.useAsCloud();

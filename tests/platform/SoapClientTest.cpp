@@ -54,9 +54,10 @@ private:
             const QByteArray target = head.split(' ').value(1);
             const auto it = m_answers.constFind(QString::fromLatin1(target));
             const Answer a = it == m_answers.constEnd() ? Answer{404, "no such path"} : *it;
-            socket->write("HTTP/1.1 " + QByteArray::number(a.status) + " Canned\r\nContent-Type: text/xml\r\n"
-                          "Content-Length: " + QByteArray::number(a.body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + a.body);
+            socket->write("HTTP/1.1 " + QByteArray::number(a.status) +
+                          " Canned\r\nContent-Type: text/xml\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
             socket->disconnectFromHost();
         });
     }
@@ -97,7 +98,8 @@ TEST(HttpExchangeTest, ASoapCallFailsOnAnErrorStatusUnlessTheServerSentItsFault)
     server.answer(QStringLiteral("/svc?wsdl"), 200,
                   Soap::buildWsdl(QStringLiteral("svc"), ns, server.url(QStringLiteral("/svc")),
                                   {{QStringLiteral("m"), {QStringLiteral("a")}, {}}}));
-    const QByteArray response = Soap::buildResponse(ns, QStringLiteral("m"), QStringLiteral("{\"result\":\"0\"}"));
+    const QByteArray response =
+        Soap::buildResponse(ns, QStringLiteral("m"), QStringLiteral("{\"result\":\"0\"}"));
     struct Case
     {
         int status;
@@ -130,9 +132,10 @@ TEST(HttpExchangeTest, AServiceDescriptionUnderAnErrorStatusIsRefused)
 {
     CannedServer server;
     server.answer(QStringLiteral("/svc?wsdl"), 500,
-                  Soap::buildWsdl(QStringLiteral("svc"), QStringLiteral("urn:test"), server.url(QStringLiteral("/svc")),
-                                  {{QStringLiteral("m"), {}, {}}}));
-    server.answer(QStringLiteral("/svc"), 200, Soap::buildResponse(QStringLiteral("urn:test"), QStringLiteral("m"), QStringLiteral("x")));
+                  Soap::buildWsdl(QStringLiteral("svc"), QStringLiteral("urn:test"),
+                                  server.url(QStringLiteral("/svc")), {{QStringLiteral("m"), {}, {}}}));
+    server.answer(QStringLiteral("/svc"), 200,
+                  Soap::buildResponse(QStringLiteral("urn:test"), QStringLiteral("m"), QStringLiteral("x")));
     SoapClient client(5000);
     client.setWsdlLocation(server.url(QStringLiteral("/svc?wsdl")));
     auto got = client.call(QStringLiteral("m"), {});
