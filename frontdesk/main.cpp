@@ -1,4 +1,5 @@
 #include "GlobalVal.h"
+#include "ProcessControl.h"
 #include "ProgramBlock.h"
 #include "untPublicConst.h"
 
@@ -6,6 +7,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything creates a file: the shop's data and traces are the owner's alone.
+    ProcessControl::restrictNewFilesToOwner();
     QApplication app(argc, argv);
     InitPublicConst();
     const int code = RunProgramBlock();

@@ -2,8 +2,9 @@
 
 // The cloud's update folder as the stand-in serves it: the files of a folder under /uploadfiles/, each file X
 // also as X.sig, its detached Ed25519 signature (base64 text) made on the fly with the signing key given to
-// the stand-in. A X.sig lying in the folder is served as it is. Files can be marked to be cut short (half the
-// bytes under the full Content-Length), as a dropped connection would leave them.
+// the stand-in; the update list QuennelUpData.ini is signed so too, also when it is empty, so the list the
+// front desk reads is the one served. A X.sig lying in the folder is served as it is. Files can be marked to
+// be cut short (half the bytes under the full Content-Length), as a dropped connection would leave them.
 
 #include "Result.h"
 

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -116,6 +117,11 @@ QList<qint64> processesNamed(const QString& fileName)
     }
     ::closedir(proc);
     return found;
+}
+
+unsigned restrictNewFilesToOwner()
+{
+    return ::umask(077);
 }
 
 } // namespace ProcessControl

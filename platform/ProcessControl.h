@@ -27,6 +27,10 @@ void DelayWithMessages(int ms);
 
 namespace ProcessControl {
 
+// From now on every file and folder the process creates is its owner's alone (umask 077): the database with
+// its WAL and SHM files, the trace logs, the scripts. Gives the mask that was set before.
+unsigned restrictNewFilesToOwner();
+
 // The file name of the process's executable; empty for a process that is gone, a zombie, a kernel thread or
 // one whose executable this user may not read.
 QString executableName(qint64 pid);

@@ -16,7 +16,14 @@ QHash<QString, Soap::ServiceInfo> g_descriptions;
 
 } // namespace
 
-ResultOf<QByteArray> HttpExchange(const QString& url, const QByteArray& body, const QByteArray& contentType,
+QString HttpReply::statusText() const
+{
+    return QStringLiteral("服务器返回错误：HTTP %1%2")
+        .arg(status)
+        .arg(reason.isEmpty() ? QString() : u' ' + reason);
+}
+
+ResultOf<HttpReply> HttpRoundTrip(const QString& url, const QByteArray& body, const QByteArray& contentType,
                                   int timeoutMs)
 {
     QNetworkAccessManager manager;
@@ -43,17 +50,31 @@ ResultOf<QByteArray> HttpExchange(const QString& url, const QByteArray& body, co
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
-    const QByteArray data = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    HttpReply answer;
+    answer.body = reply->readAll();
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const auto error = reply->error();
     const QString errorText = reply->errorString();
     reply->deleteLater();
     if (timedOut)
-        return ResultOf<QByteArray>::failure(QStringLiteral("连接服务器超时（%1 秒）").arg(timeoutMs / 1000.0));
-    // A SOAP fault comes with status 500 and a body worth reading.
-    if (error != QNetworkReply::NoError && !(status == 500 && !data.isEmpty()))
-        return ResultOf<QByteArray>::failure(QStringLiteral("无法连接服务器：%1").arg(errorText));
-    return data;
+        return ResultOf<HttpReply>::failure(
+            QStringLiteral("连接服务器超时（%1 秒）").arg(timeoutMs / 1000.0));
+    // An error status is an answer; an error beside a success status is a transfer that broke off.
+    if (error != QNetworkReply::NoError && answer.succeeded())
+        return ResultOf<HttpReply>::failure(QStringLiteral("无法连接服务器：%1").arg(errorText));
+    return answer;
+}
+
+ResultOf<QByteArray> HttpExchange(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                                  int timeoutMs)
+{
+    auto reply = HttpRoundTrip(url, body, contentType, timeoutMs);
+    if (!reply)
+        return reply.result();
+    if (!reply.value().succeeded())
+        return ResultOf<QByteArray>::failure(reply.value().statusText());
+    return reply.value().body;
 }
 
 SoapClient::SoapClient(int timeoutMs) : m_timeoutMs(timeoutMs) {}
@@ -93,8 +114,15 @@ ResultOf<QString> SoapClient::call(const QString& method, const QList<Soap::Para
     if (!service)
         return service.result();
     const QByteArray request = Soap::buildRequest(service.value().ns, method, params);
-    auto reply = HttpExchange(service.value().endpoint, request, "text/xml; charset=utf-8", m_timeoutMs);
+    auto reply = HttpRoundTrip(service.value().endpoint, request, "text/xml; charset=utf-8", m_timeoutMs);
     if (!reply)
         return reply.result();
-    return Soap::parseResponse(reply.value());
+    // A service reports its fault with status 500; any other body under an error status is no answer.
+    if (!reply.value().succeeded()) {
+        if (reply.value().status == 500)
+            if (auto fault = Soap::parseFault(reply.value().body))
+                return ResultOf<QString>::failure(*fault);
+        return ResultOf<QString>::failure(reply.value().statusText());
+    }
+    return Soap::parseResponse(reply.value().body);
 }

@@ -35,6 +35,22 @@ private:
     int m_timeoutMs;
 };
 
-// One blocking HTTP exchange, bounded in time: the body of the reply, or the reason it failed.
+// What a server answered.
+struct HttpReply
+{
+    int status = 0; // the HTTP status; 0 for a scheme without one
+    QString reason; // the status line's text
+    QByteArray body;
+
+    bool succeeded() const { return status == 0 || (status >= 200 && status <= 299); }
+    // The failure text of a reply that did not succeed: it names the status.
+    QString statusText() const;
+};
+
+// One blocking HTTP exchange (a GET when body is null, else a POST), bounded in time: whatever the server
+// answered, with any status, or the reason no whole answer came.
+ResultOf<HttpReply> HttpRoundTrip(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                                  int timeoutMs);
+// The same, for a caller that wants data: the body of a 2xx reply; any other status is a failure naming it.
 ResultOf<QByteArray> HttpExchange(const QString& url, const QByteArray& body, const QByteArray& contentType,
                                   int timeoutMs);

@@ -57,6 +57,19 @@ QString xmlError(const QXmlStreamReader& xml)
     return QStringLiteral("SOAP 报文无法解析：%1").arg(xml.errorString());
 }
 
+// The fault string of the Fault element the reader is on.
+QString faultText(QXmlStreamReader& xml)
+{
+    QString fault;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"faultstring")
+            fault = elementText(xml);
+        else
+            xml.skipCurrentElement();
+    }
+    return fault.isEmpty() ? QStringLiteral("SOAP 服务返回错误") : fault;
+}
+
 } // namespace
 
 QByteArray buildRequest(const QString& ns, const QString& method, const QList<Param>& params)
@@ -131,22 +144,22 @@ ResultOf<QString> parseResponse(const QByteArray& bytes)
     QXmlStreamReader xml(bytes);
     if (!enterBody(xml))
         return ResultOf<QString>::failure(xml.hasError() ? xmlError(xml) : QStringLiteral("SOAP 应答中没有内容"));
-    if (xml.name() == u"Fault") {
-        QString fault;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == u"faultstring")
-                fault = elementText(xml);
-            else
-                xml.skipCurrentElement();
-        }
-        return ResultOf<QString>::failure(fault.isEmpty() ? QStringLiteral("SOAP 服务返回错误") : fault);
-    }
+    if (xml.name() == u"Fault")
+        return ResultOf<QString>::failure(faultText(xml));
     if (!xml.readNextStartElement()) // a response without a part returns the empty text
         return xml.hasError() ? ResultOf<QString>::failure(xmlError(xml)) : ResultOf<QString>(QString());
     const QString text = elementText(xml);
     if (xml.hasError())
         return ResultOf<QString>::failure(xmlError(xml));
     return text;
+}
+
+std::optional<QString> parseFault(const QByteArray& bytes)
+{
+    QXmlStreamReader xml(bytes);
+    if (!enterBody(xml) || xml.name() != u"Fault")
+        return std::nullopt;
+    return faultText(xml);
 }
 
 QByteArray buildWsdl(const QString& service, const QString& ns, const QString& endpoint,

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace Soap {
 
 struct Param
@@ -33,6 +35,8 @@ QByteArray buildFault(const QString& faultCode, const QString& faultString);
 // The text of the first part of the operation's response element, whatever its name; a fault becomes a failure
 // with its fault string.
 ResultOf<QString> parseResponse(const QByteArray& xml);
+// The fault string when xml is a fault envelope; nothing for any other text.
+std::optional<QString> parseFault(const QByteArray& xml);
 
 // A WSDL 1.1 service description: a message pair per operation, the port type, an RPC/encoded SOAP binding over
 // HTTP in the target namespace (the envelopes above), and the service whose port names it at the endpoint.

@@ -225,7 +225,28 @@ QString MainWorkstationNo()
         .trimmed();
 }
 
+QString MainWorkstationNo(const TableReplacement& workstations)
+{
+    const QStringList serials = workstations.values(QStringLiteral("SerialNumber"));
+    const QStringList receiving = workstations.values(QStringLiteral("WebRecepEnable"));
+    for (qsizetype i = 0; i < serials.size(); ++i)
+        if (receiving.value(i) == u"是")
+            return serials[i].trimmed();
+    return serials.value(0).trimmed();
+}
+
 namespace {
+
+// The workstation refresh on its own, in one short transaction; true without one.
+bool writeWorkstations(const std::optional<TableReplacement>& workstations)
+{
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return false;
+    if (workstations && !workstations->write())
+        return false;
+    return transaction.value().commit().ok();
+}
 
 // The store identity row zj = 1, made when the shop database has none yet.
 bool writeStoreIdentity(const QString& branchPwd, const QString& machineNo, const QString& appName,
@@ -277,44 +298,76 @@ bool TCloudSetup::WaitEnterpriseLogin(const QString& appName, const QString& app
     return ok;
 }
 
-void TCloudSetup::DownloadStoreConfiguration()
+StoreConfiguration TCloudSetup::DownloadStoreConfiguration()
 {
     GstrLastMessage.clear();
     GstrAppName = InstallSettings::cloudAppValue();
     GstrAppPwd = InstallSettings::cloudAppValue();
     if (cancelled())
-        return;
+        return {};
     serverInfo(QStringLiteral("下载数据中..."));
     advance(4);
-    ::DownloadStoreConfiguration(
+    StoreConfiguration configuration = FetchStoreConfiguration(
         m_rio,
         [this](int step) {
             advance(step == 6 ? 8 : 4);
             QCoreApplication::processEvents();
         },
         [this] { return cancelled(); });
+    GstrLastMessage = configuration.failure;
     if (cancelled())
-        return;
+        return configuration;
     advance(4);
     if (m_hooks.finishBars)
         m_hooks.finishBars();
+    return configuration;
+}
+
+namespace {
+
+// The web-shop row: whether there is one, its key and its password.
+struct WebshopRow
+{
+    bool exists = false;
+    int zj = 0;
+    QString pwd;
+};
+
+std::optional<WebshopRow> readWebshopRow()
+{
+    auto rows = OpenQuery(QStringLiteral("select * from webserv where zj <> ? order by zj"), {0});
+    if (!rows)
+        return std::nullopt;
+    WebshopRow row;
+    row.exists = !rows.value()->isEmpty();
+    if (row.exists) {
+        row.pwd = rows.value()->fieldString(QStringLiteral("Pwd")).trimmed();
+        row.zj = rows.value()->fieldInteger(QStringLiteral("zj"));
+    }
+    return row;
+}
+
+} // namespace
+
+bool TCloudSetup::FetchWebshop()
+{
+    if (GstrWebshopSerialNumber.isEmpty())
+        return false;
+    const auto row = readWebshopRow();
+    if (!row || !row->pwd.isEmpty())
+        return false;
+    QString message;
+    return GetWebshopCompany(m_rio, GstrWebshopSerialNumber, message);
 }
 
 void TCloudSetup::UpdateWebshop()
 {
-    auto rows = OpenQuery(QStringLiteral("select * from webserv where zj <> ? order by zj"), {0});
-    if (!rows)
+    const auto row = readWebshopRow();
+    if (!row || !row->pwd.isEmpty())
         return;
-    const bool hasRow = !rows.value()->isEmpty();
-    const QString pwd = hasRow ? rows.value()->fieldString(QStringLiteral("Pwd")).trimmed() : QString();
-    const int zj = hasRow ? rows.value()->fieldInteger(QStringLiteral("zj")) : 0;
-    if (GstrWebshopSerialNumber.isEmpty() || !pwd.isEmpty())
-        return;
-    QString message;
-    if (!GetWebshopCompany(m_rio, GstrWebshopSerialNumber, message))
-        return;
-    if (hasRow) {
-        (void)ExecSql(QStringLiteral("update webserv set WebshopName = ? where zj = ?"), {GstrWebshopName, zj});
+    if (row->exists) {
+        (void)ExecSql(QStringLiteral("update webserv set WebshopName = ? where zj = ?"),
+                      {GstrWebshopName, row->zj});
         return;
     }
     // Only the main machine keeps the web-shop password.
@@ -325,10 +378,10 @@ void TCloudSetup::UpdateWebshop()
                         GstrMachineNo == u"001" ? GstrWebshopPwd : QString(), 0, 0, 1});
 }
 
-SetupOutcome TCloudSetup::completeLogin(Road road, std::optional<TransactionGuard>& transaction,
-                                        const QString& appName, const QString& appPwd, const QString& loginName,
-                                        const QString& branchPwd, const QString& machineNo,
-                                        const QString& versionToWrite)
+SetupOutcome TCloudSetup::completeLogin(Road road, const std::optional<TableReplacement>& workstations,
+                                        const QString& appName, const QString& appPwd,
+                                        const QString& loginName, const QString& branchPwd,
+                                        const QString& machineNo, const QString& versionToWrite)
 {
     QCoreApplication::processEvents();
     serverInfo(QStringLiteral("设置参数成功,开始下载后台数据..."));
@@ -338,26 +391,35 @@ SetupOutcome TCloudSetup::completeLogin(Road road, std::optional<TransactionGuar
     if (road == Road::Account)
         GstrCloudLoginName = loginName.trimmed();
     const QString machine = road == Road::Store ? machineNo : GstrMachineNo;
-
-    // The whole step is one transaction: the tables, the identity row and the web shop arrive together or not.
     if (!EnsureDataModule())
         return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(dbm ? dbm->failure() : QString())};
-    if (!transaction) {
-        auto begun = TransactionGuard::begin();
-        if (!begun)
-            return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(begun.message())};
-        transaction.emplace(std::move(begun.value()));
+
+    // Every reply of the step is fetched and typed first, with no transaction open.
+    const StoreConfiguration configuration = DownloadStoreConfiguration();
+    if (cancelled())
+        return {SetupOutcome::Kind::Cancelled, QString()};
+    if (!GstrLastMessage.isEmpty())
+        return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(GstrLastMessage)};
+    const bool webshopArrived = FetchWebshop();
+    if (cancelled())
+        return {SetupOutcome::Kind::Cancelled, QString()};
+
+    // Then the whole step is one short transaction: the tables, the identity row and the web shop together.
+    auto transaction = TransactionGuard::begin();
+    if (!transaction)
+        return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(transaction.message())};
+    if (workstations) {
+        if (Result written = workstations->write(); !written)
+            return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(written.message())};
     }
     if (!writeStoreIdentity(road == Road::Store ? ScrambleCredential(branchPwd) : QString(), machine, appName,
                             appPwd))
         return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(QStringLiteral("门店信息保存失败"))};
-    DownloadStoreConfiguration();
-    if (cancelled())
-        return {SetupOutcome::Kind::Cancelled, QString()};
-    UpdateWebshop();
-    if (!GstrLastMessage.isEmpty())
-        return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(GstrLastMessage)};
-    if (Result committed = transaction->commit(); !committed)
+    if (Result written = configuration.write(); !written)
+        return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(written.message())};
+    if (webshopArrived)
+        UpdateWebshop();
+    if (Result committed = transaction.value().commit(); !committed)
         return {SetupOutcome::Kind::DownloadFailed, downloadFailedText(committed.message())};
 
     // The credentials are stored only for a shop that is now configured.
@@ -389,17 +451,15 @@ SetupOutcome TCloudSetup::ApplyCloudLogin(const QString& appName, const QString&
 {
     EnsureDataModule();
     GstrWorkstationNo.clear();
-    // The workstation refresh belongs to the step: it is kept only when the step is.
-    std::optional<TransactionGuard> transaction;
-    if (DbConnection::mainOpen()) {
-        auto begun = TransactionGuard::begin();
-        if (begun)
-            transaction.emplace(std::move(begun.value()));
-    }
+    // The workstation refresh belongs to the step: it is written with it, or not at all.
+    std::optional<TableReplacement> workstations;
     if (!GstrStoreCode.isEmpty() && DbConnection::mainOpen()) {
-        if (!UpDbdataworkstationInfo(m_rio))
-            WriteCloudDebugLog(QStringLiteral("workstationInfo更新失败:") + GstrLastMessage);
-        GstrWorkstationNo = MainWorkstationNo();
+        auto fetched = FetchConfigTable(m_rio, QStringLiteral("workstationInfo"));
+        if (fetched)
+            workstations = std::move(fetched.value());
+        else
+            WriteCloudDebugLog(QStringLiteral("workstationInfo更新失败:") + fetched.message());
+        GstrWorkstationNo = workstations ? MainWorkstationNo(*workstations) : MainWorkstationNo();
     }
     FstrPwdMd5 = password;
     QString message;
@@ -414,7 +474,7 @@ SetupOutcome TCloudSetup::ApplyCloudLogin(const QString& appName, const QString&
         if (FboolhaveDb && !GstrWorkstationNo.isEmpty()) {
             const bool ok = WaitEnterpriseLogin(appName, appPwd, enterpriseNo, loginName, password, storeCode,
                                                 message, resultCode);
-            if (ok && transaction && transaction->commit()) {
+            if (ok && writeWorkstations(workstations)) {
                 SnIni().writeString(Setings, key("htcode"), GstrMachineNo);
                 SnIni().writeString(Setings, key("Agent"), ScrambleCredential(GstrAgent));
             }
@@ -432,7 +492,7 @@ SetupOutcome TCloudSetup::ApplyCloudLogin(const QString& appName, const QString&
             return {SetupOutcome::Kind::Cancelled, QString()};
         return {SetupOutcome::Kind::LoginFailed, loginFailedText(message), resultCode};
     }
-    return completeLogin(Road::Account, transaction, appName, appPwd, loginName, QString(), QString(),
+    return completeLogin(Road::Account, workstations, appName, appPwd, loginName, QString(), QString(),
                          versionToWrite);
 }
 
@@ -455,8 +515,8 @@ SetupOutcome TCloudSetup::ContinueRegistration(const QString& loginName, const Q
             return {SetupOutcome::Kind::Cancelled, QString()};
         return {SetupOutcome::Kind::LoginFailed, loginFailedText(message), resultCode};
     }
-    std::optional<TransactionGuard> transaction;
-    return completeLogin(Road::Registration, transaction, app, app, loginName, QString(), QString(), GstrVersionNo);
+    return completeLogin(Road::Registration, std::nullopt, app, app, loginName, QString(), QString(),
+                         GstrVersionNo);
 }
 
 SetupOutcome TCloudSetup::ApplyStoreLogin(const QString& appName, const QString& appPwd, const QString& storeCode,
@@ -474,8 +534,8 @@ SetupOutcome TCloudSetup::ApplyStoreLogin(const QString& appName, const QString&
         return {SetupOutcome::Kind::Refused, message};
     if (!ok)
         return {SetupOutcome::Kind::LoginFailed, loginFailedText(message)};
-    std::optional<TransactionGuard> transaction;
-    return completeLogin(Road::Store, transaction, appName, appPwd, QString(), branchPwd, machineNo, QString());
+    return completeLogin(Road::Store, std::nullopt, appName, appPwd, QString(), branchPwd, machineNo,
+                         QString());
 }
 
 SetupOutcome TCloudSetup::MigrateOldCredentials()

@@ -1,13 +1,16 @@
 #pragma once
 
-// The first-run set-up without its window: the stored cloud identity in sn.ini, the decision whether the set-up
-// form is shown, the registration input rules, the address lists of report/js.txt, and the logins that turn a
-// cloud account into a configured front desk (login, configuration download, store identity, web shop).
+// The first-run set-up without its window: the stored cloud identity in sn.ini, the decision whether the
+// set-up form is shown, the registration input rules, the address lists of report/js.txt, and the logins that
+// turn a cloud account into a configured front desk (login, configuration download, store identity, web
+// shop).
 //
-// A login and its download are one step: the shop database changes in one transaction that is committed only
-// when everything succeeded, and sn.ini receives the credentials only after that commit. A failed, refused or
-// abandoned step leaves both as they were.
+// A login and its download are one step: every reply is fetched and typed first, then the shop database
+// changes in one short transaction (no cloud call runs inside it) that is committed only when everything
+// succeeded, and sn.ini receives the credentials only after that commit. A failed, refused or abandoned step
+// leaves both as they were.
 
+#include "ConfigDownload.h"
 #include "transferInfoService.h"
 #include "untDataBase.h"
 
@@ -196,9 +199,13 @@ public:
     bool WaitEnterpriseLogin(const QString& appName, const QString& appPwd, const QString& enterpriseNo,
                              const QString& loginName, const QString& password, const QString& storeCode,
                              QString& message, int& resultCode);
-    // Downloads the store's tables in their order, with the form's progress; the error text is GstrLastMessage.
-    void DownloadStoreConfiguration();
-    // Creates or completes the web-shop row after a download.
+    // Fetches the store's tables in their order, with the form's progress; nothing is written yet. The error
+    // text is GstrLastMessage.
+    StoreConfiguration DownloadStoreConfiguration();
+    // Asks the cloud for the web shop when the shop has its serial number and no web-shop row with a
+    // password; true when the company arrived (GstrWebshopName, GstrWebshopPwd).
+    bool FetchWebshop();
+    // Creates or completes the web-shop row with what FetchWebshop received; joins the caller's transaction.
     void UpdateWebshop();
 
     QString FstrPwdMd5;
@@ -206,10 +213,12 @@ public:
 
 private:
     enum class Road { Account, Registration, Store };
-    // Stores the identity, downloads and commits the step's transaction, then writes sn.ini.
-    SetupOutcome completeLogin(Road road, std::optional<TransactionGuard>& transaction, const QString& appName,
-                               const QString& appPwd, const QString& loginName, const QString& branchPwd,
-                               const QString& machineNo, const QString& versionToWrite);
+    // Fetches the configuration and the web shop, then writes them with the workstation refresh and the
+    // identity in one short transaction, then sn.ini.
+    SetupOutcome completeLogin(Road road, const std::optional<TableReplacement>& workstations,
+                               const QString& appName, const QString& appPwd, const QString& loginName,
+                               const QString& branchPwd, const QString& machineNo,
+                               const QString& versionToWrite);
     bool cancelled() const { return m_hooks.cancelled && m_hooks.cancelled(); }
     void advance(int by) const
     {
@@ -230,6 +239,8 @@ private:
 bool EnsureDataModule();
 // The serial number of the main workstation: the first gzz row receiving online orders, else the first row.
 QString MainWorkstationNo();
+// The same among fetched workstation rows that are not written yet.
+QString MainWorkstationNo(const TableReplacement& workstations);
 
 // The registration road's cloud calls, each on its worker thread and awaited with the window responsive.
 struct CloudAnswer

@@ -117,8 +117,11 @@ bool IsVipCardRegistered(TTransferInfoService& rio, const QString& aCardNo, cons
         return true;
     }
     WriteCloudDebugLog(QStringLiteral("CardNo:") + aCardNo + u',' + aVipNo);
-    WriteCloudDebugLog(reply);
     const auto parsed = ReadCloudReply(reply);
+    // The member record is the member's own: only the outcome is traced.
+    WriteCloudDebugLog(parsed ? QStringLiteral("queryOnevipMember result:") + parsed->result +
+                                    QStringLiteral(" message:") + parsed->message
+                              : QStringLiteral("queryOnevipMember 返回数据无法读取"));
     return !(parsed && parsed->result == u"1");
 }
 

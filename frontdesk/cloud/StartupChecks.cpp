@@ -298,6 +298,19 @@ bool TStartupChecks::LinkRemoteServer()
     return !text.value().trimmed().isEmpty();
 }
 
+Result TStartupChecks::verifyList(const QString& listUrl, const QString& publicKey) const
+{
+    const QString list = m_tempDir + ListName;
+    const QString signature = UpdateSignature::signaturePath(list);
+    auto fetched =
+        HttpExchange(UpdateSignature::signaturePath(listUrl), QByteArray(), QByteArray(), GintHttpTimeoutMs);
+    if (!fetched)
+        return Result::failure(QStringLiteral("无法下载签名：") + fetched.message());
+    if (!saveFile(signature, fetched.value()))
+        return Result::failure(QStringLiteral("无法保存签名：") + signature);
+    return VerifyUpdateFile(list, signature, publicKey);
+}
+
 QString TStartupChecks::localStamp(const QString& fileName) const
 {
     QString builtIn;
@@ -341,10 +354,17 @@ void TStartupChecks::VersionDelections()
     status(QStringLiteral("正在进行文件版本检测...."));
     trace(1);
     const IniFile FIniSettings(m_programDir + QStringLiteral("sn.ini"));
-    auto list =
-        HttpExchange(UpdateFolderUrl(FIniSettings) + ListName, QByteArray(), QByteArray(), GintHttpTimeoutMs);
+    const QString publicKey = UpdatePublicKeySetting(FIniSettings);
+    const QString listUrl = UpdateFolderUrl(FIniSettings) + ListName;
+    auto list = HttpExchange(listUrl, QByteArray(), QByteArray(), GintHttpTimeoutMs);
     if (!list || !saveFile(m_tempDir + ListName, list.value())) {
         trace(2, list ? QStringLiteral("无法保存更新列表") : list.message());
+        return;
+    }
+    // The list names the files and their stamps: it is taken only with the maker's signature, like the files.
+    if (Result checked = verifyList(listUrl, publicKey); !checked) {
+        removeWithSignature(m_tempDir + ListName);
+        trace(2, QStringLiteral("更新列表不予采用：") + checked.message());
         return;
     }
     trace(3);
@@ -356,7 +376,6 @@ void TStartupChecks::VersionDelections()
         trace(4, reason);
     refused += reading.refused;
 
-    const QString publicKey = UpdatePublicKeySetting(FIniSettings);
     bool frontDeskWaiting = false;
     bool lastNewer = false;
     QString lastStamp;
@@ -428,6 +447,14 @@ Result TStartupChecks::ProcessSelfUpgrade()
     const IniFile FIniSettings(m_programDir + QStringLiteral("sn.ini"));
     if (Result checked = VerifyOrDiscardUpdateFile(download, UpdatePublicKeySetting(FIniSettings)); !checked)
         return checked;
+    // Never a front desk older than the running one, nor one the signed list did not offer as newer.
+    const QString running = localStamp(FrontDeskImage);
+    if (m_frontDeskStamp.isEmpty() || !(m_frontDeskStamp > running)) {
+        removeWithSignature(download);
+        return Result::failure(
+            QStringLiteral("下载的主程序（%1）不比正在运行的（%2）新，不予安装")
+                .arg(m_frontDeskStamp.isEmpty() ? QStringLiteral("版本不明") : m_frontDeskStamp, running));
+    }
 
     // A complete copy beside the program, then one rename over it: the program file is never missing or half
     // written, and the running process keeps its own.

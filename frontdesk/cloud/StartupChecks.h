@@ -3,9 +3,12 @@
 // The start-up checks of the front desk without their window: the local files, the cloud's update folder, the
 // update list and the files it names, the self-update and the restart.
 //
+// The update list is read only with a valid signature by the maker's key beside it (QuennelUpData.ini.sig); a
+// list without one is refused with a line in the trace, and the start goes on as when no update is offered.
 // Update files are installed only with a valid signature by the maker's key, by an atomic rename over the old
-// file (the old one is never deleted first), and only inside the program folder. The stamp of each installed
-// file is remembered in report/water.ini [UpdateStamps], so an installed file is not fetched again.
+// file (the old one is never deleted first), and only inside the program folder; a front desk only when the
+// signed list offers it as newer than the running one. The stamp of each installed file is remembered in
+// report/water.ini [UpdateStamps], so an installed file is not fetched again.
 
 #include "Result.h"
 
@@ -92,8 +95,9 @@ public:
     // Reads the update list, installs what an earlier run downloaded, queues newer files in GstrlDownFiles.
     void VersionDelections();
 
-    // Puts the downloaded front desk in place (verified again, atomic rename) and starts the script that
-    // waits for this process to end and starts the new program.
+    // Puts the downloaded front desk in place (verified again, newer than the running one by the list's
+    // stamp, atomic rename) and starts the script that waits for this process to end and starts the new
+    // program.
     Result ProcessSelfUpgrade();
     // Starts the script that waits for this process to end and starts the program again.
     Result restart();
@@ -109,6 +113,8 @@ private:
     void pause(int ms);
     void trace(int step, const QString& detail = {}) const;
     QString localStamp(const QString& fileName) const;
+    // Fetches the signature of the update list saved in the temporary folder and checks it.
+    Result verifyList(const QString& listUrl, const QString& publicKey) const;
     bool installFile(const QString& from, const QString& key, const QString& stamp);
     Result writeScript(const QString& name, const QStringList& body);
 

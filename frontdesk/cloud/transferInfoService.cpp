@@ -102,9 +102,97 @@ QString CloudValueText(const QJsonValue& value)
     }
 }
 
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A JSON number without exponent: -?(0|[1-9][0-9]*)(\.[0-9]+)?
+bool isPlainNumber(QStringView token)
+{
+    qsizetype i = token.startsWith(u'-') ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < token.size() && isDigit(token[i]))
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && token[intStart] == u'0'))
+        return false;
+    if (i == token.size())
+        return true;
+    if (token[i] != u'.' || i + 1 == token.size())
+        return false;
+    for (++i; i < token.size(); ++i)
+        if (!isDigit(token[i]))
+            return false;
+    return true;
+}
+
+// The same value in its shortest plain form: no trailing zeros of the fraction, every other digit kept.
+QString shortestDecimal(QStringView token)
+{
+    QString text = token.toString();
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+// The reply with every number written without exponent turned into a string of its digits: QJsonValue keeps a
+// number only as a double, which holds 15 digits, and order and card numbers are longer. Numbers with an
+// exponent, and anything that is no JSON number, stay as they are.
+QByteArray numbersAsText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (inString) {
+            out += c;
+            if (c == u'\\' && i + 1 < text.size()) {
+                out += text[i + 1];
+                i += 2;
+                continue;
+            }
+            inString = c != u'"';
+            ++i;
+            continue;
+        }
+        if (c == u'-' || isDigit(c)) {
+            qsizetype end = i + 1;
+            while (end < text.size() && (isDigit(text[end]) || QStringView(u"+-.eE").contains(text[end])))
+                ++end;
+            const QStringView token = QStringView(text).mid(i, end - i);
+            if (isPlainNumber(token))
+                out += u'"' + shortestDecimal(token) + u'"';
+            else
+                out += token;
+            i = end;
+            continue;
+        }
+        inString = c == u'"';
+        out += c;
+        ++i;
+    }
+    return out.toUtf8();
+}
+
+// Every reply is read through here, so that its numbers keep their digits.
+QJsonDocument parseCloudJson(const QString& text, QJsonParseError* error = nullptr)
+{
+    return QJsonDocument::fromJson(numbersAsText(text), error);
+}
+
+} // namespace
+
 QString CloudMessageSoFar(const QString& text)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument document = parseCloudJson(text);
     if (!document.isObject() || !document.object().contains(QStringLiteral("message")))
         return QString();
     return CloudValueText(document.object().value(QStringLiteral("message")));
@@ -125,7 +213,7 @@ std::optional<CloudReply> ReadCloudReply(const QString& text)
     if (text.trimmed().isEmpty())
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = parseCloudJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();

@@ -80,13 +80,15 @@ struct CloudReply
     bool succeeded(const QString& successCode = QStringLiteral("0")) const { return result == successCode; }
     QString member(const QString& name) const;
 };
-// Nothing for an empty reply, a text that is not a JSON object, or an object without result.
+// Nothing for an empty reply, a text that is not a JSON object, or an object without result. Numbers written
+// without exponent arrive as text with all their digits (trailing zeros of a fraction dropped).
 std::optional<CloudReply> ReadCloudReply(const QString& text);
 // The message member of a text that could not be read as a reply, when it has one ("the message read so far").
 QString CloudMessageSoFar(const QString& text);
 // The values of a data array, each as text and trimmed.
 QStringList CloudTrimmedValues(const QJsonValue& data);
-// A JSON value as the system reads a value of a row: text as it is, numbers in their shortest form, null as "null".
+// A JSON value as the system reads a value of a row: text as it is, numbers in their shortest form, null as
+// "null". The numbers of a reply read by ReadCloudReply are text already, digit for digit.
 QString CloudValueText(const QJsonValue& value);
 
 // The generic callers: true when the call went through; the reply (or the failure's reason) comes back in aResult.

@@ -31,6 +31,7 @@ TEST(CloudReplyTest, ReadsTheReplyConvention)
         {"not json", false, "", ""},
         {"", false, "", ""},
         {"{}", false, "", ""},
+        {R"({"result":01})", false, "", ""}, // no JSON number stays no JSON
     };
     for (const Case& c : cases) {
         const auto reply = ReadCloudReply(QString::fromUtf8(c.text));
@@ -43,6 +44,26 @@ TEST(CloudReplyTest, ReadsTheReplyConvention)
     EXPECT_EQ(CloudValueText(QJsonValue(12.5)), QStringLiteral("12.5"));
     EXPECT_EQ(CloudValueText(QJsonValue(28.0)), QStringLiteral("28"));
     EXPECT_EQ(CloudValueText(QJsonValue(QJsonValue::Null)), QStringLiteral("null"));
+}
+
+TEST(CloudReplyTest, NumbersKeepEveryDigit)
+{
+    const auto reply = ReadCloudReply(QStringLiteral(
+        R"({"result":0,"message":"ok","data":[201507201234567891,1234567890123.4567,12.50,-0.0,28,-12,1.5E3,)"
+        R"("007","a\"1,2",[9007199254740993],true,null]})"));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->result, QStringLiteral("0"));
+    EXPECT_EQ(CloudTrimmedValues(reply->data),
+              (QStringList{QStringLiteral("201507201234567891"), QStringLiteral("1234567890123.4567"),
+                           QStringLiteral("12.5"), QStringLiteral("0"), QStringLiteral("28"),
+                           QStringLiteral("-12"), QStringLiteral("1500"), QStringLiteral("007"),
+                           QStringLiteral("a\"1,2"), QStringLiteral("[\"9007199254740993\"]"),
+                           QStringLiteral("true"), QStringLiteral("null")}));
+    // Money read from such a text is exact.
+    EXPECT_EQ(Currency::parse(CloudValueText(reply->data.toArray().at(1)))->units(), 12345678901234567);
+    EXPECT_EQ(CloudMessageSoFar(QStringLiteral(R"({"message":201507201234567891,"data":)")), QString());
+    EXPECT_EQ(CloudMessageSoFar(QStringLiteral(R"({"message":201507201234567891})")),
+              QStringLiteral("201507201234567891"));
 }
 
 TEST(CloudReplyTest, YesNoToBoolText)

@@ -2,8 +2,9 @@
 #include "CashierLogin.h"
 #include "untIniFrm.h"
 
-#include "GlobalVal.h"
 #include "CloudShopDb.h"
+#include "DbConnection.h"
+#include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
@@ -13,7 +14,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUuid>
 
 #include <QApplication>
@@ -415,6 +418,113 @@ TEST_P(CloudSetupTest, AFailedLoginOrDownloadChangesNeitherDatabaseNorSnIni)
         EXPECT_EQ(count(QStringLiteral("sp")), 1) << c.control;
         EXPECT_EQ(count(QStringLiteral("fd")), 0) << c.control;
         EXPECT_EQ(count(QStringLiteral("zzgl")), 0) << c.control;
+    }
+}
+
+// Another program on the shop database (the order receiver, a second till): a short write whenever the event
+// loop runs, on its own connection that does not wait for locks. It fails while a write transaction is open.
+class SecondWriter
+{
+public:
+    explicit SecondWriter(const DbTarget& target)
+    {
+        auto opened = DbConnection::open(target, m_name);
+        EXPECT_TRUE(opened.ok()) << opened.message().toStdString();
+        if (!opened)
+            return;
+        m_db = opened.value();
+        QSqlQuery noWaiting(m_db);
+        EXPECT_TRUE(noWaiting.exec(target.engine == DbEngine::SQLite
+                                       ? QStringLiteral("PRAGMA busy_timeout = 0")
+                                       : QStringLiteral("SET lock_timeout = '100ms'")));
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { write(); });
+        m_timer.start(40);
+    }
+    ~SecondWriter()
+    {
+        m_timer.stop();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    int writes = 0;
+    QStringList failures;
+
+private:
+    void write()
+    {
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("update sp set ProductName = ? where ProductNo = ?"));
+        update.addBindValue(QStringLiteral("写入%1").arg(++writes));
+        update.addBindValue(QStringLiteral("mine"));
+        if (!update.exec())
+            failures.append(update.lastError().text());
+    }
+
+    const QString m_name = QUuid::createUuid().toString();
+    QSqlDatabase m_db;
+    QTimer m_timer;
+};
+
+TEST_P(CloudSetupTest, NoTransactionIsOpenWhileTheCloudIsAsked)
+{
+    struct Case
+    {
+        const char* road;
+        const char* control; // slow calls before and after the dishes arrive, and the web shop's
+        SetupOutcome::Kind outcome;
+        const char* message;
+    } cases[] = {
+        {"account",
+         R"({"reset":true,"slow":{"workstationInfo":300,"userLoginNew":300,"tcConfig":300,"getCompany":300}})",
+         SetupOutcome::Kind::Done, ""},
+        {"store", R"({"reset":true,"slow":{"storeLogin":300,"tcConfig":300,"getCompany":300}})",
+         SetupOutcome::Kind::Done, ""},
+        // A later step fails: nothing of the step is kept, and the other program's writes are.
+        {"account", R"({"reset":true,"slow":{"userLoginNew":300,"tcConfig":300},"fail":["kwConfig"]})",
+         SetupOutcome::Kind::DownloadFailed, "下载服务器配置信息失败:口味更新失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from sp")));
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from zzgl")));
+        ASSERT_TRUE(ExecSql(QStringLiteral("update fd set BranchNo = ?"), {QStringLiteral("before")}));
+        ASSERT_TRUE(
+            InsertRecord(QStringLiteral("sp"), {QStringLiteral("ProductNo")}, {QStringLiteral("mine")}));
+        ASSERT_TRUE(cloud.control(c.control));
+        cloud.useAsCloud(3000);
+        const QByteArray before = folder.read(QStringLiteral("sn.ini"));
+        TTransferInfoService rio;
+        TCloudSetup setup(rio, {});
+        const QString app = InstallSettings::cloudAppValue();
+        SetupOutcome outcome;
+        int writes = 0;
+        {
+            SecondWriter other(target);
+            outcome = qstrcmp(c.road, "store") == 0
+                          ? setup.ApplyStoreLogin(app, app, QStringLiteral("8800002"), QString(),
+                                                  QStringLiteral("bj8888"), QStringLiteral("001"))
+                          : setup.ApplyCloudLogin(
+                                app, app, QStringLiteral("13800138000"), QStringLiteral("laojiefang"),
+                                CloudPasswordMd5(QStringLiteral("ljf123456")), QStringLiteral("8800001"));
+            EXPECT_TRUE(other.failures.isEmpty()) << other.failures.join(u'\n').toStdString();
+            EXPECT_GE(other.writes, 5); // it really wrote while the calls ran
+            writes = other.writes;
+        }
+        EXPECT_EQ(outcome.kind, c.outcome) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
+        if (c.outcome == SetupOutcome::Kind::Done) {
+            EXPECT_EQ(count(QStringLiteral("fd")), 1);
+            EXPECT_EQ(count(QStringLiteral("sp")), 60);
+            continue;
+        }
+        EXPECT_EQ(folder.read(QStringLiteral("sn.ini")), before);
+        EXPECT_EQ(field(QStringLiteral("select BranchNo from fd where zj = 1"), QStringLiteral("BranchNo")),
+                  QStringLiteral("before"));
+        EXPECT_EQ(count(QStringLiteral("zzgl")), 0);
+        EXPECT_EQ(field(QStringLiteral("select ProductName from sp where ProductNo = 'mine'"),
+                        QStringLiteral("ProductName")),
+                  QStringLiteral("写入%1").arg(writes));
     }
 }
 

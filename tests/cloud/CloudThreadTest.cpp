@@ -8,6 +8,9 @@
 #include "untPublicConst.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QElapsedTimer>
 
@@ -105,6 +108,23 @@ TEST_F(CloudThreadTest, StoreWrappersReadTheirReplies)
     // A wrong application credential is refused with a text of its own.
     GstrAppName = QStringLiteral("xyz");
     EXPECT_FALSE(CheckCloudConnection(rio, message));
+}
+
+TEST_F(CloudThreadTest, AMemberReplyNeverReachesTheTrace)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("debug"));
+    const QString member = QStringLiteral(
+        R"({"result":"0","message":"查询成功","data":["V001","8800123","王小明","13912345678","E10ADC3949BA59AB"]})");
+    QJsonObject control{
+        {QStringLiteral("reset"), true},
+        {QStringLiteral("reply"), QJsonObject{{QStringLiteral("queryOnevipMember"), member}}}};
+    ASSERT_TRUE(cloud.control(QJsonDocument(control).toJson()));
+    TTransferInfoService rio;
+    EXPECT_TRUE(IsVipCardRegistered(rio, QStringLiteral("8800123"), QString()));
+    const QString log = QString::fromUtf8(folder.read(QStringLiteral("debug/debug--xsmx.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("CardNo:8800123,")));
+    for (const char* part : {"王小明", "13912345678", "E10ADC3949BA59AB", "V001"})
+        EXPECT_FALSE(log.contains(QString::fromUtf8(part))) << part << " in " << log.toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CloudShopDb.h"
 #include "untDataBase.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -212,6 +213,50 @@ TEST_P(ConfigDownloadTest, AnUnusableReplyLeavesTheTableAsItWas)
     EXPECT_FALSE(UpDbdatasystemInfo(rio));
     EXPECT_EQ(count(QStringLiteral("xtcs")), 1);
     EXPECT_EQ(count(QStringLiteral("sjtw")), 1);
+}
+
+TEST_P(ConfigDownloadTest, LongNumbersArriveDigitForDigit)
+{
+    // Product and bar-code numbers longer than a double holds.
+    const QString row = QStringLiteral(
+        R"([201507201234567891,"长号菜","","","份",38,38,34.2,14,9999,"热菜","","",6901234567890123,)"
+        R"("是",1,"否",0,0,0,"经销","菜品","","","","","否","厨房打印机","80","","","","",0,0,0,0,""])");
+    const QString reply =
+        QStringLiteral(R"({"result":"0","message":"ok","data":[)") + row + QStringLiteral("]}");
+    QJsonObject control{{QStringLiteral("reset"), true},
+                        {QStringLiteral("reply"), QJsonObject{{QStringLiteral("spConfig"), reply}}}};
+    ASSERT_TRUE(cloud.control(QJsonDocument(control).toJson()));
+    ASSERT_TRUE(UpDbdataspConfig(rio)) << GstrLastMessage.toStdString();
+    ASSERT_EQ(count(QStringLiteral("sp")), 1);
+    EXPECT_EQ(field(QStringLiteral("select ProductNo from sp"), {}, QStringLiteral("ProductNo")),
+              QStringLiteral("201507201234567891"));
+    EXPECT_EQ(field(QStringLiteral("select BarCode from sp"), {}, QStringLiteral("BarCode")),
+              QStringLiteral("6901234567890123"));
+}
+
+TEST_P(ConfigDownloadTest, TheTraceHoldsNoPasswordOfARowItCouldNotTake)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("debug"));
+    const QString digest = QStringLiteral("E10ADC3949BA59ABBE56E057F20F883E");
+    // The cashiers', waiters' and users' rows carry the digest third; each reply is refused or cannot be
+    // taken.
+    const QString row = QStringLiteral(R"(["001","张丽","%1","x"])").arg(digest);
+    const QStringList replies = {
+        QStringLiteral(R"({"result":"1","message":"门店不存在","data":[%1]})").arg(row),
+        QStringLiteral(R"({"result":"0","message":"ok","data":[%1]})").arg(row), // too short a row
+        QStringLiteral("garbage ") + row,
+    };
+    for (const char* method : {"skyConfig", "fwyConfig", "queryAllUser"}) {
+        for (const QString& reply : replies) {
+            QJsonObject control{{QStringLiteral("reset"), true},
+                                {QStringLiteral("reply"), QJsonObject{{QString::fromLatin1(method), reply}}}};
+            ASSERT_TRUE(cloud.control(QJsonDocument(control).toJson()));
+            EXPECT_FALSE(FetchConfigTable(rio, QString::fromLatin1(method)).ok()) << method;
+        }
+    }
+    const QString log = QString::fromUtf8(folder.read(QStringLiteral("debug/debug--xsmx.txt")));
+    EXPECT_FALSE(log.contains(digest)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("张丽"))); // masked by position, not dropped
 }
 
 PELLAGO_ON_BOTH_ENGINES(ConfigDownloadTest);

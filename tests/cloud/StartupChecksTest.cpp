@@ -7,6 +7,7 @@
 #include "LocalCloud.h"
 #include "ProgramFolder.h"
 #include "ScriptedResponder.h"
+#include "SoapClient.h"
 #include "UpdateSignature.h"
 #include "WaterNumbers.h"
 #include "untPublicConst.h"
@@ -411,6 +412,94 @@ TEST_F(StartupChecksTest, BadUpdateListLinesAreRefused)
     }
     EXPECT_EQ(GstrlDownFiles,
               QStringList{address(served) + u'=' + program.file(QStringLiteral("update/dc80.fr3"))});
+}
+
+TEST_F(StartupChecksTest, AnUpdateListWithoutTheMakersSignatureIsNotRead)
+{
+    serve(QStringLiteral("report/fkd80.fr3"), "new fkd80");
+    // A real signature of the list as it was before it was changed on the way.
+    publish(QStringLiteral("201601011200"), {});
+    auto earlier =
+        HttpExchange(address(QStringLiteral("QuennelUpData.ini.sig")), QByteArray(), QByteArray(), 5000);
+    ASSERT_TRUE(earlier.ok()) << earlier.message().toStdString();
+    publish(QStringLiteral("201601011200"),
+            {entry(QStringLiteral("report\\fkd80.fr3"), QStringLiteral("201601011200"),
+                   QStringLiteral("report/fkd80.fr3"), QStringLiteral("0"))});
+    const QString publicKey = sn().readString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey"));
+    struct Case
+    {
+        const char* what;
+        QByteArray signature; // lying beside the list; empty: the stand-in signs the list itself
+        QString key;
+    } cases[] = {
+        {"signature of another list", earlier.value(), publicKey},
+        {"no signature", QByteArrayLiteral("not a signature"), publicKey},
+        {"no key", QByteArray(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(program.file(QStringLiteral("debug/debugdownfile.txt")));
+        QFile::remove(updates.filePath(Folder + QStringLiteral("QuennelUpData.ini.sig")));
+        if (!c.signature.isEmpty())
+            serve(QStringLiteral("QuennelUpData.ini.sig"), c.signature);
+        sn().writeString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey"), c.key);
+        auto checks = start();
+        EXPECT_TRUE(GstrlDownFiles.isEmpty());
+        EXPECT_FALSE(QFile::exists(tempFile(QStringLiteral("QuennelUpData.ini"))));
+        EXPECT_TRUE(program.read(QStringLiteral("debug/debugdownfile.txt")).contains("更新列表不予采用"));
+    }
+    // Signed by the maker, the same list is read.
+    QFile::remove(updates.filePath(Folder + QStringLiteral("QuennelUpData.ini.sig")));
+    sn().writeString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey"), publicKey);
+    auto signedList = start();
+    EXPECT_EQ(GstrlDownFiles.size(), 1);
+}
+
+TEST_F(StartupChecksTest, AnEmptyListAsTheDemoShopServesItOffersNothing)
+{
+    serve(QStringLiteral("QuennelUpData.ini"), QByteArray());
+    {
+        ScriptedResponder script;
+        auto form = showForm(script);
+        EXPECT_FALSE(form->isNeedRestart);
+        EXPECT_EQ(form->lblIFCap->text(), QStringLiteral("检测完毕！"));
+        EXPECT_TRUE(GstrlDownFiles.isEmpty());
+        EXPECT_FALSE(program.read(QStringLiteral("debug/debugdownfile.txt")).contains("更新列表不予采用"));
+    }
+    // The demo's stand-in has no signing key and the shop no public key: the list is refused, the start goes
+    // on.
+    LocalCloud demo({QStringLiteral("--updates"), updates.path()});
+    ASSERT_TRUE(demo.running());
+    demo.useAsCloud();
+    sn().writeString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey"), QString());
+    ScriptedResponder script;
+    auto form = showForm(script);
+    EXPECT_FALSE(form->isNeedRestart);
+    EXPECT_EQ(form->lblIFCap->text(), QStringLiteral("检测完毕！"));
+    EXPECT_EQ(GstrBackendStatus, QStringLiteral("后台访问正常"));
+    EXPECT_TRUE(program.read(QStringLiteral("debug/debugdownfile.txt")).contains("更新列表不予采用"));
+}
+
+TEST_F(StartupChecksTest, AFrontDeskNotNewerThanTheRunningOneIsNeverInstalled)
+{
+    serve(QStringLiteral("Tillora"), NewFrontDesk);
+    publish(QStringLiteral("201601011200"),
+            {entry(QStringLiteral("Tillora.exe"), QStringLiteral("201601011200"), QStringLiteral("Tillora"),
+                   QStringLiteral("1"))});
+    auto first = start();
+    download();
+    ASSERT_TRUE(QFile::exists(tempFile(QStringLiteral("Tillora"))));
+    // Meanwhile the running front desk became that release: the signed download waiting is not newer.
+    ASSERT_TRUE(WriteWaterIni(QStringLiteral("UpdateStamps"), QStringLiteral("Tillora.exe"),
+                              QStringLiteral("201601011200")));
+    auto second = start();
+    EXPECT_EQ(second->FisNeedInteger, 0);
+    // Asked for directly, the upgrade refuses it.
+    second->FDestFileName = tempFile(QStringLiteral("Tillora"));
+    const Result upgraded = second->ProcessSelfUpgrade();
+    EXPECT_FALSE(upgraded.ok());
+    EXPECT_EQ(program.read(QStringLiteral("Tillora")), OldFrontDesk);
+    EXPECT_TRUE(launches.isEmpty());
 }
 
 TEST(UpdateList, ReleasesMergeInFileOrderAfterTheLastTakenOver)

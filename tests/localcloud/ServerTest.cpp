@@ -101,9 +101,9 @@ TEST_F(ServerTest, ARequestItCannotAnswerIsAFaultWithStatus500)
         const LocalCloudServer::Answer answered = server().answer(c.service, c.body);
         EXPECT_EQ(answered.status, 500) << c.what;
         // Over HTTP the client gets the fault's text, as from any failing web service.
-        auto body = HttpExchange(servicesUrl() + c.service, c.body, "text/xml; charset=utf-8", 5000);
+        auto body = HttpRoundTrip(servicesUrl() + c.service, c.body, "text/xml; charset=utf-8", 5000);
         ASSERT_TRUE(body.ok()) << c.what << ": " << body.message().toStdString();
-        auto parsed = Soap::parseResponse(body.value());
+        auto parsed = Soap::parseResponse(body.value().body);
         ASSERT_FALSE(parsed.ok()) << c.what;
         EXPECT_TRUE(parsed.message().contains(c.faultContains))
             << c.what << ": " << parsed.message().toStdString();

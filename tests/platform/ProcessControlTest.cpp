@@ -1,10 +1,13 @@
 #include "ProcessControl.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -14,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -155,6 +160,40 @@ TEST(ProcessControlTest, DelayWithMessagesRunsTheEventLoopForTheTime)
     DelayWithMessages(30);
     EXPECT_GT(elapsed.elapsed(), 30);
     EXPECT_TRUE(delivered);
+}
+
+TEST(ProcessControlTest, NewFilesAreTheOwnersAloneOnceRestricted)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString log = dir.filePath(QStringLiteral("trace.txt"));
+    const QString db = dir.filePath(QStringLiteral("data/shop.db"));
+    const unsigned before = ProcessControl::restrictNewFilesToOwner();
+    QStringList made;
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile trace(log);
+        ASSERT_TRUE(trace.open(QIODevice::Append));
+        trace.write("line\n");
+        QSqlDatabase shop = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("umask"));
+        shop.setDatabaseName(db);
+        ASSERT_TRUE(shop.open());
+        QSqlQuery query(shop);
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        ASSERT_TRUE(query.exec(QStringLiteral("create table t (a integer)")));
+        ASSERT_TRUE(query.exec(QStringLiteral("insert into t values (1)")));
+        // The WAL and SHM files exist while the connection is open.
+        made = {folder, log, db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")};
+        for (const QString& path : made) {
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+            EXPECT_EQ(QFileInfo(path).permissions() & others, QFile::Permissions()) << path.toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("umask"));
+    EXPECT_EQ(ProcessControl::restrictNewFilesToOwner(), 077u);
+    ::umask(mode_t(before));
 }
 
 } // namespace
