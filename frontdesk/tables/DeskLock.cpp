@@ -6,11 +6,6 @@
 
 namespace {
 
-bool networkEdition()
-{
-    return GstrRunMode != u"s";
-}
-
 Result machineNumberError()
 {
     return Result::failure(QStringLiteral("本机编号\"%1\"不是有效的数字").arg(GstrMachineNo));
