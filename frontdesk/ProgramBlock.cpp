@@ -112,9 +112,9 @@ bool runFirstUse()
     return model->Fint != 0;
 }
 
-// The data module opens the database before the set-up, which writes the shop into it; false when it cannot,
-// after the cashier was told why. In the network edition the login form's creation then opens the link file
-// for editing.
+// The data module opens the database before the set-up, which writes the shop into it (the start-up checks have
+// given sn.ini its edition when it had none); false when it cannot, after the cashier was told why. In the
+// network edition the login form's creation then opens the link file for editing.
 bool openDatabase()
 {
     if (!dbm)

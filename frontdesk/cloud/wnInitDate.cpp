@@ -55,7 +55,6 @@ void TfrmInitDate::FormCreate()
     GboolClosing = false;
     FisNeedIntegerTimeError = 0;
     FIniSettings = std::make_unique<IniFile>(OpenSnIni(Modulepath + QStringLiteral("sn.ini")));
-    FIniSettings->setOwnerOnly(true);
     FillFileStamps(GstrlFileStamps);
     GstrRunMode =
         FIniSettings->readString(QStringLiteral("Network"), QStringLiteral("SingleVersion")).trimmed();

@@ -140,6 +140,20 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_TRUE(after.acquire());
 }
 
+TEST_F(ProgramBlockTest, ASnIniWithoutTheEditionStartsAsASingleMachine)
+{
+    folder.write(QStringLiteral("sn.ini"), QByteArrayLiteral("[Setings]\r\nhtcode=001\r\n"));
+    seedCashier();
+    passStartSteps();
+    logIn();
+    chooseModel(false);
+    TProgramBlock block;
+    EXPECT_FALSE(block.start());
+    EXPECT_EQ(GstrCashierName, QStringLiteral("张丽"));
+    EXPECT_EQ(SnIni().readString(QStringLiteral("Network"), QStringLiteral("SingleVersion")), QStringLiteral("s"));
+    EXPECT_EQ(SnIni().readString(QStringLiteral("Setings"), QStringLiteral("htcode")), QStringLiteral("001"));
+}
+
 TEST_F(ProgramBlockTest, EachStepCanEndTheStart)
 {
     struct Case
