@@ -65,8 +65,8 @@ ResultOf<QStringList> MissingShopTables()
 {
     const bool sqlite = DbConnection::engine() == DbEngine::SQLite;
     TQuery query(sqlite ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
-                        : QStringLiteral("SELECT table_name AS name FROM information_schema.tables "
-                                         "WHERE table_schema = current_schema()"),
+                        // pg_tables lists every table, also those this user has no right on.
+                        : QStringLiteral("SELECT tablename AS name FROM pg_tables WHERE schemaname = current_schema()"),
                  {});
     if (Result opened = query.open(); !opened)
         return opened;
