@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,6 +38,16 @@ private:
     int m_fd;
 };
 
+// The rename that replaced a file reaches the disk with its folder.
+void syncFolder(const QString& file)
+{
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -75,17 +86,40 @@ IniFile::Line IniFile::parseLine(const QString& text)
 
 void IniFile::reload() const
 {
-    const QFileInfo info(m_path);
     m_lines.clear();
-    if (!info.exists())
+    m_bytes.clear();
+    m_unreadable.clear();
+    const QFileInfo info(m_path);
+    m_exists = info.exists();
+    if (!m_exists)
         return;
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        m_unreadable = QStringLiteral("文件打开失败（%1）").arg(info.isDir() ? QStringLiteral("这是一个文件夹")
+                                                                        : file.errorString());
         return;
-    QByteArray bytes = file.readAll();
+    }
+    m_bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_unreadable = QStringLiteral("读取出错（%1）").arg(file.errorString());
+        m_bytes.clear();
+        return;
+    }
+    QByteArray bytes = m_bytes;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    const QString text = m_encoding == Encoding::Gbk ? TextCodec::fromGbk(bytes) : QString::fromUtf8(bytes);
+    // A text file never holds a NUL byte; a file filled with them is what a write cut short can leave.
+    if (const auto nul = bytes.indexOf('\0'); nul >= 0) {
+        m_unreadable = QStringLiteral("第 %1 个字节是空字符，不是文本文件").arg(nul + 1);
+        return;
+    }
+    QStringDecoder decoder(m_encoding == Encoding::Gbk ? "GBK" : "UTF-8");
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        m_unreadable = m_encoding == Encoding::Gbk ? QStringLiteral("内容不是 GBK 编码的文本")
+                                                   : QStringLiteral("内容不是 UTF-8 编码的文本");
+        return;
+    }
     QStringList rows = text.split(u'\n');
     if (!rows.isEmpty() && rows.back().isEmpty())
         rows.removeLast();
@@ -96,19 +130,48 @@ void IniFile::reload() const
     }
 }
 
+Result IniFile::check() const
+{
+    reload();
+    if (m_unreadable.isEmpty())
+        return Result::success();
+    return Result::failure(QStringLiteral("配置文件 %1 无法读取：%2。").arg(m_path, m_unreadable));
+}
+
+bool IniFile::writeBackup() const
+{
+    QSaveFile file(backupPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Before the first byte: the copy is as private as the file it keeps.
+    file.setPermissions(m_ownerOnly ? QFile::ReadOwner | QFile::WriteOwner : QFileInfo(m_path).permissions());
+    file.write(m_bytes);
+    return file.commit();
+}
+
 bool IniFile::save()
 {
     QString text;
     for (const Line& line : std::as_const(m_lines))
         text += line.text + QStringLiteral("\r\n");
+    const QByteArray bytes = m_encoding == Encoding::Gbk ? TextCodec::toGbk(text) : text.toUtf8();
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (m_exists && bytes == m_bytes) {
+        // Nothing changes; the kept version stays the one before the last change.
+        return !m_ownerOnly || QFile::setPermissions(m_path, ownerOnly);
+    }
+    if (m_keepsBackup && m_exists && !writeBackup())
+        return false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(m_encoding == Encoding::Gbk ? TextCodec::toGbk(text) : text.toUtf8());
+    if (m_ownerOnly)
+        file.setPermissions(ownerOnly);
+    file.write(bytes);
+    // Flushed to disk, then renamed over the file: a reader sees the old file or the new one, never a part.
     if (!file.commit())
         return false;
-    if (m_ownerOnly)
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    syncFolder(m_path);
     return true;
 }
 
@@ -210,6 +273,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     const FolderWriteLock lock(m_path);
     reload();
+    if (!m_unreadable.isEmpty())
+        return false;
     int sectionLine = findSection(section);
     if (sectionLine < 0) {
         m_lines.append(parseLine(u'[' + section.trimmed() + u']'));
@@ -242,6 +307,8 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
 {
     const FolderWriteLock lock(m_path);
     reload();
+    if (!m_unreadable.isEmpty())
+        return false;
     const int line = findKey(findSection(section), key);
     if (line < 0)
         return true;
@@ -253,6 +320,8 @@ bool IniFile::eraseSection(const QString& section)
 {
     const FolderWriteLock lock(m_path);
     reload();
+    if (!m_unreadable.isEmpty())
+        return false;
     const int start = findSection(section);
     if (start < 0)
         return true;

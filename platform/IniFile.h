@@ -1,12 +1,17 @@
 #pragma once
 
+#include "Result.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 // An INI file with the semantics of the Windows profile routines: section and key names compare without case,
 // the first match wins, values are trimmed and lose one pair of enclosing quotes, a missing file or key gives the
-// default. Every write goes to disk at once (through a temporary file), keeping the order, the comments and the
-// spelling of the other lines; lines are written with CRLF, LF is accepted.
+// default. Every write goes to disk at once, keeping the order, the comments and the spelling of the other lines;
+// lines are written with CRLF, LF is accepted. A write replaces the file whole: a temporary file in the same
+// folder, flushed to disk, renamed over it. A file that exists but cannot be read (a read error, a NUL byte, or
+// bytes that are no text in the file's encoding) reads as empty and is never written: check() names it.
 class IniFile
 {
 public:
@@ -17,6 +22,13 @@ public:
     const QString& path() const { return m_path; }
     // Files holding credentials are kept readable by their owner only.
     void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+    // Every write keeps the version it replaces beside the file, under the file's name with ".bak" added.
+    void setKeepsBackup(bool keepsBackup) { m_keepsBackup = keepsBackup; }
+    QString backupPath() const { return m_path + QStringLiteral(".bak"); }
+
+    // Fails, naming the file and why, when the file exists but cannot be read; a missing or empty file, or one
+    // without the sections and keys asked for, is fine.
+    Result check() const;
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
@@ -44,6 +56,7 @@ private:
 
     void reload() const; // the file is small and other programs write it too
     bool save();
+    bool writeBackup() const;
     int findSection(const QString& section) const;
     int findKey(int sectionLine, const QString& key) const;
     int sectionEnd(int sectionLine) const;
@@ -52,5 +65,10 @@ private:
     QString m_path;
     Encoding m_encoding;
     bool m_ownerOnly = false;
+    bool m_keepsBackup = false;
     mutable QList<Line> m_lines;
+    // What the last reload found: the file's bytes, and why it cannot be read (empty when it can).
+    mutable bool m_exists = false;
+    mutable QByteArray m_bytes;
+    mutable QString m_unreadable;
 };

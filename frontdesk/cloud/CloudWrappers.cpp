@@ -17,8 +17,7 @@ struct Call
 
 Call call(TTransferInfoService& rio, const QString& service, const QString& method, const QStringList& values)
 {
-    rio.setWsdlLocation(ServiceWsdlUrl(service));
-    auto reply = rio.invoke(method, values);
+    auto reply = rio.call(ServiceWsdlUrl(service), method, values);
     Call out;
     out.called = reply.ok();
     out.reply = reply.ok() ? reply.value() : reply.message();

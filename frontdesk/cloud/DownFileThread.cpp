@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "UpdateSignature.h"
+#include "untPublicConst.h"
 #include "wnCommon.h"
 
 #include <QDateTime>
@@ -194,7 +195,7 @@ QString TDownFileThread::checkLine(const QString& line, QString* address, QStrin
 void TDownFileThread::run()
 {
     BoolIsExecuteing = true;
-    IniFile FIniSettings(m_snIniPath);
+    IniFile FIniSettings = OpenSnIni(m_snIniPath);
     FIniSettings.writeString(Setings, DownFileOver, QStringLiteral("0"));
     trace(QStringLiteral("01"));
     for (;;) {

@@ -110,8 +110,7 @@ CloudThreadResult callWithRules(TTransferInfoService& rio, const CloudContext& c
                                 QString* resultCode = nullptr)
 {
     CloudThreadResult result;
-    rio.setWsdlLocation(context.wsdlUrl(rules.service));
-    auto reply = rio.invoke(rules.method, rules.values);
+    auto reply = rio.call(context.wsdlUrl(rules.service), rules.method, rules.values);
     if (!reply) {
         result.message = CloudConnectFailedText();
         return result;
@@ -236,10 +235,9 @@ CloudThreadResult TMemberOperatorThread::Execute(TTransferInfoService& rio)
 CloudThreadResult TMemberConsumeThread::Execute(TTransferInfoService& rio)
 {
     CloudThreadResult result;
-    rio.setWsdlLocation(FstrValues.value(0));
     QStringList values{context.appName, context.appPwd, context.enterpriseNo};
     values << FstrValues.mid(2);
-    auto reply = rio.invoke(QStringLiteral("vipConsume"), values);
+    auto reply = rio.call(FstrValues.value(0), QStringLiteral("vipConsume"), values);
     result.ok = reply.ok();
     result.message = reply.ok() ? reply.value() : reply.message();
     return result;

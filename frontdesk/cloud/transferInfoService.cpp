@@ -55,6 +55,12 @@ ResultOf<QString> TTransferInfoService::invoke(const QString& method, const QStr
     return m_client.call(method, params);
 }
 
+ResultOf<QString> TTransferInfoService::call(const QString& wsdlUrl, const QString& method, const QStringList& values)
+{
+    m_client.setWsdlLocation(wsdlUrl);
+    return invoke(method, values);
+}
+
 const QStringList& ServerMethodNames()
 {
     static const QStringList names = {
@@ -236,8 +242,7 @@ namespace {
 bool callInto(TTransferInfoService& rio, const QString& url, const QString& method, const QStringList& values,
               QString& aResult)
 {
-    rio.setWsdlLocation(url);
-    auto reply = rio.invoke(method, values);
+    auto reply = rio.call(url, method, values);
     aResult = reply.ok() ? reply.value() : reply.message();
     return reply.ok();
 }

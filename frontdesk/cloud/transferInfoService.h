@@ -42,13 +42,15 @@ public:
     TTransferInfoService();
     explicit TTransferInfoService(const CloudContext& context);
 
-    void setWsdlLocation(const QString& url) { m_client.setWsdlLocation(url); }
     void setTimeoutMs(int timeoutMs) { m_client.setTimeoutMs(timeoutMs); }
-    // Calls a web method of the table with its values in parameter order; a failure of the call (network, HTTP,
-    // time-out, fault) carries its reason.
-    ResultOf<QString> invoke(const QString& method, const QStringList& values);
+    // Calls a web method of the table on the service whose description is at wsdlUrl, with its values in
+    // parameter order; a failure of the call (network, HTTP, time-out, fault) carries its reason. Every caller of
+    // the cloud goes through here.
+    ResultOf<QString> call(const QString& wsdlUrl, const QString& method, const QStringList& values);
 
 private:
+    ResultOf<QString> invoke(const QString& method, const QStringList& values);
+
     SoapClient m_client;
 };
 

@@ -54,8 +54,7 @@ void TfrmInitDate::FormCreate()
     finished = false;
     GboolClosing = false;
     FisNeedIntegerTimeError = 0;
-    FIniSettings = std::make_unique<IniFile>(Modulepath + QStringLiteral("sn.ini"));
-    FIniSettings->setOwnerOnly(true);
+    FIniSettings = std::make_unique<IniFile>(OpenSnIni(Modulepath + QStringLiteral("sn.ini")));
     FillFileStamps(GstrlFileStamps);
     GstrRunMode =
         FIniSettings->readString(QStringLiteral("Network"), QStringLiteral("SingleVersion")).trimmed();

@@ -76,9 +76,10 @@ ResultOf<QSqlDatabase> open(const DbTarget& target, const QString& connectionNam
     db.setPassword(target.password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     if (!db.open()) {
-        const QString detail = db.lastError().databaseText().trimmed();
-        return ResultOf<QSqlDatabase>::failure(
-            QStringLiteral("无法连接数据库服务器 %1：%2").arg(target.describe(), detail));
+        QString detail = db.lastError().databaseText().trimmed();
+        if (detail.isEmpty())
+            detail = db.lastError().text().trimmed();
+        return ResultOf<QSqlDatabase>::failure(QStringLiteral("无法连接%1：%2").arg(target.placeText(), detail));
     }
     QSqlQuery setup(db);
     setup.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));

@@ -18,6 +18,13 @@ QString DbTarget::describe() const
     return QStringLiteral("%1:%2/%3 (%4)").arg(host).arg(port).arg(database, user);
 }
 
+QString DbTarget::placeText() const
+{
+    if (engine == DbEngine::SQLite)
+        return QStringLiteral("数据库文件 %1").arg(sqlitePath);
+    return QStringLiteral("数据库服务器 %1:%2 上的数据库 %3（用户 %4）").arg(host).arg(port).arg(database, user);
+}
+
 namespace {
 
 // Splits "a=1;b='x;y';c=\"z\"" into pairs; names compare without case.

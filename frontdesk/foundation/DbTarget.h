@@ -21,6 +21,8 @@ struct DbTarget
     static DbTarget sqlite(const QString& path);
     // A description for messages and logs; never holds the password.
     QString describe() const;
+    // Where the database is, in words for the cashier: the file, or the server, the database and the user.
+    QString placeText() const;
 };
 
 // Reads an OLE DB link file: an "[oledb]" line, comment lines, then the init string (UTF-16 with BOM as

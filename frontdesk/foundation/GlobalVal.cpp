@@ -225,6 +225,8 @@ double GxsmxStock = 0;
 QString GxsmxSaleMode;
 QString Gxsmxbs1;
 
+bool networkEdition() { return GstrRunMode != u"s"; }
+
 void ClearGlobalValues()
 {
     GSystenInfo = TSystenInfo();

@@ -285,5 +285,8 @@ extern double GxsmxStock;
 extern QString GxsmxSaleMode;
 extern QString Gxsmxbs1;
 
+// The network edition: the tills share a server database (any edition letter but "s").
+bool networkEdition();
+
 // Clears every changing value and the settings record, as the end of a run does.
 void ClearGlobalValues();

@@ -274,7 +274,7 @@ QString insertStatement(const QString& table, const QStringList& columns)
         names.append(definition->columns[index].sqlName());
     }
     return QStringLiteral("INSERT INTO ") + definition->name + QStringLiteral(" (") + names.join(u',')
-           + QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
+           + QStringLiteral(") VALUES (") + SqlPlaceholders(columns.size()) + u')';
 }
 
 } // namespace
@@ -323,6 +323,11 @@ bool InsertRecords(const QString& table, const QStringList& columns, const QList
         }
     }
     return transaction.value().commit().ok();
+}
+
+QString SqlPlaceholders(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(u',');
 }
 
 QString LikeLiteral(const QString& text)

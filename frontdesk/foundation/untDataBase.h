@@ -93,6 +93,9 @@ ResultOf<qint64> InsertReturningKey(const QString& sql, const SqlParams& params)
 // InsertRecord, or when a row does not give one value per column.
 [[nodiscard]] bool InsertRecords(const QString& table, const QStringList& columns, const QList<SqlParams>& rows);
 
+// "?,?,?" for count values, the parameter marks of an IN list or a VALUES row.
+QString SqlPlaceholders(qsizetype count);
+
 // A LIKE pattern that matches the text literally; statements use it with ESCAPE '\'.
 QString LikeLiteral(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "GlobalVal.h"
+#include "ShopDatabase.h"
 #include "untPublicConst.h"
 
 #include <QFile>
@@ -29,6 +30,11 @@ void Tdbm::DataModuleCreate()
     GboolDbConnected = false;
 
     QFile snIni(GstrProgramDir + QStringLiteral("sn.ini"));
+    if (Result readable = CheckSnIni(); !readable) {
+        GstrRunMode = QStringLiteral("s");
+        m_failure = readable.message();
+        return;
+    }
     if (!snIni.open(QIODevice::ReadOnly)) {
         GstrRunMode = QStringLiteral("s");
         m_failure = QStringLiteral("无法读取配置文件 %1").arg(snIni.fileName());
@@ -56,6 +62,12 @@ void Tdbm::DataModuleCreate()
     Result opened = DbConnection::openMain(target);
     if (!opened) {
         m_failure = opened.message();
+        return;
+    }
+    // Nothing may use a database that cannot hold the shop; one without its tables gets them here.
+    if (Result ready = PrepareShopDatabase(target); !ready) {
+        DbConnection::closeMain();
+        m_failure = ready.message();
         return;
     }
     if (target.engine == DbEngine::SQLite)

@@ -62,8 +62,7 @@ void InitPublicConst(const QString& programDir)
     GstrPluginDir = GstrProgramDir + QStringLiteral("Plugin");
     for (QStringList& list : GlstShared)
         list.clear();
-    g_snIni = std::make_unique<IniFile>(GstrProgramDir + QStringLiteral("sn.ini"));
-    g_snIni->setOwnerOnly(true);
+    g_snIni = std::make_unique<IniFile>(OpenSnIni(GstrProgramDir + QStringLiteral("sn.ini")));
 
     // A missing folder stops the remaining defaults, as it always has.
     (void)(createIfAbsent(QStringLiteral("txt/t1.txt"), {}) && createIfAbsent(QStringLiteral("txt/JZ.txt"), {})
@@ -95,11 +94,29 @@ bool IsAllDigits(const QString& text)
 
 IniFile& SnIni()
 {
-    if (!g_snIni) {
-        g_snIni = std::make_unique<IniFile>(GstrProgramDir + QStringLiteral("sn.ini"));
-        g_snIni->setOwnerOnly(true);
-    }
+    if (!g_snIni)
+        g_snIni = std::make_unique<IniFile>(OpenSnIni(GstrProgramDir + QStringLiteral("sn.ini")));
     return *g_snIni;
+}
+
+IniFile OpenSnIni(const QString& path)
+{
+    IniFile ini(path);
+    ini.setOwnerOnly(true);
+    ini.setKeepsBackup(true);
+    return ini;
+}
+
+Result CheckSnIni()
+{
+    const IniFile& ini = SnIni();
+    Result readable = ini.check();
+    if (readable)
+        return readable;
+    QString text = readable.message() + QStringLiteral("文件保持原样，没有改动");
+    if (QFileInfo::exists(ini.backupPath()))
+        text += QStringLiteral("；上一版本保存在 %1").arg(ini.backupPath());
+    return Result::failure(text + QStringLiteral("。请修复或换回该文件后再启动，程序即将退出。"));
 }
 
 namespace InstallSettings {

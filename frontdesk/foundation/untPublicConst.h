@@ -34,6 +34,11 @@ bool IsAllDigits(const QString& text);
 
 // sn.ini beside the program; it holds scrambled credentials and is kept readable by its owner only.
 IniFile& SnIni();
+// An INI object on an sn.ini file, as SnIni() is one: owner-only, and every write keeps the version it replaces
+// as sn.ini.bak. Every object that writes an sn.ini is made here.
+IniFile OpenSnIni(const QString& path);
+// Fails when sn.ini exists but cannot be read, naming it; the file is left as it is and the program must end.
+Result CheckSnIni();
 
 // Installation settings, in sn.ini [Install]; each default is the value the system ships with.
 namespace InstallSettings {

@@ -21,30 +21,12 @@ QSet<QString> lowerCased(const QStringList& names)
     return set;
 }
 
-// Creates missing tables and appends missing columns, one statement each and each committed on its own: on
-// PostgreSQL a failure inside a transaction would abort everything after it.
-void addMissingTablesAndColumns(DbEngine engine)
+// Runs one statement on its own; the first failure of a run is kept.
+void runStep(const QString& sql, Result& firstFailure)
 {
-    for (const ShopSchema::Table& table : ShopSchema::tables()) {
-        const QStringList existing = ExistingColumns(table.name);
-        if (existing.isEmpty()) {
-            (void)ExecSql(ShopSchema::createTableSql(engine, table));
-            continue;
-        }
-        const QSet<QString> present = lowerCased(existing);
-        for (const ShopSchema::Column& column : table.columns) {
-            if (present.contains(column.name.toLower()))
-                continue;
-            // A key column cannot be appended: SQLite refuses a PRIMARY KEY in ADD COLUMN, and on PostgreSQL
-            // it would number the old rows in an arbitrary order.
-            if (column.type == ShopSchema::ColumnType::AutoKey)
-                continue;
-            (void)ExecSql(QStringLiteral("ALTER TABLE ") + table.name + QStringLiteral(" ADD COLUMN ") +
-                          column.sqlName() + u' ' + ShopSchema::columnTypeSql(engine, column));
-        }
-    }
-    // Widening sp.PictureUrlPath and xsmx.CashierName needs nothing: text columns are unbounded on both
-    // engines.
+    Result done = TQuery(sql, {}).execute();
+    if (!done && firstFailure)
+        firstFailure = done;
 }
 
 void runDataRepairs()
@@ -79,8 +61,57 @@ QStringList ExistingColumns(const QString& table)
     return columns;
 }
 
+ResultOf<QStringList> MissingShopTables()
+{
+    const bool sqlite = DbConnection::engine() == DbEngine::SQLite;
+    TQuery query(sqlite ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+                        // pg_tables lists every table, also those this user has no right on.
+                        : QStringLiteral("SELECT tablename AS name FROM pg_tables WHERE schemaname = current_schema()"),
+                 {});
+    if (Result opened = query.open(); !opened)
+        return opened;
+    QSet<QString> present;
+    for (; !query.eof(); query.next())
+        present.insert(query.fieldString(QStringLiteral("name")).toLower());
+    QStringList missing;
+    for (const ShopSchema::Table& table : ShopSchema::tables())
+        if (!present.contains(table.name.toLower()))
+            missing.append(table.name);
+    return missing;
+}
+
+// Creates missing tables and appends missing columns, one statement each and each committed on its own: on
+// PostgreSQL a failure inside a transaction would abort everything after it.
+Result AddMissingTablesAndColumns()
+{
+    const DbEngine engine = DbConnection::engine();
+    Result firstFailure = Result::success();
+    for (const ShopSchema::Table& table : ShopSchema::tables()) {
+        const QStringList existing = ExistingColumns(table.name);
+        if (existing.isEmpty()) {
+            runStep(ShopSchema::createTableSql(engine, table), firstFailure);
+            continue;
+        }
+        const QSet<QString> present = lowerCased(existing);
+        for (const ShopSchema::Column& column : table.columns) {
+            if (present.contains(column.name.toLower()))
+                continue;
+            // A key column cannot be appended: SQLite refuses a PRIMARY KEY in ADD COLUMN, and on PostgreSQL
+            // it would number the old rows in an arbitrary order.
+            if (column.type == ShopSchema::ColumnType::AutoKey)
+                continue;
+            runStep(QStringLiteral("ALTER TABLE ") + table.name + QStringLiteral(" ADD COLUMN ") + column.sqlName() +
+                        u' ' + ShopSchema::columnTypeSql(engine, column),
+                    firstFailure);
+        }
+    }
+    // Widening sp.PictureUrlPath and xsmx.CashierName needs nothing: text columns are unbounded on both
+    // engines.
+    return firstFailure;
+}
+
 void UpgradeSchema()
 {
-    addMissingTablesAndColumns(DbConnection::engine());
+    (void)AddMissingTablesAndColumns(); // a failing statement is skipped and traced
     runDataRepairs();
 }

@@ -2,6 +2,8 @@
 
 // Brings any shop database up to the table definition and runs the data repairs that go with it.
 
+#include "Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,3 +15,8 @@ void UpgradeSchema();
 
 // The table's columns as the database holds them, in the engine's order; empty when the table is missing.
 QStringList ExistingColumns(const QString& table);
+// The tables of the definition that the database does not hold, in definition order.
+ResultOf<QStringList> MissingShopTables();
+// The first part of UpgradeSchema: every missing table and column, one statement each, each committed on its
+// own; a failing statement is skipped. The first failure's reason comes back when any failed.
+Result AddMissingTablesAndColumns();

@@ -5,6 +5,7 @@
 #include "PrinterLayer.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
+#include "untDataBase.h"
 
 #include <QFile>
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int BusyJobs = 2;   // more queued jobs than this means busy
 constexpr int BusyResets = 10;
-
-QString placeholders(int n)
-{
-    QStringList marks;
-    for (int i = 0; i < n; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(u',');
-}
 
 void noteOffline(const QString& name, bool opened)
 {
@@ -66,7 +59,7 @@ PrintTick PrintConsumer::run(PrintTimer timer, TimerState& state)
     const QStringList& billTypes = BillPrintTypes();
     const QString sql = QStringLiteral("SELECT zj, Printer FROM dyrw WHERE MachineNo = ? AND PrintMark = 0 AND PrintType ")
                         + (timer == PrintTimer::Bill ? QStringLiteral("IN") : QStringLiteral("NOT IN"))
-                        + QStringLiteral(" (") + placeholders(int(billTypes.size())) + QStringLiteral(") ORDER BY zj");
+                        + QStringLiteral(" (") + SqlPlaceholders(billTypes.size()) + QStringLiteral(") ORDER BY zj");
     SqlParams params{GstrMachineNo};
     for (const QString& type : billTypes)
         params.append(type);

@@ -209,7 +209,7 @@ ResultOf<ReportDataset> MemberRowsOfPayments(const ReportDataset& payments)
     if (members.isEmpty())
         return SelectRows(QStringLiteral("SELECT * FROM hy WHERE 1 = 0"));
     return SelectRows(QStringLiteral("SELECT * FROM hy WHERE SerialNumber IN (") +
-                          Placeholders(members.size()) + QStringLiteral(") ORDER BY SerialNumber"),
+                          SqlPlaceholders(members.size()) + QStringLiteral(") ORDER BY SerialNumber"),
                       members);
 }
 

@@ -37,14 +37,6 @@ qint64 TicketColumns::key(int row) const
     return m_rows.value(row, m_rows.fieldIndex(QStringLiteral("zj"))).toLongLong();
 }
 
-QString Placeholders(qsizetype n)
-{
-    QString marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return marks;
-}
-
 bool UpdateLines(const QString& sql, const SqlParams& params, const QList<qint64>& keys)
 {
     constexpr qsizetype Slice = 500;
@@ -53,7 +45,7 @@ bool UpdateLines(const QString& sql, const SqlParams& params, const QList<qint64
         SqlParams values = params;
         for (qint64 key : slice)
             values.append(key);
-        if (!ExecSql(sql.arg(Placeholders(slice.size())), values))
+        if (!ExecSql(sql.arg(SqlPlaceholders(slice.size())), values))
             return false;
     }
     return true;

@@ -32,6 +32,3 @@ private:
 // Runs sql, whose %1 stands for the keys' placeholders, for every key, in slices; params come before the
 // keys. No statement runs for no keys.
 [[nodiscard]] bool UpdateLines(const QString& sql, const SqlParams& params, const QList<qint64>& keys);
-
-// "?,?,?" for n values.
-QString Placeholders(qsizetype n);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString WaterSection = QStringLiteral("WaterNo");
-
 ResultOf<bool> billHasLines(const QString& oddNumbers, const QString& condition)
 {
     if (oddNumbers.isEmpty())
@@ -115,13 +113,10 @@ Result ClearDesk(TLstvData& desk)
     const bool keepsFile = WaterFileApplies();
     int fileWater = waterNo;
     if (keepsFile) {
-        const QString text = ReadWaterIni(WaterSection, serial, QStringLiteral("0"));
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (!ok)
-            return Result::failure(
-                QStringLiteral("流水号文件中桌号%1的流水号\"%2\"不是整数，不能清台").arg(serial, text));
-        fileWater = std::max(value - 1, waterNo);
+        auto value = ReadTableWaterNo(serial, QStringLiteral("清台"));
+        if (!value)
+            return value.result();
+        fileWater = std::max(value.value() - 1, waterNo);
     }
 
     auto guard = TransactionGuard::begin();
@@ -160,7 +155,7 @@ Result ClearDesk(TLstvData& desk)
     desk.strServicerNo.clear();
     desk.strGuestInfo.clear();
     desk.strScheduledTime.clear();
-    if (keepsFile && !WriteWaterIni(WaterSection, serial, QString::number(fileWater)))
+    if (keepsFile && !WriteTableWaterNo(serial, fileWater))
         AppendDebugLog(QStringLiteral("water.txt"), serial + QStringLiteral(" 流水号文件写入失败"));
     return Result::success();
 }

@@ -499,7 +499,7 @@ ResultOf<qint64> AppendDeskAccountLine(TDeskAccountData& line)
         QStringList columns = XsmxColumns();
         columns.append(QStringLiteral("IsSelected"));
         return QStringLiteral("INSERT INTO xsmx (") + columns.join(u',') + QStringLiteral(") VALUES (") +
-               QStringList(columns.size(), QStringLiteral("?")).join(u',') + QStringLiteral(") RETURNING zj");
+               SqlPlaceholders(columns.size()) + QStringLiteral(") RETURNING zj");
     }();
     auto key = InsertReturningKey(sql, values);
     if (!key)

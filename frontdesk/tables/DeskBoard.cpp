@@ -10,11 +10,6 @@ const QString StatusFree = QStringLiteral("空闲");
 const QString StatusOccupied = QStringLiteral("占用");
 const QString StatusReserved = QStringLiteral("预订");
 
-bool networkEdition()
-{
-    return GstrRunMode != u"s";
-}
-
 // The tables with the sums of PaidIn over each table's bill: all lines, and the open ones (Checkout=0). One
 // statement for the whole board instead of one per table.
 QString listSql(const QString& condition)

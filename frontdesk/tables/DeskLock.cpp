@@ -7,11 +7,6 @@
 
 namespace {
 
-bool networkEdition()
-{
-    return GstrRunMode != u"s";
-}
-
 bool sessionLocks()
 {
     return DbConnection::engine() == DbEngine::PostgreSQL;

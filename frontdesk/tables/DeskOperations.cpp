@@ -19,15 +19,6 @@
 
 #include <memory>
 
-namespace {
-
-bool networkEdition()
-{
-    return GstrRunMode != u"s";
-}
-
-} // namespace
-
 TDeskOperations::TDeskOperations(TForm* window, TDeskBoardPanel* panel, QPushButton* closeButton)
     : QObject(window), m_window(window), m_panel(panel), m_board(panel->board()), m_closeButton(closeButton)
 {

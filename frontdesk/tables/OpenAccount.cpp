@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString WaterSection = QStringLiteral("WaterNo");
-
 void trace(const QString& text, const QString& head = QStringLiteral("Open----"))
 {
     WriteCheckOutLog(head + Clock::now().toString(QStringLiteral("yyyy-MM-dd:hh:mm:ss-zzz")) + text);
@@ -71,13 +69,10 @@ ResultOf<std::optional<int>> SettledWaterNo(const QString& serialNumber)
 
 ResultOf<int> WaterFileNext(const QString& serialNumber)
 {
-    const QString text = ReadWaterIni(WaterSection, serialNumber, QStringLiteral("0"));
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        return ResultOf<int>::failure(
-            QStringLiteral("流水号文件中桌号%1的流水号\"%2\"不是整数，不能开台").arg(serialNumber, text));
-    return value + 1;
+    auto value = ReadTableWaterNo(serialNumber, QStringLiteral("开台"));
+    if (!value)
+        return value.result();
+    return value.value() + 1;
 }
 
 int NewWaterNo(std::optional<int> settledNext, std::optional<int> fileNext)
@@ -234,7 +229,7 @@ Result OpenDeskAccount(TLstvData& desk, const TOpenAccountInput& input)
         return committed;
 
     desk = opened;
-    if (keepsFile && !WriteWaterIni(WaterSection, serial, QString::number(waterNo)))
+    if (keepsFile && !WriteTableWaterNo(serial, waterNo))
         AppendDebugLog(QStringLiteral("water.txt"), serial + QStringLiteral(" 流水号文件写入失败"));
     return Result::success();
 }

@@ -23,14 +23,6 @@ void trace(const QString& head, const char* mark)
     WriteDebugTrace(head + TraceTime() + QString::fromLatin1(mark));
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(u',');
-}
-
 // True when a line of the bill already carries one of the batches.
 ResultOf<bool> batchUsed(const QString& oddNumbers, const std::pair<QString, QString>& batches)
 {
@@ -143,12 +135,12 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
     trace(head, "------15");
 
     QString mark = QStringLiteral("UPDATE xsmx SET IsOrder = 1 WHERE IsOrder = 0 AND OddNumbers = ? AND Flag IN (") +
-                   placeholders(KitchenFlags.size()) + u')';
+                   SqlPlaceholders(KitchenFlags.size()) + u')';
     SqlParams params{input.oddNumbers};
     for (const QString& flag : KitchenFlags)
         params.append(flag);
     if (!unsent.isEmpty()) {
-        mark += QStringLiteral(" AND zj NOT IN (") + placeholders(unsent.size()) + u')';
+        mark += QStringLiteral(" AND zj NOT IN (") + SqlPlaceholders(unsent.size()) + u')';
         for (const UnsentLine& line : unsent)
             params.append(line.zj);
     }

@@ -165,7 +165,7 @@ void Tfrmmain::FormCreate()
     boolIsDoFormResize = false;
     Intdex = 0;
     GstrAppDir = GstrProgramDir;
-    FIniSet = std::make_unique<IniFile>(GstrProgramDir + QStringLiteral("sn.ini"));
+    FIniSet = std::make_unique<IniFile>(OpenSnIni(GstrProgramDir + QStringLiteral("sn.ini")));
     FIniSet->setOwnerOnly(true);
     ReadMachineIdentity(*FIniSet);
     if (Result loaded = LoadSystemParameters(); !loaded)

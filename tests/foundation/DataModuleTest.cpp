@@ -110,6 +110,7 @@ TEST_F(DataModuleTest, EveryFailureHasItsOwnWords)
         {"[Network]\r\nSingleVersion=s\r\n", "this is not a database, only some text that fills a page", "无法打开数据库文件"},
         {"[Network]\r\nSingleVersion=x\r\n", {}, "SingleVersion=x"},
         {"[Network]\r\nSingleVersion=n\r\n", {}, "数据库连接文件不存在"},
+        {"[Network]\r\nSingleVersion=s\r\n\xFF\xFE", {}, "无法读取"},
     };
     for (const Case& c : cases) {
         ProgramFolder local;
@@ -128,17 +129,19 @@ TEST_F(DataModuleTest, EveryFailureHasItsOwnWords)
 
 TEST_F(DataModuleTest, NetworkEditionThroughDataconUdl)
 {
-    auto server = TestServer();
-    if (!server) {
+    if (!TestServer()) {
         if (qEnvironmentVariableIsSet("CI"))
             FAIL() << "no PostgreSQL test server";
         GTEST_SKIP() << "no PostgreSQL test server";
     }
+    EmptyServerDb empty; // the data module gives it the shop's tables
+    ASSERT_TRUE(empty.create().ok());
+    const DbTarget* server = &empty.target();
     const auto udl = [&](const QString& password) {
         return QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
-                              "Provider=SQLOLEDB.1;Password=%1;User ID=%2;Initial Catalog=postgres;"
-                              "Data Source=%3,%4\r\n")
-            .arg(password, server->user, server->host)
+                              "Provider=SQLOLEDB.1;Password=%1;User ID=%2;Initial Catalog=%3;"
+                              "Data Source=%4,%5\r\n")
+            .arg(password, server->user, server->database, server->host)
             .arg(server->port)
             .toUtf8();
     };

@@ -4,11 +4,13 @@
 
 #include "ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -112,6 +114,103 @@ TEST_F(IniFileTest, WritersAtTheSameTimeLoseNoChange)
     const IniFile ini(path());
     EXPECT_EQ(ini.readSection(QStringLiteral("A")).size(), Keys);
     EXPECT_EQ(ini.readSection(QStringLiteral("B")).size(), Keys);
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNamedAndNeverWritten)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } damaged[] = {
+        {"garbled", QByteArray("[Network]\r\nSingleVersion=n\r\n[Setings]\r\nStoreCode=\xC3\x28\xFF\xFE\r\n"), "UTF-8"},
+        {"zeros", QByteArray(2048, '\0'), "空字符"},
+        {"binary", QByteArray("[Network]\r\nSingleVersion=s\r\n") + QByteArray("\x01\x00\x02", 3), "空字符"},
+    };
+    for (const Case& c : damaged) {
+        writeRaw(c.bytes);
+        IniFile ini(path());
+        ini.setKeepsBackup(true);
+        const Result readable = ini.check();
+        ASSERT_FALSE(readable.ok()) << c.name;
+        EXPECT_TRUE(readable.message().contains(path())) << c.name;
+        EXPECT_TRUE(readable.message().contains(QString::fromUtf8(c.why))) << readable.message().toStdString();
+        EXPECT_EQ(ini.readString(QStringLiteral("Network"), QStringLiteral("SingleVersion"), QStringLiteral("d")),
+                  QStringLiteral("d"))
+            << c.name;
+        EXPECT_FALSE(ini.writeString(QStringLiteral("Network"), QStringLiteral("SingleVersion"), QStringLiteral("s")));
+        EXPECT_FALSE(ini.deleteKey(QStringLiteral("Network"), QStringLiteral("SingleVersion")));
+        EXPECT_FALSE(ini.eraseSection(QStringLiteral("Setings")));
+        EXPECT_EQ(readRaw(), c.bytes) << c.name;
+        EXPECT_FALSE(QFile::exists(ini.backupPath())) << c.name;
+    }
+
+    // A folder where the file should be cannot be read either.
+    QFile::remove(path());
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sn.ini")));
+    IniFile folder(path());
+    EXPECT_FALSE(folder.check().ok());
+    EXPECT_FALSE(folder.writeString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")));
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("sn.ini")));
+
+    // What merely lacks sections or keys, or holds Chinese text, is read and written as ever.
+    const QByteArray fine[] = {"", "; only a comment\r\n", "no sections here\nat all\n",
+                               "\xEF\xBB\xBF[Setings]\r\nBranchName=人民路店\r\n"};
+    for (const QByteArray& bytes : fine) {
+        writeRaw(bytes);
+        IniFile ini(path());
+        EXPECT_TRUE(ini.check().ok()) << bytes.toStdString();
+        EXPECT_TRUE(ini.writeString(QStringLiteral("Network"), QStringLiteral("SingleVersion"), QStringLiteral("s")));
+        EXPECT_EQ(ini.readString(QStringLiteral("Network"), QStringLiteral("SingleVersion")), QStringLiteral("s"));
+    }
+    EXPECT_EQ(IniFile(path()).readString(QStringLiteral("Setings"), QStringLiteral("BranchName")),
+              QStringLiteral("人民路店"));
+    EXPECT_TRUE(IniFile(m_dir.filePath(QStringLiteral("absent.ini"))).check().ok());
+}
+
+TEST_F(IniFileTest, AWriteReplacesTheFileWholeAndKeepsTheVersionBefore)
+{
+    const auto inode = [this] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path()).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const QByteArray first("[Network]\r\nSingleVersion=s\r\n");
+    writeRaw(first);
+    IniFile ini(path());
+    ini.setOwnerOnly(true);
+    ini.setKeepsBackup(true);
+    const ino_t before = inode();
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Setings"), QStringLiteral("htcode"), QStringLiteral("002")));
+    const QByteArray second = readRaw();
+    EXPECT_NE(inode(), before); // a new file took the old one's name: a reader never sees half of it
+    EXPECT_EQ(QFile(ini.backupPath()).fileName(), path() + QStringLiteral(".bak"));
+    QFile backup(ini.backupPath());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), first);
+    backup.close();
+    EXPECT_TRUE(IsOwnerOnly(path()));
+    EXPECT_TRUE(IsOwnerOnly(ini.backupPath())); // the kept version holds what the file holds
+
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Setings"), QStringLiteral("htcode"), QStringLiteral("003")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), second);
+    backup.close();
+    // A write that changes nothing keeps the version before the last change.
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Setings"), QStringLiteral("htcode"), QStringLiteral("003")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), second);
+    backup.close();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("sn.ini"), QStringLiteral("sn.ini.bak")})); // no temporary file left
+
+    // A file that keeps no version (water.ini) gets none.
+    const QString water = m_dir.filePath(QStringLiteral("water.ini"));
+    IniFile plain(water);
+    ASSERT_TRUE(plain.writeInteger(QStringLiteral("WaterNo"), QStringLiteral("1"), 1));
+    ASSERT_TRUE(plain.writeInteger(QStringLiteral("WaterNo"), QStringLiteral("1"), 2));
+    EXPECT_FALSE(QFile::exists(water + QStringLiteral(".bak")));
 }
 
 } // namespace

@@ -164,3 +164,65 @@ void FreshShopDb::close()
     m_pgDatabase.clear();
     m_opened = false;
 }
+
+EmptyServerDb::~EmptyServerDb()
+{
+    DbConnection::closeMain();
+    if (!m_target.database.isEmpty())
+        dropServerDatabase(m_target.database);
+    if (!m_role.isEmpty()) {
+        {
+            auto admin = DbConnection::open(*TestServer(), AdminName);
+            if (admin)
+                QSqlQuery(admin.value()).exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role));
+        }
+        QSqlDatabase::removeDatabase(AdminName);
+    }
+}
+
+Result EmptyServerDb::create()
+{
+    if (!TestServer())
+        return Result::failure(QStringLiteral("no PostgreSQL test server (PELLAGO_TEST_PG_PORT is not set)"));
+    const QString name = QStringLiteral("pellago_e_%1_%2")
+                             .arg(getpid())
+                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    Result created = Result::success();
+    {
+        auto admin = DbConnection::open(*TestServer(), AdminName);
+        if (!admin)
+            created = admin.result();
+        else {
+            QSqlQuery query(admin.value());
+            created = adminExec(query, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+        }
+    }
+    QSqlDatabase::removeDatabase(AdminName);
+    if (created)
+        m_target = *TestServer(name);
+    return created;
+}
+
+ResultOf<DbTarget> EmptyServerDb::userWithoutCreateRight()
+{
+    const QString role = m_target.database + QStringLiteral("_user");
+    const QString password = QUuid::createUuid().toString(QUuid::Id128);
+    Result created = Result::success();
+    {
+        auto admin = DbConnection::open(*TestServer(), AdminName);
+        if (!admin)
+            created = admin.result();
+        else {
+            QSqlQuery query(admin.value());
+            created = adminExec(query, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+        }
+    }
+    QSqlDatabase::removeDatabase(AdminName);
+    if (!created)
+        return created;
+    m_role = role;
+    DbTarget target = m_target;
+    target.user = role;
+    target.password = password;
+    return target;
+}

@@ -112,17 +112,28 @@ bool runFirstUse()
     return model->Fint != 0;
 }
 
-// The cashier logs in; false when nobody did. Without a database the form is never shown: in the network
-// edition its creation has told the cashier why, otherwise the data module's failure is shown here.
+// The data module opens the database before the set-up, which writes the shop into it (the start-up checks have
+// given sn.ini its edition when it had none); false when it cannot, after the cashier was told why. In the
+// network edition the login form's creation then opens the link file for editing.
+bool openDatabase()
+{
+    if (!dbm)
+        dbm = new Tdbm();
+    if (GboolDbConnected)
+        return true;
+    Dialogs::error(dbm->failure(), GMessageTexts[0]);
+    if (GstrRunMode == u"n") {
+        TfrmLogin* login = nullptr;
+        StepForm<TfrmLogin> owner(login);
+    }
+    return false;
+}
+
+// The cashier logs in; false when nobody did.
 bool logIn()
 {
     TfrmLogin* login = nullptr;
     StepForm<TfrmLogin> owner(login);
-    if (!GboolDbConnected) {
-        if (GstrRunMode != u"n")
-            Dialogs::error(dbm ? dbm->failure() : QString(), GMessageTexts[0]);
-        return false;
-    }
     login->ShowModal();
     return login->FboolLoginSuccess;
 }
@@ -140,11 +151,14 @@ bool TProgramBlock::start()
         return false;
     }
     Dialogs::setDefaultCaption(GMessageTexts[0]);
-
-    if (!runStartupChecks() || !runCloudSetup())
+    // A settings file that cannot be read is kept as it is, not taken for a new installation.
+    if (Result settings = CheckSnIni(); !settings) {
+        Dialogs::error(settings.message(), GMessageTexts[0]);
         return false;
-    if (!dbm)
-        dbm = new Tdbm();
+    }
+
+    if (!runStartupChecks() || !openDatabase() || !runCloudSetup())
+        return false;
     if (!logIn() || !runFirstUse())
         return false;
 
