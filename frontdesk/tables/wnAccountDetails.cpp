@@ -6,6 +6,7 @@
 #include "DeskBoardPanel.h"
 #include "DeskBoardView.h"
 #include "Dialogs.h"
+#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "jichengfrm.h"
 #include "PlaceOrder.h"
@@ -246,9 +247,17 @@ TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
     connect(tmrCloseSelf, &QTimer::timeout, this, &TfrmAccountDetails::tmrCloseSelfTimer);
     connect(tmrShowTop, &QTimer::timeout, this, &TfrmAccountDetails::tmrShowTopTimer);
     connect(tmr1, &QTimer::timeout, this, &TfrmAccountDetails::tmr1Timer);
-    // The buttons of the line grid, flavours, temporary dishes, set-meal swaps, returns, offers, remarks and
-    // the keyboard have no action yet: suibtnClear, suiButton26, suiButton27, tcgh, suiImageButton1,
-    // suiImageButton2, suiButton52; tmrOrder is never started.
+    connect(suibtnClear, &QPushButton::clicked, this, &TfrmAccountDetails::suibtnClearClick);
+    connect(suiButton26, &QPushButton::clicked, this, &TfrmAccountDetails::suiButton26Click);
+    connect(suiButton27, &QPushButton::clicked, this, &TfrmAccountDetails::bzdbzClick);
+    connect(tcgh, &QPushButton::clicked, this, &TfrmAccountDetails::tcghClick);
+    connect(suiImageButton1, &QPushButton::clicked, this, &TfrmAccountDetails::suiImageButton1Click);
+    connect(suiImageButton2, &QPushButton::clicked, this, &TfrmAccountDetails::suiImageButton2Click);
+    connect(suiButton52, &QPushButton::clicked, this, &TfrmAccountDetails::suiButton52Click);
+    connect(dbgrdhDishes, &QTableWidget::cellClicked, this, &TfrmAccountDetails::dbgrdhDishesCellClick);
+    connect(dbgrdhDishes->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TfrmAccountDetails::dbgrdhDishesTitleClick);
+    // tmrOrder is never started.
 }
 
 int TfrmAccountDetails::ShowForDesk(PLstvData desk, Tfrmmain* mainForm, TBillScreenMode mode)
@@ -673,7 +682,68 @@ void TfrmAccountDetails::btnCheckOutokClick()
     ShowCheckOutDialog();
 }
 
-void TfrmAccountDetails::ShowCheckOutDialog() {}
+void TfrmAccountDetails::suibtnClearClick() { ShowReturnDialog(); }
+
+void TfrmAccountDetails::suiButton26Click() { ShowSingleItemDiscountDialog(); }
+
+void TfrmAccountDetails::bzdbzClick() { ShowOrderRemarkDialog(); }
+
+void TfrmAccountDetails::tcghClick() { ShowSetMealSwapDialog(); }
+
+void TfrmAccountDetails::suiImageButton1Click() { ShowTemporaryDishDialog(); }
+
+void TfrmAccountDetails::suiImageButton2Click()
+{
+    // Without an on-screen keyboard installed nothing opens; the search keeps the focus either way.
+    (void)OpenScreenKeyboard(this);
+    focusSearch();
+}
+
+void TfrmAccountDetails::suiButton52Click()
+{
+    if (qryXsmx->active() && qryXsmx->recordCount() > 0)
+        ShowFlavorDialog();
+}
+
+// A touch on a line: the tick, the quantity and the flavour columns open their dialogs; the others do nothing.
+void TfrmAccountDetails::dbgrdhDishesCellClick(int row, int column)
+{
+    if (!qryXsmx->active() || row < 0 || row >= qryXsmx->recordCount())
+        return;
+    qryXsmx->moveTo(row);
+    if (qryXsmx->fieldString(QStringLiteral("ProductName")).trimmed().isEmpty())
+        return;
+    if (column == 0)
+        ToggleLineSelection();
+    else if (column == 4)
+        ShowDishesNumChange();
+    else if (column == 7)
+        suiButton52->click();
+}
+
+void TfrmAccountDetails::dbgrdhDishesTitleClick(int column)
+{
+    if (column == 0 && qryXsmx->active() && qryXsmx->recordCount() > 0)
+        ToggleLineSelection();
+}
+
+void TfrmAccountDetails::ShowCheckOutDialog() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ShowReturnDialog() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ShowSingleItemDiscountDialog() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ShowOrderRemarkDialog() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ShowSetMealSwapDialog() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ShowTemporaryDishDialog() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ShowFlavorDialog() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ShowDishesNumChange() { ShowFunctionNotOpen(); }
+
+void TfrmAccountDetails::ToggleLineSelection() { ShowFunctionNotOpen(); }
 
 void TfrmAccountDetails::suiButton1Click()
 {

@@ -2,11 +2,13 @@
 
 #include "BillScreenFixture.h"
 #include "Clock.h"
+#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "jichengfrm.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 namespace {
@@ -153,6 +155,47 @@ TEST_P(AccountDetailsFormTest, WithAnotherOrderModeTouchesAddNothing)
     EXPECT_TRUE(script.shownTexts.isEmpty());
 }
 
+// Every button and line cell whose dialog is still to come tells the cashier so.
+TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
+{
+    addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
+        const char* buttons[] = {"suibtnClear", "suiButton26", "suiButton27", "tcgh", "suiImageButton1",
+                                 "btnCheckOutok"};
+        for (const char* name : buttons) {
+            SCOPED_TRACE(name);
+            auto* b = control<QPushButton>(f, name);
+            EXPECT_TRUE(b->isEnabled());
+            script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+            b->click();
+        }
+        // The line's tick, quantity and flavour cells; the flavours once their button is enabled.
+        auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
+        for (int column : {0, 4, 7}) {
+            SCOPED_TRACE(column);
+            script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, column)).center());
+        }
+        // The name cell opens nothing; the tick column's title ticks all lines.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 2)).center());
+        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        QHeaderView* titles = grid->horizontalHeader();
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2,
+                                 titles->height() / 2));
+        control<QPushButton>(f, "suiButton1")->click();
+        return f.ModalResult;
+    });
+    frmAccountDetails->ShowForDesk(&desk, nullptr);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 10);
+    EXPECT_EQ(script.shownTexts.size(), 10);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 10);
+}
+
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
 {
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("未下单"), "8", 1, 0, 5);
@@ -163,8 +206,10 @@ TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 2000));
         return f.ModalResult;
     });
+    // The checkout it goes to at once is not open yet; nothing else is asked.
+    script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
     frmAccountDetails->ShowForDesk(&desk, nullptr, TBillScreenMode::CheckoutFromBoard);
-    EXPECT_TRUE(script.shownTexts.isEmpty());
+    EXPECT_EQ(script.shownTexts, QStringList{FunctionNotOpenText});
     EXPECT_TRUE(frmAccountDetails->boolNoCheckForClose);
     EXPECT_FALSE(GboolCheckoutFromBoard);
     EXPECT_FALSE(GboolUploading);
