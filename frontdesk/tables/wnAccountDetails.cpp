@@ -1,6 +1,7 @@
 #include "wnAccountDetails.h"
 
 #include "BillScreen.h"
+#include "BillScreenLayout.h"
 #include "BoardOperations.h"
 #include "Clock.h"
 #include "DeskBoardPanel.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TfrmAccountDetails* frmAccountDetails = nullptr;
@@ -73,25 +75,25 @@ QTableWidgetItem* cell(const QString& text)
     return item;
 }
 
-// The columns of the line grid: title and field; fields drawn by the screen are empty.
-const std::pair<const char*, const char*> LineColumns[] = {
-    {"全选", "IsSelected"},
-    {"序号", ""},
-    {"品名", "ProductName"},
-    {"状态", "IsOrder"},
-    {"数量", "Number"},
-    {"单价", "Price"},
-    {"实收", "PaidIn"},
-    {"口味", "Flavor"},
-    {"金额", "Money"},
-    {"单位", "Unit"},
-    {"上菜标志", "ServiceMark"},
-    {"结算", "Checkout"},
-    {"服务员编号", "ServicerNo"},
-    {"服务员姓名", "ServicerName"},
-    {"整单备注", "OrderRemarks"},
-    {"点菜时间", "OrderTime"},
+// The columns of the line grid: title, field and designed width; fields drawn by the screen are empty.
+struct LineColumn
+{
+    const char* title;
+    const char* field;
+    int width;
 };
+const LineColumn LineColumns[] = {
+    {"全选", "IsSelected", 35},     {"序号", "", 0},
+    {"品名", "ProductName", 150},   {"状态", "IsOrder", 50},
+    {"数量", "Number", 40},         {"单价", "Price", 50},
+    {"实收", "PaidIn", 70},         {"口味", "Flavor", 80},
+    {"金额", "Money", 80},          {"单位", "Unit", 80},
+    {"上菜标志", "ServiceMark", 60}, {"结算", "Checkout", 60},
+    {"服务员编号", "ServicerNo", 129}, {"服务员姓名", "ServicerName", 116},
+    {"整单备注", "OrderRemarks", 80}, {"点菜时间", "OrderTime", 180},
+};
+// Where the grid is narrower than the designed widths, no column gets less than this.
+constexpr int MinimumColumnWidth = 34;
 
 } // namespace
 
@@ -158,14 +160,16 @@ TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
     }
     for (int column = 0; column < dbgrdhDishes->columnCount(); ++column)
         dbgrdhDishes->setHorizontalHeaderItem(
-            column, new QTableWidgetItem(QString::fromUtf8(LineColumns[column].first)));
+            column, new QTableWidgetItem(QString::fromUtf8(LineColumns[column].title)));
     dbgrdhDishes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgrdhDishes->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgrdhDishes->verticalHeader()->hide();
-    const int widths[] = {35, 0, 150, 50, 40, 50, 70, 80, 80, 80, 60, 60, 129, 116, 80, 180};
-    for (int column = 0; column < int(std::size(widths)); ++column)
-        dbgrdhDishes->setColumnWidth(column, widths[column]);
+    // Every column stays in view: the widths follow the grid's width (fitLineColumns).
+    dbgrdhDishes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dbgrdhDishes->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    dbgrdhDishes->setTextElideMode(Qt::ElideRight);
     dbgrdhDishes->setColumnHidden(1, true);
+    dbgrdhDishes->viewport()->installEventFilter(this);
 
     auto* totals = new QGridLayout;
     const std::pair<QString, QLabel*> totalLabels[] = {{QStringLiteral("数量合计："), lblDishesNum},
@@ -293,8 +297,8 @@ void TfrmAccountDetails::FormShow()
 
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
     setMinimumSize(0, 0);
-    const int listHeight = FfrmMain ? FfrmMain->DeskBoardPanel->lstvdesk->height() : MinimumHeightWithoutMain;
-    resize(1024, BillScreenHeight(listHeight));
+    const QScreen* shownOn = FfrmMain ? FfrmMain->screen() : screen();
+    placeScreen(FfrmMain ? FfrmMain->geometry() : QRect(), shownOn ? shownOn->availableGeometry() : QRect());
 
     if (!GboolCheckoutFromBoard) {
         FintOrderTimes = NextOrderTimes(desk.strOddNumbers).valueOr(1);
@@ -345,6 +349,25 @@ void TfrmAccountDetails::FormShow()
                      desk.strOddNumbers + QStringLiteral("----03"));
 }
 
+void TfrmAccountDetails::placeScreen(const QRect& mainWindow, const QRect& screenArea)
+{
+    const int listHeight = FfrmMain ? FfrmMain->DeskBoardPanel->lstvdesk->height() : MinimumHeightWithoutMain;
+    setGeometry(BillScreenArea(mainWindow, screenArea, BillScreenHeight(listHeight)));
+    fitLineColumns();
+}
+
+void TfrmAccountDetails::fitLineColumns()
+{
+    QList<int> designed;
+    for (int column = 0; column < dbgrdhDishes->columnCount(); ++column)
+        designed.append(dbgrdhDishes->isColumnHidden(column) ? 0 : LineColumns[column].width);
+    const QList<int> widths =
+        FitColumnWidths(designed, dbgrdhDishes->viewport()->width(), MinimumColumnWidth);
+    for (int column = 0; column < widths.size(); ++column)
+        if (!dbgrdhDishes->isColumnHidden(column))
+            dbgrdhDishes->setColumnWidth(column, widths[column]);
+}
+
 void TfrmAccountDetails::PrepareScreen()
 {
     const TLstvData& desk = *FLstvDataAccDetFrm;
@@ -389,7 +412,7 @@ void TfrmAccountDetails::fillLineGrid()
         qryXsmx->moveTo(row);
         const TQuery& line = *qryXsmx;
         for (int column = 0; column < dbgrdhDishes->columnCount(); ++column) {
-            const QString field = QString::fromLatin1(LineColumns[column].second);
+            const QString field = QString::fromLatin1(LineColumns[column].field);
             QString text;
             if (column == 1)
                 text = QString::number(row + 1);
@@ -752,6 +775,8 @@ void TfrmAccountDetails::suiButton1Click()
 
 bool TfrmAccountDetails::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == dbgrdhDishes->viewport() && event->type() == QEvent::Resize)
+        fitLineColumns();
     if (watched == edtcx) {
         if (event->type() == QEvent::KeyRelease) {
             const int key = static_cast<QKeyEvent*>(event)->key();

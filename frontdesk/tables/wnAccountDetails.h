@@ -45,6 +45,10 @@ public:
     bool FboolCheckChange = false;
     bool FboolIsCheckout = false;
 
+    // Over the main window's area inside the screen (1024 wide, as tall as the board, without a main window),
+    // every line column in view.
+    void placeScreen(const QRect& mainWindow, const QRect& screenArea);
+
     void ShowDbgridData();
     void RefreshMoneyAndPaidIn();
     void RefreshMoneyAndpaidInNew();
@@ -150,6 +154,7 @@ private:
     void ToggleLineSelection();
 
     void PrepareScreen();
+    void fitLineColumns();
     void LoadCatalogue();
     void fillLineGrid();
     void fillTiles(QTableWidget* grid, TQuery* query, const QString& name, const QString& number,

@@ -1,6 +1,7 @@
 #include "wnAccountDetails.h"
 
 #include "BillScreenFixture.h"
+#include "BillScreenLayout.h"
 #include "Clock.h"
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
@@ -9,7 +10,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLayout>
+#include <QScrollBar>
 #include <QTest>
+
+#include <numeric>
 
 namespace {
 
@@ -153,6 +158,73 @@ TEST_P(AccountDetailsFormTest, WithAnotherOrderModeTouchesAddNothing)
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
     EXPECT_TRUE(script.shownTexts.isEmpty());
+}
+
+// The screen covers the main window's area inside the screen; at the tills' screen sizes every column of its
+// line grid lies in view, and so does the catalogue.
+TEST_P(AccountDetailsFormTest, EveryLineColumnIsInViewAtTheTillsScreenSizes)
+{
+    for (int i = 0; i < 3; ++i)
+        addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
+        auto& screen = static_cast<TfrmAccountDetails&>(f);
+        auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
+        const struct
+        {
+            QRect mainWindow;
+            QRect screen;
+        } sizes[] = {
+            {QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768)},
+            {QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)},
+            // A main window wider than its screen: the bill screen stays on the screen.
+            {QRect(0, 0, 1290, 768), QRect(0, 0, 1024, 768)},
+        };
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.screen.width());
+            screen.placeScreen(size.mainWindow, size.screen);
+            QCoreApplication::processEvents();
+            // (The offscreen windows keep their own frame offset; the size is the area's.)
+            EXPECT_EQ(f.size(), size.mainWindow.intersected(size.screen).size());
+            EXPECT_LE(f.layout()->minimumSize().width(), f.width());
+            const QRect catalogue(control<QWidget>(f, "pnlrightB")->mapTo(&f, QPoint(0, 0)),
+                                  control<QWidget>(f, "pnlrightB")->size());
+            EXPECT_TRUE(f.rect().contains(catalogue));
+            EXPECT_EQ(grid->rowCount(), 3);
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                if (grid->isColumnHidden(column))
+                    continue;
+                SCOPED_TRACE(grid->horizontalHeaderItem(column)->text().toStdString());
+                const int left = grid->columnViewportPosition(column);
+                EXPECT_GE(left, 0);
+                EXPECT_GE(grid->columnWidth(column), 34);
+                EXPECT_LE(left + grid->columnWidth(column), grid->viewport()->width());
+            }
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        }
+        control<QPushButton>(f, "suiButton1")->click();
+        return f.ModalResult;
+    });
+    frmAccountDetails->ShowForDesk(&desk, nullptr);
+}
+
+TEST(BillScreenLayoutTest, ColumnsKeepTheirWidthsWhereTheyFitAndShrinkTogetherWhereNot)
+{
+    const QList<int> designed{35, 0, 150, 50, 40, 180};
+    // Room to spare: the last column takes it.
+    EXPECT_EQ(FitColumnWidths(designed, 500, 34), (QList<int>{35, 0, 150, 50, 40, 225}));
+    // Too narrow: the narrow columns keep their floor, the wide ones give up room, the total is the viewport.
+    const QList<int> narrow = FitColumnWidths(designed, 300, 34);
+    EXPECT_EQ(std::accumulate(narrow.begin(), narrow.end(), 0), 300);
+    EXPECT_EQ(narrow[1], 0);
+    for (int i : {0, 2, 3, 4, 5})
+        EXPECT_GE(narrow[i], 34) << i;
+    EXPECT_GT(narrow[5], narrow[2]);
+    // Not even the floors fit: all shrink alike, still side by side in the viewport.
+    const QList<int> tiny = FitColumnWidths(designed, 100, 34);
+    EXPECT_EQ(std::accumulate(tiny.begin(), tiny.end(), 0), 100);
+    // Without a main window: 1024 wide, as tall as asked, centred on the screen.
+    EXPECT_EQ(BillScreenArea(QRect(), QRect(0, 0, 1366, 768), 544), QRect(171, 112, 1024, 544));
 }
 
 // Every button and line cell whose dialog is still to come tells the cashier so.
