@@ -23,7 +23,7 @@ QRect BillScreenArea(const QRect& mainWindow, const QRect& screen, int height)
     return area;
 }
 
-QList<int> FitColumnWidths(const QList<int>& widths, int available, int minimum)
+QList<int> FitColumnWidths(const QList<int>& widths, const QList<int>& least, int available)
 {
     QList<int> fitted = widths;
     const auto last = std::find_if(fitted.rbegin(), fitted.rend(), [](int w) { return w > 0; });
@@ -34,21 +34,23 @@ QList<int> FitColumnWidths(const QList<int>& widths, int available, int minimum)
         *last += available - designed;
         return fitted;
     }
+    const auto floorOf = [&](int column) {
+        return widths[column] <= 0 ? 0 : std::clamp(least.value(column), 1, widths[column]);
+    };
     int floors = 0;
-    int spare = 0; // what the columns hold above their floor
-    for (int w : widths) {
-        floors += std::min(w, minimum);
-        spare += w - std::min(w, minimum);
-    }
+    for (int column = 0; column < widths.size(); ++column)
+        floors += floorOf(column);
+    const int spare = designed - floors; // what the columns hold above their least widths
     int used = 0;
-    for (int& w : fitted) {
-        if (w <= 0)
+    for (int column = 0; column < fitted.size(); ++column) {
+        if (fitted[column] <= 0)
             continue;
-        if (floors >= available) // not even the floors fit: all shrink alike
-            w = int(qint64(w) * available / designed);
+        const int floor = floorOf(column);
+        if (floors >= available)
+            fitted[column] = int(qint64(floor) * available / floors);
         else
-            w = std::min(w, minimum) + int(qint64(w - std::min(w, minimum)) * (available - floors) / spare);
-        used += w;
+            fitted[column] = floor + int(qint64(widths[column] - floor) * (available - floors) / spare);
+        used += fitted[column];
     }
     *last += available - used;
     return fitted;

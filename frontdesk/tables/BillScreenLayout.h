@@ -10,8 +10,9 @@
 // means the screen is unknown.
 QRect BillScreenArea(const QRect& mainWindow, const QRect& screen, int height);
 
-// The line grid's column widths for a viewport that many pixels wide. The designed widths when they fit, the last
-// column taking what is left; otherwise every column keeps at least minimum pixels (or its designed width when
-// that is less) and the wider ones give up room in proportion to their width, so all columns show side by side
-// and together fill the viewport exactly. A designed width of 0 is a hidden column and stays 0.
-QList<int> FitColumnWidths(const QList<int>& widths, int available, int minimum);
+// The line grid's column widths for a viewport that many pixels wide, from each column's designed width and the
+// least width its content needs. The designed widths when they fit, the last column taking what is left;
+// otherwise every column keeps its least width and the room above it is shared in proportion to what each
+// column gives up; when not even the least widths fit, they shrink alike. Either way all columns show side by
+// side and together fill the viewport exactly. A designed width of 0 is a hidden column and stays 0.
+QList<int> FitColumnWidths(const QList<int>& widths, const QList<int>& least, int available);

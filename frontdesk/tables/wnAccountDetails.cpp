@@ -75,25 +75,25 @@ QTableWidgetItem* cell(const QString& text)
     return item;
 }
 
-// The columns of the line grid: title, field and designed width; fields drawn by the screen are empty.
+// The columns of the line grid: title, field, designed width and the least width that still shows its title
+// and content on a narrow screen; fields drawn by the screen are empty.
 struct LineColumn
 {
     const char* title;
     const char* field;
     int width;
+    int least;
 };
 const LineColumn LineColumns[] = {
-    {"全选", "IsSelected", 35},     {"序号", "", 0},
-    {"品名", "ProductName", 150},   {"状态", "IsOrder", 50},
-    {"数量", "Number", 40},         {"单价", "Price", 50},
-    {"实收", "PaidIn", 70},         {"口味", "Flavor", 80},
-    {"金额", "Money", 80},          {"单位", "Unit", 80},
-    {"上菜标志", "ServiceMark", 60}, {"结算", "Checkout", 60},
-    {"服务员编号", "ServicerNo", 129}, {"服务员姓名", "ServicerName", 116},
-    {"整单备注", "OrderRemarks", 80}, {"点菜时间", "OrderTime", 180},
+    {"全选", "IsSelected", 35, 28},       {"序号", "", 0, 0},
+    {"品名", "ProductName", 150, 66},     {"状态", "IsOrder", 50, 34},
+    {"数量", "Number", 40, 34},           {"单价", "Price", 50, 34},
+    {"实收", "PaidIn", 70, 34},           {"口味", "Flavor", 80, 32},
+    {"金额", "Money", 80, 34},            {"单位", "Unit", 80, 30},
+    {"上菜标志", "ServiceMark", 60, 32},  {"结算", "Checkout", 60, 30},
+    {"服务员编号", "ServicerNo", 129, 32}, {"服务员姓名", "ServicerName", 116, 32},
+    {"整单备注", "OrderRemarks", 80, 30}, {"点菜时间", "OrderTime", 180, 40},
 };
-// Where the grid is narrower than the designed widths, no column gets less than this.
-constexpr int MinimumColumnWidth = 34;
 
 } // namespace
 
@@ -359,10 +359,13 @@ void TfrmAccountDetails::placeScreen(const QRect& mainWindow, const QRect& scree
 void TfrmAccountDetails::fitLineColumns()
 {
     QList<int> designed;
-    for (int column = 0; column < dbgrdhDishes->columnCount(); ++column)
-        designed.append(dbgrdhDishes->isColumnHidden(column) ? 0 : LineColumns[column].width);
-    const QList<int> widths =
-        FitColumnWidths(designed, dbgrdhDishes->viewport()->width(), MinimumColumnWidth);
+    QList<int> least;
+    for (int column = 0; column < dbgrdhDishes->columnCount(); ++column) {
+        const bool hidden = dbgrdhDishes->isColumnHidden(column);
+        designed.append(hidden ? 0 : LineColumns[column].width);
+        least.append(hidden ? 0 : LineColumns[column].least);
+    }
+    const QList<int> widths = FitColumnWidths(designed, least, dbgrdhDishes->viewport()->width());
     for (int column = 0; column < widths.size(); ++column)
         if (!dbgrdhDishes->isColumnHidden(column))
             dbgrdhDishes->setColumnWidth(column, widths[column]);

@@ -197,7 +197,7 @@ TEST_P(AccountDetailsFormTest, EveryLineColumnIsInViewAtTheTillsScreenSizes)
                 SCOPED_TRACE(grid->horizontalHeaderItem(column)->text().toStdString());
                 const int left = grid->columnViewportPosition(column);
                 EXPECT_GE(left, 0);
-                EXPECT_GE(grid->columnWidth(column), 34);
+                EXPECT_GE(grid->columnWidth(column), 24);
                 EXPECT_LE(left + grid->columnWidth(column), grid->viewport()->width());
             }
             EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
@@ -208,21 +208,22 @@ TEST_P(AccountDetailsFormTest, EveryLineColumnIsInViewAtTheTillsScreenSizes)
     frmAccountDetails->ShowForDesk(&desk, nullptr);
 }
 
-TEST(BillScreenLayoutTest, ColumnsKeepTheirWidthsWhereTheyFitAndShrinkTogetherWhereNot)
+TEST(BillScreenLayoutTest, ColumnsKeepTheirWidthsWhereTheyFitAndShrinkTowardTheirLeastWhereNot)
 {
     const QList<int> designed{35, 0, 150, 50, 40, 180};
+    const QList<int> least{28, 0, 72, 36, 34, 44};
     // Room to spare: the last column takes it.
-    EXPECT_EQ(FitColumnWidths(designed, 500, 34), (QList<int>{35, 0, 150, 50, 40, 225}));
-    // Too narrow: the narrow columns keep their floor, the wide ones give up room, the total is the viewport.
-    const QList<int> narrow = FitColumnWidths(designed, 300, 34);
+    EXPECT_EQ(FitColumnWidths(designed, least, 500), (QList<int>{35, 0, 150, 50, 40, 225}));
+    // Too narrow: every column keeps its least width, the wide ones give up room, the total is the viewport.
+    const QList<int> narrow = FitColumnWidths(designed, least, 300);
     EXPECT_EQ(std::accumulate(narrow.begin(), narrow.end(), 0), 300);
-    EXPECT_EQ(narrow[1], 0);
-    for (int i : {0, 2, 3, 4, 5})
-        EXPECT_GE(narrow[i], 34) << i;
-    EXPECT_GT(narrow[5], narrow[2]);
-    // Not even the floors fit: all shrink alike, still side by side in the viewport.
-    const QList<int> tiny = FitColumnWidths(designed, 100, 34);
-    EXPECT_EQ(std::accumulate(tiny.begin(), tiny.end(), 0), 100);
+    for (int i = 0; i < designed.size(); ++i)
+        EXPECT_GE(narrow[i], least[i]) << i;
+    EXPECT_GT(designed[5] - narrow[5], designed[2] - narrow[2]); // the widest gives up most
+    // Not even the least widths fit: they shrink alike, still side by side in the viewport.
+    const QList<int> tiny = FitColumnWidths(designed, least, 107);
+    EXPECT_EQ(std::accumulate(tiny.begin(), tiny.end(), 0), 107);
+    EXPECT_EQ(tiny[2], 36);
     // Without a main window: 1024 wide, as tall as asked, centred on the screen.
     EXPECT_EQ(BillScreenArea(QRect(), QRect(0, 0, 1366, 768), 544), QRect(171, 112, 1024, 544));
 }
