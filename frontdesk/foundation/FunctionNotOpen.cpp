@@ -3,4 +3,7 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 
-void ShowFunctionNotOpen() { Dialogs::information(FunctionNotOpenText, GMessageTexts[0]); }
+void ShowFunctionNotOpen()
+{
+    Dialogs::information(FunctionNotOpenText, GMessageTexts[0]);
+}

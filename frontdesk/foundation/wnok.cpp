@@ -30,7 +30,13 @@ Tdhkqdfom::Tdhkqdfom(QWidget* parent)
 
 void Tdhkqdfom::FormShow() { strmessage2->setVisible(!strmessage2->text().isEmpty()); }
 
-void Tdhkqdfom::bqdClick() { setModalResultAndClose(mrOk); }
+void Tdhkqdfom::bqdClick()
+{
+    setModalResultAndClose(mrOk);
+}
 
 // However the message was closed (OK, Esc, the window manager), the next one starts with one line.
-void Tdhkqdfom::FormClose() { strmessage2->clear(); }
+void Tdhkqdfom::FormClose()
+{
+    strmessage2->clear();
+}

@@ -101,7 +101,10 @@ void SetPrintRoutine(const QString& button, PrintRoutine routine)
 
 void RestorePrintRoutines() { routines() = builtInRoutines(); }
 
-bool HasPrintRoutine(const QString& button) { return routines().contains(button); }
+bool HasPrintRoutine(const QString& button)
+{
+    return routines().contains(button);
+}
 
 ResultOf<TicketsQueued> RunPrintRoutine(const QString& button, const PrintServiceInput& input)
 {

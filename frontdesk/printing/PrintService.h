@@ -21,7 +21,8 @@ struct PrintServiceInput
     QString edch;    // product number of a one-dish hurry
     QString edzj;    // key of a zzczjl or czjl row, or several czjl keys
     QString eddcdfb; // kitchen batch of the dish-check copy
-    // A single-item pre-bill: the key of its one line (the checkout's "单品预结单"); nothing for the whole bill.
+    // A single-item pre-bill: the key of its one line (the checkout's "单品预结单"); nothing for the whole
+    // bill.
     std::optional<qint64> preBillLine{};
 };
 

@@ -89,7 +89,7 @@ Tcfdyfom::Tcfdyfom(QWidget* parent)
 
 PrintServiceInput Tcfdyfom::input() const
 {
-    return {eddh->text(),  edzh->text(),    edkd->currentText(), edch->text(),
+    return {eddh->text(), edzh->text(),    edkd->currentText(), edch->text(),
             edzj->text(), eddcdfb->text(), FPreBillLine};
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The print service: a hidden, long-lived form whose edits a caller fills before it calls the click handler of
-// one of its buttons. Each handler hands the edits to the routine behind its button and returns that routine's
-// failure to the caller, which decides whether to show it; what the cashier must be told although the tickets
-// were queued (lines on a printer the shop does not know) is kept in FstrNotice until the next click. A person
-// pressing a button is shown both.
+// The print service: a hidden, long-lived form whose edits a caller fills before it calls the click handler
+// of one of its buttons. Each handler hands the edits to the routine behind its button and returns that
+// routine's failure to the caller, which decides whether to show it; what the cashier must be told although
+// the tickets were queued (lines on a printer the shop does not know) is kept in FstrNotice until the next
+// click. A person pressing a button is shown both.
 
 #include "PrintService.h"
 #include "Result.h"

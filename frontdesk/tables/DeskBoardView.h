@@ -1,8 +1,7 @@
 #pragma once
 
-// The board as a touch widget: one painted tile per table, coloured by state and marked with the state's word,
-// with its two-line caption.
-// A list view over the board model, so one changed table repaints one tile.
+// The board as a touch widget: one painted tile per table, coloured by state and marked with the state's
+// word, with its two-line caption. A list view over the board model, so one changed table repaints one tile.
 
 #include "DeskBoard.h"
 

@@ -466,18 +466,30 @@ void TDeskOperations::showAccountDetails(PLstvData aLstvData, TBillScreenMode mo
     }
 }
 
-void TDeskOperations::showScheduleAccount(PLstvData) { ShowFunctionNotOpen(); }
+void TDeskOperations::showScheduleAccount(PLstvData)
+{
+    ShowFunctionNotOpen();
+}
 
-void TDeskOperations::showChangeorMergeAccount(PLstvData, int) { ShowFunctionNotOpen(); }
+void TDeskOperations::showChangeorMergeAccount(PLstvData, int)
+{
+    ShowFunctionNotOpen();
+}
 
-void TDeskOperations::showAntiCheckout(PLstvData, const QString&, const QString&) { ShowFunctionNotOpen(); }
+void TDeskOperations::showAntiCheckout(PLstvData, const QString&, const QString&)
+{
+    ShowFunctionNotOpen();
+}
 
 void TDeskOperations::printDishCheckList(PLstvData aLstvData)
 {
     printThroughService(aLstvData, &Tcfdyfom::bdcClick);
 }
 
-void TDeskOperations::printPreBill(PLstvData aLstvData) { printThroughService(aLstvData, &Tcfdyfom::bzdClick); }
+void TDeskOperations::printPreBill(PLstvData aLstvData)
+{
+    printThroughService(aLstvData, &Tcfdyfom::bzdClick);
+}
 
 void TDeskOperations::printThroughService(PLstvData aLstvData, Result (Tcfdyfom::*click)())
 {

@@ -47,4 +47,5 @@ std::pair<QString, QString> KitchenBatches(const QString& oddNumbers, const QDat
 // second as an earlier one, or whose batches a former placing used, takes the next free second. A line on a
 // printer that dyj does not know gets no ticket and stays unsent while kitchen printing is on; the notice names
 // it.
-ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServiceClick& click = RunPrintServiceRoutine);
+ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input,
+                                 const PrintServiceClick& click = RunPrintServiceRoutine);

@@ -4,7 +4,6 @@
 #include "DeskBoardPanel.h"
 #include "DeskBoardView.h"
 #include "DeskOperations.h"
-#include "wnAccountDetails.h"
 #include "DeskStatusPane.h"
 #include "Dialogs.h"
 #include "DownFileThread.h"
@@ -17,6 +16,7 @@
 #include "jichengfrm.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
+#include "wnAccountDetails.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -347,21 +347,45 @@ bool Tfrmmain::HasTakeAwayScreen() const
     return false;
 }
 
-void Tfrmmain::btnTakeAwayClick() { ShowTakeAway(); }
+void Tfrmmain::btnTakeAwayClick()
+{
+    ShowTakeAway();
+}
 
-void Tfrmmain::bwlddClick() { ShowWebOrders(); }
+void Tfrmmain::bwlddClick()
+{
+    ShowWebOrders();
+}
 
-void Tfrmmain::bkqxClick() { OpenMoneyBox(); }
+void Tfrmmain::bkqxClick()
+{
+    OpenMoneyBox();
+}
 
-void Tfrmmain::btnBpdyClick() { ShowReprint(); }
+void Tfrmmain::btnBpdyClick()
+{
+    ShowReprint();
+}
 
-void Tfrmmain::ShowTakeAway() { ShowFunctionNotOpen(); }
+void Tfrmmain::ShowTakeAway()
+{
+    ShowFunctionNotOpen();
+}
 
-void Tfrmmain::ShowWebOrders() { ShowFunctionNotOpen(); }
+void Tfrmmain::ShowWebOrders()
+{
+    ShowFunctionNotOpen();
+}
 
-void Tfrmmain::ShowReprint() { ShowFunctionNotOpen(); }
+void Tfrmmain::ShowReprint()
+{
+    ShowFunctionNotOpen();
+}
 
-void Tfrmmain::OpenMoneyBox() { ShowFunctionNotOpen(); }
+void Tfrmmain::OpenMoneyBox()
+{
+    ShowFunctionNotOpen();
+}
 
 bool Tfrmmain::FormCloseQuery()
 {

@@ -9,9 +9,9 @@
 #include "Dialogs.h"
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
-#include "jichengfrm.h"
 #include "PlaceOrder.h"
 #include "cfdyfrm.h"
+#include "jichengfrm.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
@@ -85,14 +85,22 @@ struct LineColumn
     int least;
 };
 const LineColumn LineColumns[] = {
-    {"全选", "IsSelected", 35, 28},       {"序号", "", 0, 0},
-    {"品名", "ProductName", 150, 66},     {"状态", "IsOrder", 50, 34},
-    {"数量", "Number", 40, 34},           {"单价", "Price", 50, 34},
-    {"实收", "PaidIn", 70, 34},           {"口味", "Flavor", 80, 32},
-    {"金额", "Money", 80, 34},            {"单位", "Unit", 80, 30},
-    {"上菜标志", "ServiceMark", 60, 32},  {"结算", "Checkout", 60, 30},
-    {"服务员编号", "ServicerNo", 129, 32}, {"服务员姓名", "ServicerName", 116, 32},
-    {"整单备注", "OrderRemarks", 80, 30}, {"点菜时间", "OrderTime", 180, 40},
+    {"全选", "IsSelected", 35, 28},
+    {"序号", "", 0, 0},
+    {"品名", "ProductName", 150, 66},
+    {"状态", "IsOrder", 50, 34},
+    {"数量", "Number", 40, 34},
+    {"单价", "Price", 50, 34},
+    {"实收", "PaidIn", 70, 34},
+    {"口味", "Flavor", 80, 32},
+    {"金额", "Money", 80, 34},
+    {"单位", "Unit", 80, 30},
+    {"上菜标志", "ServiceMark", 60, 32},
+    {"结算", "Checkout", 60, 30},
+    {"服务员编号", "ServicerNo", 129, 32},
+    {"服务员姓名", "ServicerName", 116, 32},
+    {"整单备注", "OrderRemarks", 80, 30},
+    {"点菜时间", "OrderTime", 180, 40},
 };
 
 } // namespace
@@ -708,15 +716,30 @@ void TfrmAccountDetails::btnCheckOutokClick()
     ShowCheckOutDialog();
 }
 
-void TfrmAccountDetails::suibtnClearClick() { ShowReturnDialog(); }
+void TfrmAccountDetails::suibtnClearClick()
+{
+    ShowReturnDialog();
+}
 
-void TfrmAccountDetails::suiButton26Click() { ShowSingleItemDiscountDialog(); }
+void TfrmAccountDetails::suiButton26Click()
+{
+    ShowSingleItemDiscountDialog();
+}
 
-void TfrmAccountDetails::bzdbzClick() { ShowOrderRemarkDialog(); }
+void TfrmAccountDetails::bzdbzClick()
+{
+    ShowOrderRemarkDialog();
+}
 
-void TfrmAccountDetails::tcghClick() { ShowSetMealSwapDialog(); }
+void TfrmAccountDetails::tcghClick()
+{
+    ShowSetMealSwapDialog();
+}
 
-void TfrmAccountDetails::suiImageButton1Click() { ShowTemporaryDishDialog(); }
+void TfrmAccountDetails::suiImageButton1Click()
+{
+    ShowTemporaryDishDialog();
+}
 
 void TfrmAccountDetails::suiImageButton2Click()
 {
@@ -731,7 +754,8 @@ void TfrmAccountDetails::suiButton52Click()
         ShowFlavorDialog();
 }
 
-// A touch on a line: the tick, the quantity and the flavour columns open their dialogs; the others do nothing.
+// A touch on a line: the tick, the quantity and the flavour columns open their dialogs; the others do
+// nothing.
 void TfrmAccountDetails::dbgrdhDishesCellClick(int row, int column)
 {
     if (!qryXsmx->active() || row < 0 || row >= qryXsmx->recordCount())
@@ -753,23 +777,50 @@ void TfrmAccountDetails::dbgrdhDishesTitleClick(int column)
         ToggleLineSelection();
 }
 
-void TfrmAccountDetails::ShowCheckOutDialog() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowCheckOutDialog()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ShowReturnDialog() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowReturnDialog()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ShowSingleItemDiscountDialog() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowSingleItemDiscountDialog()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ShowOrderRemarkDialog() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowOrderRemarkDialog()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ShowSetMealSwapDialog() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowSetMealSwapDialog()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ShowTemporaryDishDialog() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowTemporaryDishDialog()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ShowFlavorDialog() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowFlavorDialog()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ShowDishesNumChange() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ShowDishesNumChange()
+{
+    ShowFunctionNotOpen();
+}
 
-void TfrmAccountDetails::ToggleLineSelection() { ShowFunctionNotOpen(); }
+void TfrmAccountDetails::ToggleLineSelection()
+{
+    ShowFunctionNotOpen();
+}
 
 void TfrmAccountDetails::suiButton1Click()
 {

@@ -216,7 +216,7 @@ TEST_P(CloudSetupTest, EveryControlIsLargeEnoughToTouch)
 {
     auto form = makeForm();
     const std::function<void()> pages[] = {
-        [] {},                                  // the welcome page
+        [] {},                                   // the welcome page
         [&] { form->suiImageButton2->click(); }, // registration
         [&] {
             form->suiImageButton1->click(); // back to the welcome page
@@ -229,14 +229,15 @@ TEST_P(CloudSetupTest, EveryControlIsLargeEnoughToTouch)
         QCoreApplication::processEvents();
         for (QWidget* w : form->findChildren<QWidget*>()) {
             const bool touched = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-                                 qobject_cast<QPushButton*>(w) || w->cursor().shape() == Qt::PointingHandCursor;
+                                 qobject_cast<QPushButton*>(w) ||
+                                 w->cursor().shape() == Qt::PointingHandCursor;
             if (!touched || !w->isVisible())
                 continue;
             SCOPED_TRACE(w->objectName().toStdString());
             EXPECT_GE(w->height(), 40);
             const QRect inForm(w->mapTo(form.get(), QPoint(0, 0)), w->size());
-            EXPECT_TRUE(form->rect().contains(inForm)) << inForm.x() << "," << inForm.y() << " "
-                                                        << inForm.width() << "x" << inForm.height();
+            EXPECT_TRUE(form->rect().contains(inForm))
+                << inForm.x() << "," << inForm.y() << " " << inForm.width() << "x" << inForm.height();
             ++checked;
         }
     }

@@ -39,8 +39,8 @@ TEST(ChineseTextsTest, TheRoutesBoxesHaveChineseButtons)
         {Dialogs::Kind::Error, {QStringLiteral("确定")}, QStringLiteral("确定")},
     };
     for (const auto& c : cases) {
-        const std::unique_ptr<QMessageBox> box =
-            Dialogs::createMessageBox(c.kind, QStringLiteral("确定要退出系统吗?"), QStringLiteral("系统信息"));
+        const std::unique_ptr<QMessageBox> box = Dialogs::createMessageBox(
+            c.kind, QStringLiteral("确定要退出系统吗?"), QStringLiteral("系统信息"));
         EXPECT_EQ(buttonTexts(*box), c.buttons);
         ASSERT_NE(box->defaultButton(), nullptr);
         EXPECT_EQ(box->defaultButton()->text(), c.preferred);

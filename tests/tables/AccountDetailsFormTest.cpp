@@ -234,8 +234,8 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        const char* buttons[] = {"suibtnClear", "suiButton26", "suiButton27", "tcgh", "suiImageButton1",
-                                 "btnCheckOutok"};
+        const char* buttons[] = {"suibtnClear", "suiButton26",     "suiButton27",
+                                 "tcgh",        "suiImageButton1", "btnCheckOutok"};
         for (const char* name : buttons) {
             SCOPED_TRACE(name);
             auto* b = control<QPushButton>(f, name);
@@ -245,7 +245,8 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         }
         // The line's tick, quantity and flavour cells; the flavours once their button is enabled.
         auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
         for (int column : {0, 4, 7}) {
             SCOPED_TRACE(column);
             script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
@@ -257,9 +258,9 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
                           grid->visualRect(grid->model()->index(0, 2)).center());
         script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
         QHeaderView* titles = grid->horizontalHeader();
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
-                          QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2,
-                                 titles->height() / 2));
+        QTest::mouseClick(
+            titles->viewport(), Qt::LeftButton, {},
+            QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2, titles->height() / 2));
         control<QPushButton>(f, "suiButton1")->click();
         return f.ModalResult;
     });

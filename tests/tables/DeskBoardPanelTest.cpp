@@ -5,10 +5,10 @@
 #include "untDataBase.h"
 
 #include <QImage>
-#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTreeWidget>
 

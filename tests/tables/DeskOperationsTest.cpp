@@ -412,11 +412,11 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
 TEST_P(DeskOperationsTest, DishCheckListAndPreBillGoThroughThePrintService)
 {
     for (const char* bill : {"划菜单", "预结单"})
-        ASSERT_TRUE(InsertRecord(QStringLiteral("zzdyj"),
-                                 {QStringLiteral("DeskNo"), QStringLiteral("Bill"), QStringLiteral("Printer"),
-                                  QStringLiteral("Width")},
-                                 {QStringLiteral("0001"), QString::fromUtf8(bill), QStringLiteral("前台"),
-                                  QStringLiteral("80")}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("zzdyj"),
+            {QStringLiteral("DeskNo"), QStringLiteral("Bill"), QStringLiteral("Printer"),
+             QStringLiteral("Width")},
+            {QStringLiteral("0001"), QString::fromUtf8(bill), QStringLiteral("前台"), QStringLiteral("80")}));
     // Without the print service nothing can be printed, and the cashier is told.
     select(QStringLiteral("0001"));
     script.expect(Dialogs::Kind::Error, BoardMessages::NoPrintService);
@@ -433,14 +433,16 @@ TEST_P(DeskOperationsTest, DishCheckListAndPreBillGoThroughThePrintService)
     EXPECT_EQ(cfdyfom->edzh->text(), QStringLiteral("0001"));
     EXPECT_EQ(cfdyfom->eddh->text(), QStringLiteral("00015"));
     EXPECT_EQ(cfdyfom->edkd->currentText(), QStringLiteral("80"));
-    auto rows = query(QStringLiteral("SELECT PrintType, Printer, OddNumbers, Parameters FROM dyrw ORDER BY zj"));
+    auto rows =
+        query(QStringLiteral("SELECT PrintType, Printer, OddNumbers, Parameters FROM dyrw ORDER BY zj"));
     QStringList queued;
     for (; !rows->eof(); rows->next())
         queued << rows->fieldString(QStringLiteral("PrintType")) + u'|' +
                       rows->fieldString(QStringLiteral("Printer")) + u'|' +
                       rows->fieldString(QStringLiteral("OddNumbers")) + u'|' +
                       rows->fieldString(QStringLiteral("Parameters"));
-    EXPECT_EQ(queued, QStringList({QStringLiteral("划菜单|前台|00015|"), QStringLiteral("预结单|前台|00015|38.00")}));
+    EXPECT_EQ(queued,
+              QStringList({QStringLiteral("划菜单|前台|00015|"), QStringLiteral("预结单|前台|00015|38.00")}));
     EXPECT_EQ(script.shownTexts, QStringList{BoardMessages::NoPrintService});
 }
 
