@@ -2,6 +2,7 @@
 
 #include "VclForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -11,6 +12,13 @@
 #include <QUrl>
 
 namespace {
+
+namespace ButtonText {
+const QString Ok = QStringLiteral("确定");
+const QString Cancel = QStringLiteral("取消");
+const QString Yes = QStringLiteral("是");
+const QString No = QStringLiteral("否");
+} // namespace ButtonText
 
 Dialogs::Responder* g_responder = nullptr;
 QString g_defaultCaption;
@@ -29,23 +37,9 @@ bool box(Dialogs::Kind kind, const QString& text, const QString& caption)
     const QString title = captionOr(caption);
     if (g_responder)
         return g_responder->message(kind, text, title);
-    switch (kind) {
-    case Dialogs::Kind::Warning:
-        QMessageBox::warning(activeParent(), title, text);
-        return true;
-    case Dialogs::Kind::Error:
-        QMessageBox::critical(activeParent(), title, text);
-        return true;
-    case Dialogs::Kind::Confirm:
-        return QMessageBox::question(activeParent(), title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                                     QMessageBox::Ok) == QMessageBox::Ok;
-    case Dialogs::Kind::Question:
-        return QMessageBox::question(activeParent(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) == QMessageBox::Yes;
-    default:
-        QMessageBox::information(activeParent(), title, text);
-        return true;
-    }
+    const std::unique_ptr<QMessageBox> shown = Dialogs::createMessageBox(kind, text, title, activeParent());
+    const auto answer = QMessageBox::StandardButton(shown->exec());
+    return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
 } // namespace
@@ -64,14 +58,59 @@ void error(const QString& text, const QString& caption) { box(Kind::Error, text,
 bool confirm(const QString& text, const QString& caption) { return box(Kind::Confirm, text, caption); }
 bool question(const QString& text, const QString& caption) { return box(Kind::Question, text, caption); }
 
+std::unique_ptr<QMessageBox> createMessageBox(Kind kind, const QString& text, const QString& caption,
+                                              QWidget* parent)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton preferred = QMessageBox::Ok;
+    switch (kind) {
+    case Kind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case Kind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case Kind::Confirm:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Kind::Question:
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        preferred = QMessageBox::Yes;
+        break;
+    default:
+        break;
+    }
+    auto shown = std::make_unique<QMessageBox>(icon, caption, text, buttons, parent);
+    shown->setDefaultButton(preferred);
+    const std::pair<QMessageBox::StandardButton, QString> labels[] = {
+        {QMessageBox::Ok, ButtonText::Ok},
+        {QMessageBox::Cancel, ButtonText::Cancel},
+        {QMessageBox::Yes, ButtonText::Yes},
+        {QMessageBox::No, ButtonText::No},
+    };
+    for (const auto& [which, label] : labels)
+        if (QAbstractButton* b = shown->button(which))
+            b->setText(label);
+    return shown;
+}
+
 std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value)
 {
     const QString title = captionOr(caption);
     if (g_responder)
         return g_responder->input(Kind::Input, title, prompt, value);
-    bool ok = false;
-    const QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal, value, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(activeParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(ButtonText::Ok);
+    dialog.setCancelButtonText(ButtonText::Cancel);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<QString> openFileName(const QString& caption, const QString& folder, const QString& filter)
@@ -79,8 +118,19 @@ std::optional<QString> openFileName(const QString& caption, const QString& folde
     const QString title = captionOr(caption);
     if (g_responder)
         return g_responder->input(Kind::OpenFile, title, filter, folder);
-    const QString file = QFileDialog::getOpenFileName(activeParent(), title, folder, filter);
-    return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
+    QFileDialog dialog(activeParent(), title, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Our own dialog, so the labels below are the ones shown.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
+    dialog.setLabelText(QFileDialog::Reject, ButtonText::Cancel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 void shellOpen(const QString& target)

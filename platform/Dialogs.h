@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class QMessageBox;
+class QWidget;
 class TForm;
 
 // The one route for message, confirm and question boxes, input boxes, file pickers, shell opens and modal forms.
@@ -47,5 +50,10 @@ std::optional<QString> openFileName(const QString& caption, const QString& folde
 void shellOpen(const QString& target);
 
 int showModal(TForm& form);
+
+// The box the route shows for a message, confirm or question, not yet shown: its buttons read 确定, 取消, 是,
+// 否 whether or not Qt's translation is installed.
+std::unique_ptr<QMessageBox> createMessageBox(Kind kind, const QString& text, const QString& caption,
+                                              QWidget* parent = nullptr);
 
 } // namespace Dialogs

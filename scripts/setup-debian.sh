@@ -11,7 +11,7 @@ packages=(
   libcups2-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
-  fonts-noto-cjk xvfb xauth socat sqlite3
+  fonts-noto-cjk qt6-translations-l10n xvfb xauth socat sqlite3
   cups poppler-utils jq python3-zeep
 )
 

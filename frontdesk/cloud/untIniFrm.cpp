@@ -29,6 +29,13 @@ namespace {
 const QString ProductTitle = QStringLiteral("VelmoraPellago·云餐饮管理系统");
 const QString GetCodeText = QStringLiteral("获取短信验证码");
 
+// Room for the registration's nine rows of touch-sized fields below the title.
+constexpr int FormWidth = 640;
+constexpr int FormHeight = 600;
+constexpr int TitleHeight = 48;
+// Every field, button and link is at least this high, so a finger hits it.
+constexpr int TouchHeight = 40;
+
 QLabel* label(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -47,6 +54,7 @@ QLabel* linkLabel(const QString& text, QWidget* parent, const char* name)
 {
     auto* l = named(new QLabel(text, parent), name);
     l->setCursor(Qt::PointingHandCursor);
+    l->setMinimumHeight(TouchHeight);
     l->setStyleSheet(QStringLiteral("QLabel { color: #1a5fb4; text-decoration: underline; }"
                                     "QLabel:disabled { color: gray; }"));
     return l;
@@ -75,13 +83,13 @@ TIniFrm::TIniFrm(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("IniFrm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(590, 444);
+    setFixedSize(FormWidth, FormHeight);
 
     lblInifrmCation = named(new QLabel(this), "lblInifrmCation");
-    lblInifrmCation->setGeometry(16, 8, 500, 28);
+    lblInifrmCation->setGeometry(16, 6, FormWidth - 80, TitleHeight - 12);
     btnClose = named(new QPushButton(QStringLiteral("×"), this), "btnClose");
     btnClose->setToolTip(QStringLiteral("关闭"));
-    btnClose->setGeometry(546, 6, 36, 30);
+    btnClose->setGeometry(FormWidth - 50, 4, 44, TouchHeight);
     connect(btnClose, &QPushButton::clicked, this, &TIniFrm::btnCloseClick);
 
     buildWelcome();
@@ -110,6 +118,10 @@ TIniFrm::TIniFrm(QWidget* parent) : TForm(parent)
     hooks.working = [this] { showPanel(IniPanel::Cover); };
     hooks.cancelled = [this] { return FboolInifrmTerminate; };
     m_setup = std::make_unique<TCloudSetup>(HTTPRIO1, std::move(hooks));
+
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w))
+            w->setMinimumHeight(std::max(TouchHeight, w->minimumHeight()));
 }
 
 TIniFrm::~TIniFrm() = default;
@@ -117,7 +129,7 @@ TIniFrm::~TIniFrm() = default;
 void TIniFrm::buildWelcome()
 {
     RzPanelWelcom = named(new QFrame(this), "RzPanelWelcom");
-    RzPanelWelcom->setGeometry(0, 40, 590, 404);
+    RzPanelWelcom->setGeometry(0, TitleHeight, FormWidth, FormHeight - TitleHeight);
     auto* grid = new QGridLayout(RzPanelWelcom);
     grid->addWidget(new QLabel(QStringLiteral("欢迎您使用"), RzPanelWelcom), 0, 0, 1, 2, Qt::AlignCenter);
     grid->addWidget(new QLabel(ProductTitle, RzPanelWelcom), 1, 0, 1, 2, Qt::AlignCenter);
@@ -135,7 +147,7 @@ void TIniFrm::buildWelcome()
 void TIniFrm::buildRegistration()
 {
     pnlreg = named(new QFrame(this), "pnlreg");
-    pnlreg->setGeometry(0, 40, 590, 404);
+    pnlreg->setGeometry(0, TitleHeight, FormWidth, FormHeight - TitleHeight);
     auto* grid = new QGridLayout(pnlreg);
     auto edit = [this](const char* name) { return named(new QLineEdit(pnlreg), name); };
     edtEnterPriseName = edit("edtEnterPriseName");
@@ -236,7 +248,7 @@ void TIniFrm::buildRegistration()
 void TIniFrm::buildRegistrationOk()
 {
     pnlregok = named(new QFrame(this), "pnlregok");
-    pnlregok->setGeometry(0, 40, 590, 404);
+    pnlregok->setGeometry(0, TitleHeight, FormWidth, FormHeight - TitleHeight);
     auto* grid = new QGridLayout(pnlregok);
     grid->addWidget(new QLabel(QStringLiteral("恭喜您注册成功"), pnlregok), 0, 0, Qt::AlignCenter);
     btnregok = named(new QPushButton(QStringLiteral("立即进入前台收银"), pnlregok), "btnregok");
@@ -252,7 +264,7 @@ void TIniFrm::buildRegistrationOk()
 void TIniFrm::buildLogin()
 {
     pnlSettings = named(new QFrame(this), "pnlSettings");
-    pnlSettings->setGeometry(0, 40, 590, 404);
+    pnlSettings->setGeometry(0, TitleHeight, FormWidth, FormHeight - TitleHeight);
     auto* grid = new QGridLayout(pnlSettings);
     edtEnterpriseNo = named(new QLineEdit(pnlSettings), "edtEnterpriseNo");
     edtEnterpriseNo->setToolTip(QStringLiteral("输入手机号码回车"));
@@ -310,7 +322,7 @@ void TIniFrm::buildLogin()
 void TIniFrm::buildCover()
 {
     pnlCover = named(new QFrame(this), "pnlCover");
-    pnlCover->setGeometry(0, 40, 590, 404);
+    pnlCover->setGeometry(0, TitleHeight, FormWidth, FormHeight - TitleHeight);
     auto* grid = new QGridLayout(pnlCover);
     spbCover = named(new QProgressBar(pnlCover), "spbCover");
     spbCover->setRange(0, 100);

@@ -32,7 +32,11 @@ void Tdhkqdfom::FormShow() { strmessage2->setVisible(!strmessage2->text().isEmpt
 
 void Tdhkqdfom::bqdClick()
 {
-    // The next message starts with one line.
-    strmessage2->clear();
     setModalResultAndClose(mrOk);
+}
+
+// However the message was closed (OK, Esc, the window manager), the next one starts with one line.
+void Tdhkqdfom::FormClose()
+{
+    strmessage2->clear();
 }

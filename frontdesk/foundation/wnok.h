@@ -21,6 +21,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormClose() override;
 };
 
 extern Tdhkqdfom* dhkqdfom;

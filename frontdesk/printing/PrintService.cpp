@@ -16,11 +16,11 @@ std::optional<QString> given(const QString& text)
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
-// A queued ticket succeeds whatever its notice says; the notice is for the cashier.
+// A queued ticket succeeds whatever its notice says; the notice goes to the caller for the cashier.
 template <typename Request, typename Queue>
 PrintRoutine queued(Queue queue, std::function<Request(const PrintServiceInput&)> request)
 {
-    return [queue, request](const PrintServiceInput& in) { return queue(request(in)).result(); };
+    return [queue, request](const PrintServiceInput& in) { return queue(request(in)); };
 }
 
 QHash<QString, PrintRoutine> builtInRoutines()
@@ -59,6 +59,7 @@ QHash<QString, PrintRoutine> builtInRoutines()
                      PreBillRequest r;
                      r.oddNumbers = in.eddh.trimmed();
                      r.deskNo = in.edzh.trimmed();
+                     r.line = in.preBillLine;
                      return r;
                  }));
     table.insert(QStringLiteral("bfkd"), queued<PaymentTicketRequest>(QueuePaymentTicket, [](const PrintServiceInput& in) {
@@ -100,7 +101,12 @@ void SetPrintRoutine(const QString& button, PrintRoutine routine)
 
 void RestorePrintRoutines() { routines() = builtInRoutines(); }
 
-Result RunPrintRoutine(const QString& button, const PrintServiceInput& input)
+bool HasPrintRoutine(const QString& button)
+{
+    return routines().contains(button);
+}
+
+ResultOf<TicketsQueued> RunPrintRoutine(const QString& button, const PrintServiceInput& input)
 {
     const PrintRoutine routine = routines().value(button);
     if (!routine)

@@ -2,13 +2,15 @@
 
 // What stands behind the print service's buttons: each button hands the service's edits to one routine (the
 // kitchen tickets, the queued bills, the direct tickets and the reports), which queues or prints and reports
-// its failure to the caller.
+// to the caller what it queued, what the cashier must be told, or its failure.
 
+#include "KitchenTickets.h"
 #include "Result.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The texts of the service's edits at the moment of the click.
 struct PrintServiceInput
@@ -19,14 +21,18 @@ struct PrintServiceInput
     QString edch;    // product number of a one-dish hurry
     QString edzj;    // key of a zzczjl or czjl row, or several czjl keys
     QString eddcdfb; // kitchen batch of the dish-check copy
+    // A single-item pre-bill: the key of its one line (the checkout's "单品预结单"); nothing for the whole
+    // bill.
+    std::optional<qint64> preBillLine{};
 };
 
-using PrintRoutine = std::function<Result(const PrintServiceInput&)>;
+using PrintRoutine = std::function<ResultOf<TicketsQueued>(const PrintServiceInput&)>;
 
 // The routine behind the button of that name (bcf, bzd ...): the queued tickets are built in; a caller (a test)
 // may put another in its place, and an empty routine takes it away. RestorePrintRoutines brings the built-in ones
 // back.
 void SetPrintRoutine(const QString& button, PrintRoutine routine);
 void RestorePrintRoutines();
+bool HasPrintRoutine(const QString& button);
 // Runs the button's routine; a button without one fails with a text saying so, never silently.
-Result RunPrintRoutine(const QString& button, const PrintServiceInput& input);
+ResultOf<TicketsQueued> RunPrintRoutine(const QString& button, const PrintServiceInput& input);

@@ -1,6 +1,8 @@
 #include "cfdyfrm.h"
 
 #include "Dialogs.h"
+#include "FunctionNotOpen.h"
+#include "GlobalVal.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,10 +26,17 @@ QPushButton* Tcfdyfom::button(const char* name, const QString& caption, Result (
     auto* result = new QPushButton(caption, this);
     result->setObjectName(QString::fromLatin1(name));
     result->setMinimumSize(120, 48);
-    // A person clicking the button sees the failure; a caller clicking the handler gets it back.
-    connect(result, &QPushButton::clicked, this, [this, handler] {
+    // A person clicking the button sees the failure or the notice; a caller clicking the handler gets them
+    // back. A button whose printout is not built yet says so.
+    connect(result, &QPushButton::clicked, this, [this, result, handler] {
+        if (!HasPrintRoutine(result->objectName())) {
+            ShowFunctionNotOpen();
+            return;
+        }
         if (const Result r = (this->*handler)(); !r)
-            Dialogs::error(r.message());
+            Dialogs::error(r.message(), GMessageTexts[0]);
+        else if (!FstrNotice.isEmpty())
+            Dialogs::information(FstrNotice, GMessageTexts[0]);
     });
     return result;
 }
@@ -80,17 +89,32 @@ Tcfdyfom::Tcfdyfom(QWidget* parent)
 
 PrintServiceInput Tcfdyfom::input() const
 {
-    return {eddh->text(), edzh->text(), edkd->currentText(), edch->text(), edzj->text(), eddcdfb->text()};
+    return {eddh->text(), edzh->text(),    edkd->currentText(), edch->text(),
+            edzj->text(), eddcdfb->text(), FPreBillLine};
 }
 
-Result Tcfdyfom::run(const QPushButton* button) { return RunPrintRoutine(button->objectName(), input()); }
+Result Tcfdyfom::run(const QPushButton* button)
+{
+    FstrNotice.clear();
+    auto queued = RunPrintRoutine(button->objectName(), input());
+    if (!queued)
+        return queued.result();
+    FstrNotice = queued.value().notice;
+    return Result::success();
+}
 
 Result Tcfdyfom::bcfClick() { return run(bcf); }
 Result Tcfdyfom::bdcfbClick() { return run(bdcfb); }
 Result Tcfdyfom::bccClick() { return run(bcc); }
 Result Tcfdyfom::bdpccClick() { return run(bdpcc); }
 Result Tcfdyfom::bdcClick() { return run(bdc); }
-Result Tcfdyfom::bzdClick() { return run(bzd); }
+Result Tcfdyfom::bzdClick()
+{
+    const Result r = run(bzd);
+    // The single-item choice holds for this one pre-bill only.
+    FPreBillLine.reset();
+    return r;
+}
 Result Tcfdyfom::bfkdClick() { return run(bfkd); }
 Result Tcfdyfom::bkcjzdClick() { return run(bkcjzd); }
 Result Tcfdyfom::bhtbtdClick() { return run(bhtbtd); }

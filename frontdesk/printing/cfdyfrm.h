@@ -1,8 +1,10 @@
 #pragma once
 
-// The print service: a hidden, long-lived form whose edits a caller fills before it calls the click handler of
-// one of its buttons. Each handler hands the edits to the routine behind its button and returns that routine's
-// failure to the caller, which decides whether to show it.
+// The print service: a hidden, long-lived form whose edits a caller fills before it calls the click handler
+// of one of its buttons. Each handler hands the edits to the routine behind its button and returns that
+// routine's failure to the caller, which decides whether to show it; what the cashier must be told although
+// the tickets were queued (lines on a printer the shop does not know) is kept in FstrNotice until the next
+// click. A person pressing a button is shown both.
 
 #include "PrintService.h"
 #include "Result.h"
@@ -11,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 class Tcfdyfom : public TForm
 {
@@ -25,6 +29,10 @@ public:
     QLineEdit* edch;
     QLineEdit* edzj;
     QLineEdit* eddcdfb;
+    // Set before bzd for a single-item pre-bill (the line's zj); every pre-bill clears it.
+    std::optional<qint64> FPreBillLine;
+    // The notice of the last click; empty when there is nothing to tell.
+    QString FstrNotice;
 
     QPushButton* bcf;
     QPushButton* bdcfb;

@@ -26,6 +26,8 @@ inline const QString OrderFirst = QStringLiteral("此桌有未下单菜品，请
 inline const QString NoSettledLines = QStringLiteral("此桌帐没有消费记录！");
 inline const QString OnlineOrderNoAntiCheckout = QStringLiteral("网络订单不能反结账！");
 inline const QString SelectFreeDesk = QStringLiteral("请先选择一个空闲桌账！");
+// The dish-check list and the pre-bill without the print service form.
+inline const QString NoPrintService = QStringLiteral("打印服务没有启动，不能打印！");
 // cashier number " - " cashier name "没有结账权限！"
 QString NoCheckoutRight(const QString& cashierNo, const QString& cashierName);
 } // namespace BoardMessages

@@ -1,5 +1,7 @@
 #include "DeskBoardView.h"
 
+#include "LstvData.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QScroller>
@@ -10,8 +12,10 @@
 namespace {
 
 constexpr int TileWidth = 136;
-constexpr int TileHeight = 88;
+constexpr int TileHeight = 112;
 constexpr int TileMargin = 4;
+// The state's word sits in a pill at the tile's top left; the caption below it.
+constexpr int StateHeight = 20;
 
 // The selected row colour of the list grids.
 const QColor SelectedColor(255, 147, 58);
@@ -90,8 +94,14 @@ QSize TDeskTileDelegate::tileSize()
 }
 
 TDeskTileDelegate::TDeskTileDelegate(QObject* parent)
-    : QStyledItemDelegate(parent), m_nameFont(cjkFont(16, true)), m_detailFont(cjkFont(14, false))
+    : QStyledItemDelegate(parent), m_nameFont(cjkFont(16, true)), m_detailFont(cjkFont(14, false)),
+      m_stateFont(cjkFont(13, true))
 {
+}
+
+QString TDeskTileDelegate::stateText(const QModelIndex& index)
+{
+    return DeskState::statusText(index.data(TDeskBoardModel::FlagRole).toInt());
 }
 
 QSize TDeskTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -117,12 +127,25 @@ void TDeskTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawPath(path);
     }
 
+    // The state's word: the tile's colour on the caption's colour.
+    const QString state = stateText(index);
+    if (!state.isEmpty()) {
+        painter->setFont(m_stateFont);
+        const qreal width = painter->fontMetrics().horizontalAdvance(state) + 12;
+        const QRectF pill(tile.left() + 6, tile.top() + 5, width, StateHeight);
+        QPainterPath pillPath;
+        pillPath.addRoundedRect(pill, StateHeight / 2.0, StateHeight / 2.0);
+        painter->fillPath(pillPath, DeskStateTextColor(flag));
+        painter->setPen(DeskStateColor(flag));
+        painter->drawText(pill, Qt::AlignCenter, state);
+    }
+
     // First line: number and name; second line: opening time and amount. Each wraps to the tile's width.
     const QString name = caption.section(QStringLiteral("\r\n"), 0, 0);
     const QString detail = caption.section(QStringLiteral("\r\n"), 1)
                                .trimmed()
                                .replace(QStringLiteral("    "), QStringLiteral(" "));
-    const QRectF text = tile.adjusted(6, 4, -6, -4);
+    const QRectF text = tile.adjusted(6, StateHeight + 8, -6, -4);
     // CJK names break between characters, times and amounts at the blank, anything too long anywhere.
     QTextOption wrap(Qt::AlignHCenter);
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The board as a touch widget: one painted tile per table, coloured by state, with its two-line caption.
-// A list view over the board model, so one changed table repaints one tile.
+// The board as a touch widget: one painted tile per table, coloured by state and marked with the state's
+// word, with its two-line caption. A list view over the board model, so one changed table repaints one tile.
 
 #include "DeskBoard.h"
 
@@ -39,6 +39,9 @@ class TDeskTileDelegate : public QStyledItemDelegate
 
 public:
     static QSize tileSize();
+    // The state's word the tile shows ("空闲", "占用", "预订", "停用", "结账"), so no state is told by colour
+    // alone.
+    static QString stateText(const QModelIndex& index);
     explicit TDeskTileDelegate(QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -47,6 +50,7 @@ public:
 private:
     QFont m_nameFont;
     QFont m_detailFont;
+    QFont m_stateFont;
 };
 
 // lstvdesk: the board.

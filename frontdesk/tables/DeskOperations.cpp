@@ -7,7 +7,9 @@
 #include "DeskLock.h"
 #include "DeskStatusPane.h"
 #include "Dialogs.h"
+#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
+#include "cfdyfrm.h"
 #include "wnOpenAccount.h"
 #include "wnok.h"
 
@@ -460,16 +462,45 @@ void TDeskOperations::showAccountDetails(PLstvData aLstvData, TBillScreenMode mo
     }
 }
 
-// The reservation dialog arrives with reservations.
-void TDeskOperations::showScheduleAccount(PLstvData) {}
+void TDeskOperations::showScheduleAccount(PLstvData)
+{
+    ShowFunctionNotOpen();
+}
 
-// The change and merge dialog arrives with changing and merging tables.
-void TDeskOperations::showChangeorMergeAccount(PLstvData, int) {}
+void TDeskOperations::showChangeorMergeAccount(PLstvData, int)
+{
+    ShowFunctionNotOpen();
+}
 
-// The anti-checkout dialog arrives with anti-checkout.
-void TDeskOperations::showAntiCheckout(PLstvData, const QString&, const QString&) {}
+void TDeskOperations::showAntiCheckout(PLstvData, const QString&, const QString&)
+{
+    ShowFunctionNotOpen();
+}
 
-// The print service arrives with printing.
-void TDeskOperations::printDishCheckList(PLstvData) {}
+void TDeskOperations::printDishCheckList(PLstvData aLstvData)
+{
+    printThroughService(aLstvData, &Tcfdyfom::bdcClick);
+}
 
-void TDeskOperations::printPreBill(PLstvData) {}
+void TDeskOperations::printPreBill(PLstvData aLstvData)
+{
+    printThroughService(aLstvData, &Tcfdyfom::bzdClick);
+}
+
+void TDeskOperations::printThroughService(PLstvData aLstvData, Result (Tcfdyfom::*click)())
+{
+    if (!aLstvData)
+        return;
+    if (!cfdyfom) {
+        Dialogs::error(BoardMessages::NoPrintService, GMessageTexts[0]);
+        return;
+    }
+    cfdyfom->edzh->setText(aLstvData->strSerialNumber);
+    cfdyfom->eddh->setText(aLstvData->strOddNumbers);
+    cfdyfom->edkd->setCurrentText(GstrAccountWidth);
+    GstrPrintOrPreview = QStringLiteral("dy");
+    if (const Result printed = (cfdyfom->*click)(); !printed)
+        Dialogs::error(printed.message(), GMessageTexts[0]);
+    else if (!cfdyfom->FstrNotice.isEmpty())
+        inform(cfdyfom->FstrNotice);
+}

@@ -17,6 +17,7 @@ class QPushButton;
 class TDeskBoard;
 class TDeskBoardPanel;
 class TForm;
+class Tcfdyfom;
 
 class TDeskOperations : public QObject
 {
@@ -51,10 +52,12 @@ public:
     void showOpenAccount(PLstvData aLstvData);
     void showAccountDetails(PLstvData aLstvData, TBillScreenMode mode = TBillScreenMode::Ordering);
 
-    // Dialogs that come with their own subsystems; each call site is here already and does nothing yet.
+    // Dialogs still to come (reservation TfrmScheduleAccount, change and merge TfrmChangeorMergeAccount,
+    // anti-checkout zzfjzfom): each waiting routine tells the cashier the function is not open yet.
     void showScheduleAccount(PLstvData aLstvData);
     void showChangeorMergeAccount(PLstvData aLstvData, int mode);
     void showAntiCheckout(PLstvData aLstvData, const QString& deskLabel, const QString& oddNumbers);
+    // The print service's dish-check list and pre-bill of the table's bill; a failure or a notice is shown.
     void printDishCheckList(PLstvData aLstvData);
     void printPreBill(PLstvData aLstvData);
 
@@ -63,6 +66,8 @@ protected:
 
 private:
     void changeOrMerge(int mode);
+    // Fills the print service's edits with the table's bill and runs the button's handler.
+    void printThroughService(PLstvData aLstvData, Result (Tcfdyfom::*click)());
     // The selected item's index (-1 when none) and its record (nullptr for a table without one).
     int selectedIndex() const;
     PLstvData selectedRecord() const;

@@ -17,6 +17,11 @@ inline const QString NoPrintServiceText = QStringLiteral("打印服务没有启�
 
 // Fills the print service's edits with the input and clicks the named button ("bdcfb", "bcf").
 using PrintServiceClick = std::function<Result(const QString& button, const PrintServiceInput& input)>;
+// The print service's own routine behind the button, without the form.
+inline Result RunPrintServiceRoutine(const QString& button, const PrintServiceInput& input)
+{
+    return RunPrintRoutine(button, input).result();
+}
 
 struct PlaceOrderInput
 {
@@ -42,4 +47,5 @@ std::pair<QString, QString> KitchenBatches(const QString& oddNumbers, const QDat
 // second as an earlier one, or whose batches a former placing used, takes the next free second. A line on a
 // printer that dyj does not know gets no ticket and stays unsent while kitchen printing is on; the notice names
 // it.
-ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServiceClick& click = RunPrintRoutine);
+ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input,
+                                 const PrintServiceClick& click = RunPrintServiceRoutine);

@@ -4,10 +4,10 @@
 #include "DeskBoardPanel.h"
 #include "DeskBoardView.h"
 #include "DeskOperations.h"
-#include "wnAccountDetails.h"
 #include "DeskStatusPane.h"
 #include "Dialogs.h"
 #include "DownFileThread.h"
+#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "IniFile.h"
 #include "ProcessControl.h"
@@ -16,6 +16,7 @@
 #include "jichengfrm.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
+#include "wnAccountDetails.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -126,6 +127,9 @@ Tfrmmain::Tfrmmain(QWidget* parent)
 
     connect(btnRefresh, &QPushButton::clicked, this, &Tfrmmain::btnRefreshClick);
     connect(btnTakeAway, &QPushButton::clicked, this, &Tfrmmain::btnTakeAwayClick);
+    connect(bwldd, &QPushButton::clicked, this, &Tfrmmain::bwlddClick);
+    connect(bkqx, &QPushButton::clicked, this, &Tfrmmain::bkqxClick);
+    connect(btnBpdy, &QPushButton::clicked, this, &Tfrmmain::btnBpdyClick);
     connect(SpeedButtonClose, &QPushButton::clicked, this, &Tfrmmain::close);
     connect(DeskBoardPanel->lstvdesk, &QAbstractItemView::clicked, this, &Tfrmmain::lstvdeskClick);
     connect(TimerOnetime, &QTimer::timeout, this, &Tfrmmain::TimerOnetimeTimer);
@@ -343,7 +347,45 @@ bool Tfrmmain::HasTakeAwayScreen() const
     return false;
 }
 
-void Tfrmmain::btnTakeAwayClick() {}
+void Tfrmmain::btnTakeAwayClick()
+{
+    ShowTakeAway();
+}
+
+void Tfrmmain::bwlddClick()
+{
+    ShowWebOrders();
+}
+
+void Tfrmmain::bkqxClick()
+{
+    OpenMoneyBox();
+}
+
+void Tfrmmain::btnBpdyClick()
+{
+    ShowReprint();
+}
+
+void Tfrmmain::ShowTakeAway()
+{
+    ShowFunctionNotOpen();
+}
+
+void Tfrmmain::ShowWebOrders()
+{
+    ShowFunctionNotOpen();
+}
+
+void Tfrmmain::ShowReprint()
+{
+    ShowFunctionNotOpen();
+}
+
+void Tfrmmain::OpenMoneyBox()
+{
+    ShowFunctionNotOpen();
+}
 
 bool Tfrmmain::FormCloseQuery()
 {

@@ -46,6 +46,10 @@ public:
     void ShowStatusBar();
 
     void btnRefreshClick();
+    void btnTakeAwayClick();
+    void bwlddClick();
+    void bkqxClick();
+    void btnBpdyClick();
     void lstvdeskClick();
     void TimerOnetimeTimer();
     void tmrCloseTimer();
@@ -86,10 +90,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Call sites of subsystems still to come; each does nothing until its subsystem is built.
+    // Call sites of subsystems still to come. The table-computer listener starts nothing until its subsystem
+    // is built; the waiting routines named after the forms they will open (the take-away counter
+    // frmTakeAway, the online orders wlddfom, the receipt reprint bpdyfom) and the cash drawer tell the
+    // cashier the function is not open yet.
     void OpenTableComputerListener();
     bool HasTakeAwayScreen() const;
-    void btnTakeAwayClick();
+    void ShowTakeAway();
+    void ShowWebOrders();
+    void ShowReprint();
+    void OpenMoneyBox();
 
     void loadBoard();
 

@@ -1,15 +1,17 @@
 #include "wnAccountDetails.h"
 
 #include "BillScreen.h"
+#include "BillScreenLayout.h"
 #include "BoardOperations.h"
 #include "Clock.h"
 #include "DeskBoardPanel.h"
 #include "DeskBoardView.h"
 #include "Dialogs.h"
+#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
-#include "jichengfrm.h"
 #include "PlaceOrder.h"
 #include "cfdyfrm.h"
+#include "jichengfrm.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TfrmAccountDetails* frmAccountDetails = nullptr;
@@ -72,24 +75,32 @@ QTableWidgetItem* cell(const QString& text)
     return item;
 }
 
-// The columns of the line grid: title and field; fields drawn by the screen are empty.
-const std::pair<const char*, const char*> LineColumns[] = {
-    {"全选", "IsSelected"},
-    {"序号", ""},
-    {"品名", "ProductName"},
-    {"状态", "IsOrder"},
-    {"数量", "Number"},
-    {"单价", "Price"},
-    {"实收", "PaidIn"},
-    {"口味", "Flavor"},
-    {"金额", "Money"},
-    {"单位", "Unit"},
-    {"上菜标志", "ServiceMark"},
-    {"结算", "Checkout"},
-    {"服务员编号", "ServicerNo"},
-    {"服务员姓名", "ServicerName"},
-    {"整单备注", "OrderRemarks"},
-    {"点菜时间", "OrderTime"},
+// The columns of the line grid: title, field, designed width and the least width that still shows its title
+// and content on a narrow screen; fields drawn by the screen are empty.
+struct LineColumn
+{
+    const char* title;
+    const char* field;
+    int width;
+    int least;
+};
+const LineColumn LineColumns[] = {
+    {"全选", "IsSelected", 35, 28},
+    {"序号", "", 0, 0},
+    {"品名", "ProductName", 150, 66},
+    {"状态", "IsOrder", 50, 34},
+    {"数量", "Number", 40, 34},
+    {"单价", "Price", 50, 34},
+    {"实收", "PaidIn", 70, 34},
+    {"口味", "Flavor", 80, 32},
+    {"金额", "Money", 80, 34},
+    {"单位", "Unit", 80, 30},
+    {"上菜标志", "ServiceMark", 60, 32},
+    {"结算", "Checkout", 60, 30},
+    {"服务员编号", "ServicerNo", 129, 32},
+    {"服务员姓名", "ServicerName", 116, 32},
+    {"整单备注", "OrderRemarks", 80, 30},
+    {"点菜时间", "OrderTime", 180, 40},
 };
 
 } // namespace
@@ -157,14 +168,16 @@ TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
     }
     for (int column = 0; column < dbgrdhDishes->columnCount(); ++column)
         dbgrdhDishes->setHorizontalHeaderItem(
-            column, new QTableWidgetItem(QString::fromUtf8(LineColumns[column].first)));
+            column, new QTableWidgetItem(QString::fromUtf8(LineColumns[column].title)));
     dbgrdhDishes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgrdhDishes->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgrdhDishes->verticalHeader()->hide();
-    const int widths[] = {35, 0, 150, 50, 40, 50, 70, 80, 80, 80, 60, 60, 129, 116, 80, 180};
-    for (int column = 0; column < int(std::size(widths)); ++column)
-        dbgrdhDishes->setColumnWidth(column, widths[column]);
+    // Every column stays in view: the widths follow the grid's width (fitLineColumns).
+    dbgrdhDishes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dbgrdhDishes->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    dbgrdhDishes->setTextElideMode(Qt::ElideRight);
     dbgrdhDishes->setColumnHidden(1, true);
+    dbgrdhDishes->viewport()->installEventFilter(this);
 
     auto* totals = new QGridLayout;
     const std::pair<QString, QLabel*> totalLabels[] = {{QStringLiteral("数量合计："), lblDishesNum},
@@ -246,9 +259,17 @@ TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
     connect(tmrCloseSelf, &QTimer::timeout, this, &TfrmAccountDetails::tmrCloseSelfTimer);
     connect(tmrShowTop, &QTimer::timeout, this, &TfrmAccountDetails::tmrShowTopTimer);
     connect(tmr1, &QTimer::timeout, this, &TfrmAccountDetails::tmr1Timer);
-    // The buttons of the line grid, flavours, temporary dishes, set-meal swaps, returns, offers, remarks and
-    // the keyboard have no action yet: suibtnClear, suiButton26, suiButton27, tcgh, suiImageButton1,
-    // suiImageButton2, suiButton52; tmrOrder is never started.
+    connect(suibtnClear, &QPushButton::clicked, this, &TfrmAccountDetails::suibtnClearClick);
+    connect(suiButton26, &QPushButton::clicked, this, &TfrmAccountDetails::suiButton26Click);
+    connect(suiButton27, &QPushButton::clicked, this, &TfrmAccountDetails::bzdbzClick);
+    connect(tcgh, &QPushButton::clicked, this, &TfrmAccountDetails::tcghClick);
+    connect(suiImageButton1, &QPushButton::clicked, this, &TfrmAccountDetails::suiImageButton1Click);
+    connect(suiImageButton2, &QPushButton::clicked, this, &TfrmAccountDetails::suiImageButton2Click);
+    connect(suiButton52, &QPushButton::clicked, this, &TfrmAccountDetails::suiButton52Click);
+    connect(dbgrdhDishes, &QTableWidget::cellClicked, this, &TfrmAccountDetails::dbgrdhDishesCellClick);
+    connect(dbgrdhDishes->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TfrmAccountDetails::dbgrdhDishesTitleClick);
+    // tmrOrder is never started.
 }
 
 int TfrmAccountDetails::ShowForDesk(PLstvData desk, Tfrmmain* mainForm, TBillScreenMode mode)
@@ -284,8 +305,8 @@ void TfrmAccountDetails::FormShow()
 
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
     setMinimumSize(0, 0);
-    const int listHeight = FfrmMain ? FfrmMain->DeskBoardPanel->lstvdesk->height() : MinimumHeightWithoutMain;
-    resize(1024, BillScreenHeight(listHeight));
+    const QScreen* shownOn = FfrmMain ? FfrmMain->screen() : screen();
+    placeScreen(FfrmMain ? FfrmMain->geometry() : QRect(), shownOn ? shownOn->availableGeometry() : QRect());
 
     if (!GboolCheckoutFromBoard) {
         FintOrderTimes = NextOrderTimes(desk.strOddNumbers).valueOr(1);
@@ -336,6 +357,28 @@ void TfrmAccountDetails::FormShow()
                      desk.strOddNumbers + QStringLiteral("----03"));
 }
 
+void TfrmAccountDetails::placeScreen(const QRect& mainWindow, const QRect& screenArea)
+{
+    const int listHeight = FfrmMain ? FfrmMain->DeskBoardPanel->lstvdesk->height() : MinimumHeightWithoutMain;
+    setGeometry(BillScreenArea(mainWindow, screenArea, BillScreenHeight(listHeight)));
+    fitLineColumns();
+}
+
+void TfrmAccountDetails::fitLineColumns()
+{
+    QList<int> designed;
+    QList<int> least;
+    for (int column = 0; column < dbgrdhDishes->columnCount(); ++column) {
+        const bool hidden = dbgrdhDishes->isColumnHidden(column);
+        designed.append(hidden ? 0 : LineColumns[column].width);
+        least.append(hidden ? 0 : LineColumns[column].least);
+    }
+    const QList<int> widths = FitColumnWidths(designed, least, dbgrdhDishes->viewport()->width());
+    for (int column = 0; column < widths.size(); ++column)
+        if (!dbgrdhDishes->isColumnHidden(column))
+            dbgrdhDishes->setColumnWidth(column, widths[column]);
+}
+
 void TfrmAccountDetails::PrepareScreen()
 {
     const TLstvData& desk = *FLstvDataAccDetFrm;
@@ -380,7 +423,7 @@ void TfrmAccountDetails::fillLineGrid()
         qryXsmx->moveTo(row);
         const TQuery& line = *qryXsmx;
         for (int column = 0; column < dbgrdhDishes->columnCount(); ++column) {
-            const QString field = QString::fromLatin1(LineColumns[column].second);
+            const QString field = QString::fromLatin1(LineColumns[column].field);
             QString text;
             if (column == 1)
                 text = QString::number(row + 1);
@@ -673,7 +716,111 @@ void TfrmAccountDetails::btnCheckOutokClick()
     ShowCheckOutDialog();
 }
 
-void TfrmAccountDetails::ShowCheckOutDialog() {}
+void TfrmAccountDetails::suibtnClearClick()
+{
+    ShowReturnDialog();
+}
+
+void TfrmAccountDetails::suiButton26Click()
+{
+    ShowSingleItemDiscountDialog();
+}
+
+void TfrmAccountDetails::bzdbzClick()
+{
+    ShowOrderRemarkDialog();
+}
+
+void TfrmAccountDetails::tcghClick()
+{
+    ShowSetMealSwapDialog();
+}
+
+void TfrmAccountDetails::suiImageButton1Click()
+{
+    ShowTemporaryDishDialog();
+}
+
+void TfrmAccountDetails::suiImageButton2Click()
+{
+    // Without an on-screen keyboard installed nothing opens; the search keeps the focus either way.
+    (void)OpenScreenKeyboard(this);
+    focusSearch();
+}
+
+void TfrmAccountDetails::suiButton52Click()
+{
+    if (qryXsmx->active() && qryXsmx->recordCount() > 0)
+        ShowFlavorDialog();
+}
+
+// A touch on a line: the tick, the quantity and the flavour columns open their dialogs; the others do
+// nothing.
+void TfrmAccountDetails::dbgrdhDishesCellClick(int row, int column)
+{
+    if (!qryXsmx->active() || row < 0 || row >= qryXsmx->recordCount())
+        return;
+    qryXsmx->moveTo(row);
+    if (qryXsmx->fieldString(QStringLiteral("ProductName")).trimmed().isEmpty())
+        return;
+    if (column == 0)
+        ToggleLineSelection();
+    else if (column == 4)
+        ShowDishesNumChange();
+    else if (column == 7)
+        suiButton52->click();
+}
+
+void TfrmAccountDetails::dbgrdhDishesTitleClick(int column)
+{
+    if (column == 0 && qryXsmx->active() && qryXsmx->recordCount() > 0)
+        ToggleLineSelection();
+}
+
+void TfrmAccountDetails::ShowCheckOutDialog()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ShowReturnDialog()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ShowSingleItemDiscountDialog()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ShowOrderRemarkDialog()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ShowSetMealSwapDialog()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ShowTemporaryDishDialog()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ShowFlavorDialog()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ShowDishesNumChange()
+{
+    ShowFunctionNotOpen();
+}
+
+void TfrmAccountDetails::ToggleLineSelection()
+{
+    ShowFunctionNotOpen();
+}
 
 void TfrmAccountDetails::suiButton1Click()
 {
@@ -682,6 +829,8 @@ void TfrmAccountDetails::suiButton1Click()
 
 bool TfrmAccountDetails::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == dbgrdhDishes->viewport() && event->type() == QEvent::Resize)
+        fitLineColumns();
     if (watched == edtcx) {
         if (event->type() == QEvent::KeyRelease) {
             const int key = static_cast<QKeyEvent*>(event)->key();

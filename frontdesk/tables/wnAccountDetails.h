@@ -45,6 +45,10 @@ public:
     bool FboolCheckChange = false;
     bool FboolIsCheckout = false;
 
+    // Over the main window's area inside the screen (1024 wide, as tall as the board, without a main window),
+    // every line column in view.
+    void placeScreen(const QRect& mainWindow, const QRect& screenArea);
+
     void ShowDbgridData();
     void RefreshMoneyAndPaidIn();
     void RefreshMoneyAndpaidInNew();
@@ -58,6 +62,15 @@ public:
     void suiButton1Click();
     void btnPlaceOrderClick();
     void btnCheckOutokClick();
+    void suibtnClearClick();
+    void suiButton26Click();
+    void bzdbzClick();
+    void tcghClick();
+    void suiImageButton1Click();
+    void suiImageButton2Click();
+    void suiButton52Click();
+    void dbgrdhDishesCellClick(int row, int column);
+    void dbgrdhDishesTitleClick(int column);
     void grddlChange(int row);
     void grdspChange(int index);
     void grdtcChange(int index);
@@ -126,10 +139,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The checkout dialog of the checkout subsystem; nothing is shown until that subsystem is built.
+    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the return dialog
+    // tcfom, the single-item offers kczkyhfom, the whole-order remark zdbzfom, the set-meal swap tcghfom, the
+    // temporary dish lscfom, the flavours tjkwfom and the quantity frmDishesNumChange; ticking lines for the
+    // batch operations comes with them. Until then each tells the cashier the function is not open yet.
     void ShowCheckOutDialog();
+    void ShowReturnDialog();
+    void ShowSingleItemDiscountDialog();
+    void ShowOrderRemarkDialog();
+    void ShowSetMealSwapDialog();
+    void ShowTemporaryDishDialog();
+    void ShowFlavorDialog();
+    void ShowDishesNumChange();
+    void ToggleLineSelection();
 
     void PrepareScreen();
+    void fitLineColumns();
     void LoadCatalogue();
     void fillLineGrid();
     void fillTiles(QTableWidget* grid, TQuery* query, const QString& name, const QString& number,

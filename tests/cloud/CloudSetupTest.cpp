@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // An address script as installations carry it: helper functions beside the two lists.
@@ -211,6 +213,40 @@ protected:
 
     int cloudTimeoutMs() const override { return 3000; }
 };
+
+// On each page of the set-up form every field, button and link is large enough to touch and lies inside the
+// form.
+TEST_P(CloudSetupTest, EveryControlIsLargeEnoughToTouch)
+{
+    auto form = makeForm();
+    const std::function<void()> pages[] = {
+        [] {},                                   // the welcome page
+        [&] { form->suiImageButton2->click(); }, // registration
+        [&] {
+            form->suiImageButton1->click(); // back to the welcome page
+            form->Label5Click();            // the cloud login
+        },
+    };
+    int checked = 0;
+    for (const auto& open : pages) {
+        open();
+        QCoreApplication::processEvents();
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            const bool touched = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                                 qobject_cast<QPushButton*>(w) ||
+                                 w->cursor().shape() == Qt::PointingHandCursor;
+            if (!touched || !w->isVisible())
+                continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_GE(w->height(), 40);
+            const QRect inForm(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(form->rect().contains(inForm))
+                << inForm.x() << "," << inForm.y() << " " << inForm.width() << "x" << inForm.height();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
+}
 
 TEST_P(CloudSetupTest, ANewShopRegistersWithItsSmsCodeAndIsConfigured)
 {

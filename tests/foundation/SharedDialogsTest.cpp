@@ -9,6 +9,9 @@
 #include "untDataBase.h"
 
 #include <QCoreApplication>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,41 @@ TEST(SharedDialogsTest, AMessageAfterATwoLineOneHasOneLine)
     EXPECT_EQ(form->ShowModal(), 2);
     form->dh->setText(QStringLiteral("已保存"));
     EXPECT_EQ(form->ShowModal(), 1);
+    delete form;
+}
+
+// Closed by Esc or by the window manager instead of OK, a two-line message leaves no second line behind.
+TEST(SharedDialogsTest, AMessageClosedAnotherWayLeavesNoSecondLine)
+{
+    Tdhkqdfom* form = nullptr;
+    CreateForm(form);
+    ScriptedResponder script;
+    const std::function<void(TForm&)> closings[] = {
+        [](TForm& f) { QTest::keyClick(&f, Qt::Key_Escape); },
+        [](TForm& f) { f.Close(); },
+    };
+    for (const auto& close : closings) {
+        bool closed = false;
+        script.expectModal(QStringLiteral("dhkqdfom"), [&](TForm& f) {
+            close(f);
+            closed = !f.isVisible();
+            return f.ModalResult;
+        });
+        bool secondLine = true;
+        script.expectModal(QStringLiteral("dhkqdfom"), [&](TForm& f) {
+            secondLine = f.findChild<QLabel*>(QStringLiteral("strmessage2"))->isVisible();
+            f.findChild<QPushButton*>(QStringLiteral("bqd"))->click();
+            return f.ModalResult;
+        });
+        form->dh->setText(QStringLiteral("下单成功"));
+        form->strmessage2->setText(QStringLiteral("厨房打印机未连接"));
+        form->ShowModal();
+        EXPECT_TRUE(closed);
+        form->dh->setText(QStringLiteral("已保存"));
+        form->ShowModal();
+        EXPECT_FALSE(secondLine);
+        EXPECT_TRUE(form->strmessage2->text().isEmpty());
+    }
     delete form;
 }
 

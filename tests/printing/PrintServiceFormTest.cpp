@@ -1,5 +1,6 @@
 #include "cfdyfrm.h"
 
+#include "FunctionNotOpen.h"
 #include "ScriptedResponder.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,14 @@ TEST_F(PrintServiceFormTest, EachHandlerRunsItsButtonsRoutineOnTheEdits)
     QStringList ran;
     PrintServiceInput seen;
     for (const auto& b : buttons) {
-        SetPrintRoutine(QString::fromLatin1(b.name), [&ran, &seen, name = b.name](const PrintServiceInput& in) {
-            ran << QString::fromLatin1(name);
-            seen = in;
-            return in.eddh == u"坏单" ? Result::failure(QStringLiteral("打印任务写入失败")) : Result::success();
-        });
+        SetPrintRoutine(QString::fromLatin1(b.name),
+                        [&ran, &seen, name = b.name](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
+                            ran << QString::fromLatin1(name);
+                            seen = in;
+                            if (in.eddh == u"坏单")
+                                return Result::failure(QStringLiteral("打印任务写入失败"));
+                            return TicketsQueued{};
+                        });
     }
     cfdyfom->eddh->setText(QStringLiteral("A20240501001"));
     cfdyfom->edzh->setText(QStringLiteral("大厅1号"));
@@ -102,6 +106,58 @@ TEST_F(PrintServiceFormTest, EachHandlerRunsItsButtonsRoutineOnTheEdits)
     ScriptedResponder script;
     script.expect(Dialogs::Kind::Error, QStringLiteral("打印任务写入失败"));
     cfdyfom->bzd->click();
+}
+
+// A person pressing a button whose printout comes later is told so; its handler still fails for a caller.
+TEST_F(PrintServiceFormTest, AButtonWhosePrintoutIsNotBuiltSaysSo)
+{
+    ScriptedResponder script;
+    for (const char* name : {"bwmscd", "bkccwbb", "bkcdpbb", "bkcflbb", "bzzflbb"}) {
+        SCOPED_TRACE(name);
+        auto* button = cfdyfom->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isHidden());
+        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        button->click();
+    }
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 5);
+    EXPECT_FALSE(cfdyfom->bwmscdClick().ok());
+}
+
+// What the cashier must be told although the tickets went out stays with the service for its caller, and a
+// person pressing the button sees it; the next click starts without it.
+TEST_F(PrintServiceFormTest, ANoticeIsKeptForTheCallerAndShownToAPerson)
+{
+    const QString notice = QStringLiteral("以下菜品的厨房打印机不在打印机设置中，没有催菜：烤鸭(二楼)");
+    QString told = notice;
+    SetPrintRoutine(QStringLiteral("bcc"), [&told](const PrintServiceInput&) -> ResultOf<TicketsQueued> {
+        return TicketsQueued{1, told};
+    });
+    ASSERT_TRUE(cfdyfom->bccClick().ok());
+    EXPECT_EQ(cfdyfom->FstrNotice, notice);
+    ScriptedResponder script;
+    script.expect(Dialogs::Kind::Information, notice);
+    cfdyfom->bcc->click();
+    told.clear();
+    cfdyfom->bcc->click();
+    EXPECT_TRUE(cfdyfom->FstrNotice.isEmpty());
+    EXPECT_EQ(script.shownTexts, QStringList{notice});
+}
+
+// The single-item pre-bill's line goes with the next pre-bill only.
+TEST_F(PrintServiceFormTest, ASingleItemPreBillNamesItsLineForOnePreBill)
+{
+    std::optional<qint64> seen;
+    SetPrintRoutine(QStringLiteral("bzd"), [&seen](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
+        seen = in.preBillLine;
+        return TicketsQueued{};
+    });
+    cfdyfom->FPreBillLine = 42;
+    ASSERT_TRUE(cfdyfom->bzdClick().ok());
+    EXPECT_EQ(seen, std::optional<qint64>(42));
+    EXPECT_FALSE(cfdyfom->FPreBillLine.has_value());
+    ASSERT_TRUE(cfdyfom->bzdClick().ok());
+    EXPECT_FALSE(seen.has_value());
 }
 
 TEST_F(PrintServiceFormTest, AButtonWithoutARoutineFailsAloud)

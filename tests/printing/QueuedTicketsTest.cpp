@@ -1,6 +1,7 @@
 #include "QueuedTickets.h"
 #include "PdfText.h"
 #include "TicketShop.h"
+#include "cfdyfrm.h"
 
 #include "Clock.h"
 #include "GlobalVal.h"
@@ -251,6 +252,34 @@ TEST_P(QueuedTicketsTest, PreBillCarriesTheRoundedAmountAndSurvivesTheSettlement
     const QStringList text = consumer.lastPage().textLines();
     EXPECT_TRUE(text.contains(QStringLiteral("宫保鸡丁 1 28.55 28.55"))) << text.join(u'\n').toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("实收金额:38.60")));
+}
+
+// The print service form runs the built-in tickets: its hurry keeps the notice of a line it could not route,
+// and a single-item pre-bill lists its one line.
+TEST_P(QueuedTicketsTest, ThePrintServiceHandsOnTheHurryNoticeAndTheSingleItemPreBill)
+{
+    addBillPrinter(QStringLiteral("T01"), QStringLiteral("预结单"), QStringLiteral("前台"),
+                   QStringLiteral("80"));
+    addLine(sent(QStringLiteral("宫保鸡丁")));
+    const qint64 fish = addLine(sent(QStringLiteral("水煮鱼")));
+    addLine({.name = QStringLiteral("烤鸭"), .printer = QStringLiteral("二楼"), .isOrder = 1});
+    CreateForm(cfdyfom);
+    cfdyfom->eddh->setText(QStringLiteral("A1"));
+    cfdyfom->edzh->setText(QStringLiteral("T01"));
+    ASSERT_TRUE(cfdyfom->bccClick().ok());
+    EXPECT_EQ(cfdyfom->FstrNotice,
+              QStringLiteral("以下菜品的厨房打印机不在打印机设置中，没有催菜：烤鸭(二楼)"));
+
+    cfdyfom->FPreBillLine = fish;
+    ASSERT_TRUE(cfdyfom->bzdClick().ok());
+    ASSERT_TRUE(cfdyfom->bzdClick().ok());
+    const QStringList summaries = taskSummaries();
+    ASSERT_EQ(summaries.size(), 4); // two hurry tickets, two pre-bills
+    EXPECT_EQ(kept(2, 1, QStringLiteral("ProductName")), QStringList{QStringLiteral("水煮鱼")});
+    EXPECT_EQ(kept(3, 1, QStringLiteral("ProductName")),
+              (QStringList{QStringLiteral("宫保鸡丁"), QStringLiteral("水煮鱼"), QStringLiteral("烤鸭")}));
+    delete cfdyfom;
+    cfdyfom = nullptr;
 }
 
 TEST_P(QueuedTicketsTest, PaymentTicketCopiesPerPrinterWithPaymentsMembersAndSetMeals)

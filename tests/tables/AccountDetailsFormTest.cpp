@@ -1,13 +1,20 @@
 #include "wnAccountDetails.h"
 
 #include "BillScreenFixture.h"
+#include "BillScreenLayout.h"
 #include "Clock.h"
+#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "jichengfrm.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScrollBar>
 #include <QTest>
+
+#include <numeric>
 
 namespace {
 
@@ -153,6 +160,116 @@ TEST_P(AccountDetailsFormTest, WithAnotherOrderModeTouchesAddNothing)
     EXPECT_TRUE(script.shownTexts.isEmpty());
 }
 
+// The screen covers the main window's area inside the screen; at the tills' screen sizes every column of its
+// line grid lies in view, and so does the catalogue.
+TEST_P(AccountDetailsFormTest, EveryLineColumnIsInViewAtTheTillsScreenSizes)
+{
+    for (int i = 0; i < 3; ++i)
+        addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
+        auto& screen = static_cast<TfrmAccountDetails&>(f);
+        auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
+        const struct
+        {
+            QRect mainWindow;
+            QRect screen;
+        } sizes[] = {
+            {QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768)},
+            {QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)},
+            // A main window wider than its screen: the bill screen stays on the screen.
+            {QRect(0, 0, 1290, 768), QRect(0, 0, 1024, 768)},
+        };
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.screen.width());
+            screen.placeScreen(size.mainWindow, size.screen);
+            QCoreApplication::processEvents();
+            // (The offscreen windows keep their own frame offset; the size is the area's.)
+            EXPECT_EQ(f.size(), size.mainWindow.intersected(size.screen).size());
+            EXPECT_LE(f.layout()->minimumSize().width(), f.width());
+            const QRect catalogue(control<QWidget>(f, "pnlrightB")->mapTo(&f, QPoint(0, 0)),
+                                  control<QWidget>(f, "pnlrightB")->size());
+            EXPECT_TRUE(f.rect().contains(catalogue));
+            EXPECT_EQ(grid->rowCount(), 3);
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                if (grid->isColumnHidden(column))
+                    continue;
+                SCOPED_TRACE(grid->horizontalHeaderItem(column)->text().toStdString());
+                const int left = grid->columnViewportPosition(column);
+                EXPECT_GE(left, 0);
+                EXPECT_GE(grid->columnWidth(column), 24);
+                EXPECT_LE(left + grid->columnWidth(column), grid->viewport()->width());
+            }
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        }
+        control<QPushButton>(f, "suiButton1")->click();
+        return f.ModalResult;
+    });
+    frmAccountDetails->ShowForDesk(&desk, nullptr);
+}
+
+TEST(BillScreenLayoutTest, ColumnsKeepTheirWidthsWhereTheyFitAndShrinkTowardTheirLeastWhereNot)
+{
+    const QList<int> designed{35, 0, 150, 50, 40, 180};
+    const QList<int> least{28, 0, 72, 36, 34, 44};
+    // Room to spare: the last column takes it.
+    EXPECT_EQ(FitColumnWidths(designed, least, 500), (QList<int>{35, 0, 150, 50, 40, 225}));
+    // Too narrow: every column keeps its least width, the wide ones give up room, the total is the viewport.
+    const QList<int> narrow = FitColumnWidths(designed, least, 300);
+    EXPECT_EQ(std::accumulate(narrow.begin(), narrow.end(), 0), 300);
+    for (int i = 0; i < designed.size(); ++i)
+        EXPECT_GE(narrow[i], least[i]) << i;
+    EXPECT_GT(designed[5] - narrow[5], designed[2] - narrow[2]); // the widest gives up most
+    // Not even the least widths fit: they shrink alike, still side by side in the viewport.
+    const QList<int> tiny = FitColumnWidths(designed, least, 107);
+    EXPECT_EQ(std::accumulate(tiny.begin(), tiny.end(), 0), 107);
+    EXPECT_EQ(tiny[2], 36);
+    // Without a main window: 1024 wide, as tall as asked, centred on the screen.
+    EXPECT_EQ(BillScreenArea(QRect(), QRect(0, 0, 1366, 768), 544), QRect(171, 112, 1024, 544));
+}
+
+// Every button and line cell whose dialog is still to come tells the cashier so.
+TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
+{
+    addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
+        const char* buttons[] = {"suibtnClear", "suiButton26",     "suiButton27",
+                                 "tcgh",        "suiImageButton1", "btnCheckOutok"};
+        for (const char* name : buttons) {
+            SCOPED_TRACE(name);
+            auto* b = control<QPushButton>(f, name);
+            EXPECT_TRUE(b->isEnabled());
+            script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+            b->click();
+        }
+        // The line's tick, quantity and flavour cells; the flavours once their button is enabled.
+        auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
+        for (int column : {0, 4, 7}) {
+            SCOPED_TRACE(column);
+            script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, column)).center());
+        }
+        // The name cell opens nothing; the tick column's title ticks all lines.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 2)).center());
+        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        QHeaderView* titles = grid->horizontalHeader();
+        QTest::mouseClick(
+            titles->viewport(), Qt::LeftButton, {},
+            QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2, titles->height() / 2));
+        control<QPushButton>(f, "suiButton1")->click();
+        return f.ModalResult;
+    });
+    frmAccountDetails->ShowForDesk(&desk, nullptr);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 10);
+    EXPECT_EQ(script.shownTexts.size(), 10);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 10);
+}
+
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
 {
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("未下单"), "8", 1, 0, 5);
@@ -163,8 +280,10 @@ TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 2000));
         return f.ModalResult;
     });
+    // The checkout it goes to at once is not open yet; nothing else is asked.
+    script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
     frmAccountDetails->ShowForDesk(&desk, nullptr, TBillScreenMode::CheckoutFromBoard);
-    EXPECT_TRUE(script.shownTexts.isEmpty());
+    EXPECT_EQ(script.shownTexts, QStringList{FunctionNotOpenText});
     EXPECT_TRUE(frmAccountDetails->boolNoCheckForClose);
     EXPECT_FALSE(GboolCheckoutFromBoard);
     EXPECT_FALSE(GboolUploading);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -93,6 +94,39 @@ TEST_P(DeskBoardPanelTest, ClassStripListsOneClassAndPaintsTheTiles)
     const QImage image = child<TDeskBoardView>("lstvdesk")->grab().toImage();
     // The first tile is painted in the occupied colour.
     EXPECT_EQ(image.pixelColor(TDeskTileDelegate::tileSize().width() / 2, 8), DeskStateColor(1));
+}
+
+// A tile tells its state by a word as well as by its colour.
+TEST_P(DeskBoardPanelTest, EachTileShowsItsStatesWord)
+{
+    addDesk(QStringLiteral("0003"), QStringLiteral("雅座"), 2);
+    addDesk(QStringLiteral("0004"), QStringLiteral("露台"), 3);
+    addDesk(QStringLiteral("0005"), QStringLiteral("包间二"), 4, QStringLiteral("00051"));
+    ASSERT_TRUE(panel->ListDesksByFlag(QString()).ok());
+    auto* view = child<TDeskBoardView>("lstvdesk");
+    ASSERT_EQ(view->model()->rowCount(), 5);
+    const char* words[] = {"空闲", "占用", "预订", "停用", "结账"};
+    const QImage image = view->grab().toImage();
+    const QPoint viewport = view->viewport()->geometry().topLeft();
+    QSet<int> flags;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        const int flag = index.data(TDeskBoardModel::FlagRole).toInt();
+        flags.insert(flag);
+        SCOPED_TRACE(flag);
+        EXPECT_EQ(TDeskTileDelegate::stateText(index), QString::fromUtf8(words[flag]));
+        // The word is painted on a pill of the caption's colour in the tile's top left corner.
+        const QRect tile = view->visualRect(index).translated(viewport).adjusted(4, 4, -4, -4);
+        const QRect pill(tile.left() + 6, tile.top() + 5, 36, 20);
+        ASSERT_TRUE(image.rect().contains(pill));
+        EXPECT_EQ(image.pixelColor(pill.left() + 3, pill.center().y()), DeskStateTextColor(flag));
+        int inked = 0;
+        for (int x = pill.left() + 8; x < pill.right() - 4; ++x)
+            for (int y = pill.top() + 3; y < pill.bottom() - 3; ++y)
+                inked += image.pixelColor(x, y) != DeskStateTextColor(flag);
+        EXPECT_GT(inked, 10);
+    }
+    EXPECT_EQ(flags.size(), 5);
 }
 
 PELLAGO_ON_BOTH_ENGINES(DeskBoardPanelTest);

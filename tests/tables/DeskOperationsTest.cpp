@@ -8,9 +8,11 @@
 #include "DeskFixture.h"
 #include "DeskLock.h"
 #include "DeskStatusPane.h"
+#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "OtherTill.h"
 #include "ScriptedResponder.h"
+#include "cfdyfrm.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
 
@@ -74,6 +76,8 @@ protected:
     {
         delete frmmain;
         frmmain = nullptr;
+        delete cfdyfom;
+        cfdyfom = nullptr;
         Clock::clearFixed();
         DeskDbTest::TearDown();
     }
@@ -172,6 +176,7 @@ TEST_P(DeskOperationsTest, HotKeysClickTheirButtonsAndDigitsReachTheSearchBox)
     QTest::keyClick(search(), Qt::Key_C, Qt::ControlModifier); // copy, no hot key
     select(QStringLiteral("0002"));
     search()->deselect();
+    script.expect(Dialogs::Kind::Information, FunctionNotOpenText); // the reservation dialog
     QTest::keyClick(search(), Qt::Key_D);
     EXPECT_EQ(search()->selectedText(), QStringLiteral("0002"));
     EXPECT_EQ(bills.size(), 1);
@@ -341,7 +346,8 @@ TEST_P(DeskOperationsTest, WhatEachOperationSaysWhenItCannotGoOn)
          BoardMessages::SelectOpenedDesk},
         {"", &TDeskOperations::SpeedButtonBackMoneyClick, Dialogs::Kind::Information,
          BoardMessages::SelectFreeDesk},
-        {"", &TDeskOperations::SpeedButtonSAClick, Dialogs::Kind::Information, {}}, // the reservation list
+        {"", &TDeskOperations::SpeedButtonSAClick, Dialogs::Kind::Information,
+         FunctionNotOpenText}, // the reservation list
         {"", &TDeskOperations::lstvdeskDblClick, Dialogs::Kind::Information, {}},
         {"0001", &TDeskOperations::SpeedButtonOAClick, Dialogs::Kind::Information,
          BoardMessages::SelectFreeOrReserved},
@@ -386,6 +392,81 @@ TEST_P(DeskOperationsTest, WhatEachOperationSaysWhenItCannotGoOn)
     ops()->sbtnCheckOutClick();
     EXPECT_EQ(notice, QStringLiteral("007 - 张丽没有结账权限！"));
     EXPECT_EQ(bills.size(), 1);
+}
+
+// The board's and the main window's controls whose dialogs are still to come tell the cashier so, each on a
+// table it accepts.
+TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
+{
+    struct Case
+    {
+        const char* serial; // the selected table; "" for none
+        const char* button;
+    } cases[] = {
+        {"0002", "SpeedButtonSA"},        // reservation
+        {"", "SpeedButtonSA"},            // the reservation list
+        {"0001", "SpeedButtonCA"},        // change table
+        {"0001", "SpeedButtonMA"},        // merge tables
+        {"0003", "SpeedButtonBackMoney"}, // anti-checkout
+        {"0001", "btnTakeAway"},          // take-away counter (shown in fast-food mode)
+        {"0001", "bwldd"},                // online orders (shown when they are on)
+        {"0001", "bkqx"},                 // cash drawer (shown with a drawer port)
+        {"0001", "btnBpdy"},              // receipt reprint
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.serial) + " " + c.button);
+        select(QString::fromLatin1(c.serial));
+        auto* button = frmmain->findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        button->click();
+    }
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), int(std::size(cases)));
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), script.shownCaptions.size());
+    // Nothing was changed on the way: the anti-checkout's table is still settled and unlocked.
+    EXPECT_EQ(rowFlag(QStringLiteral("0003")), DeskState::Settled);
+    EXPECT_EQ(rowConflict(QStringLiteral("0003")), 0);
+    EXPECT_TRUE(bills.isEmpty());
+}
+
+// "对菜单[C]" and "预结单[Y]" hand the table's bill to the print service, which queues the tickets on the
+// table's bill printers.
+TEST_P(DeskOperationsTest, DishCheckListAndPreBillGoThroughThePrintService)
+{
+    for (const char* bill : {"划菜单", "预结单"})
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("zzdyj"),
+            {QStringLiteral("DeskNo"), QStringLiteral("Bill"), QStringLiteral("Printer"),
+             QStringLiteral("Width")},
+            {QStringLiteral("0001"), QString::fromUtf8(bill), QStringLiteral("前台"), QStringLiteral("80")}));
+    // Without the print service nothing can be printed, and the cashier is told.
+    select(QStringLiteral("0001"));
+    script.expect(Dialogs::Kind::Error, BoardMessages::NoPrintService);
+    panel()->SpeedButtonHCD->click();
+
+    CreateForm(cfdyfom);
+    GstrAccountWidth = QStringLiteral("80");
+    GstrPrintOrPreview = QStringLiteral("yl");
+    select(QStringLiteral("0001"));
+    panel()->SpeedButtonHCD->click();
+    EXPECT_EQ(GstrPrintOrPreview, QStringLiteral("dy"));
+    panel()->SpeedButtonPreCheck->click();
+    EXPECT_TRUE(panel()->SpeedButtonPreCheck->isEnabled());
+    EXPECT_EQ(cfdyfom->edzh->text(), QStringLiteral("0001"));
+    EXPECT_EQ(cfdyfom->eddh->text(), QStringLiteral("00015"));
+    EXPECT_EQ(cfdyfom->edkd->currentText(), QStringLiteral("80"));
+    auto rows =
+        query(QStringLiteral("SELECT PrintType, Printer, OddNumbers, Parameters FROM dyrw ORDER BY zj"));
+    QStringList queued;
+    for (; !rows->eof(); rows->next())
+        queued << rows->fieldString(QStringLiteral("PrintType")) + u'|' +
+                      rows->fieldString(QStringLiteral("Printer")) + u'|' +
+                      rows->fieldString(QStringLiteral("OddNumbers")) + u'|' +
+                      rows->fieldString(QStringLiteral("Parameters"));
+    EXPECT_EQ(queued,
+              QStringList({QStringLiteral("划菜单|前台|00015|"), QStringLiteral("预结单|前台|00015|38.00")}));
+    EXPECT_EQ(script.shownTexts, QStringList{BoardMessages::NoPrintService});
 }
 
 PELLAGO_ON_BOTH_ENGINES(DeskOperationsTest);

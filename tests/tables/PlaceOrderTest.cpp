@@ -199,7 +199,7 @@ TEST_P(PlaceOrderTest, ARefusalWritesNothing)
         auto placed = PlaceOrder(input(), [&](const QString& button, const PrintServiceInput& edits) {
             if (c.serviceRefuses && button == u"bcf")
                 return Result::failure(QStringLiteral("打印机离线"));
-            return RunPrintRoutine(button, edits);
+            return RunPrintRoutine(button, edits).result();
         });
         ASSERT_FALSE(placed.ok());
         EXPECT_TRUE(placed.message().contains(c.message)) << placed.message().toStdString();
