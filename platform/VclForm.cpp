@@ -3,12 +3,60 @@
 #include "Dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 
-TForm::TForm(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+// Remembers the widget a key press was first delivered to, before it travels up to the form: an edit's own
+// Enter handler may move the focus onto a button meanwhile, and that button was not what the press was for.
+class KeyTarget : public QObject
+{
+public:
+    static KeyTarget& instance()
+    {
+        static auto* filter = [] {
+            auto* made = new KeyTarget(qApp);
+            qApp->installEventFilter(made);
+            return made;
+        }();
+        return *filter;
+    }
+
+    QObject* firstReceiver() const { return m_receiver; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* up = qobject_cast<QWidget*>(watched);
+            auto* from = qobject_cast<QWidget*>(m_receiver.data());
+            const bool travelling = event == m_event && up && from && up->isAncestorOf(from);
+            if (!travelling) {
+                m_event = event;
+                m_receiver = watched;
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    const QEvent* m_event = nullptr;
+    QPointer<QObject> m_receiver;
+};
+
+} // namespace
+
+TForm::TForm(QWidget* parent) : QDialog(parent)
+{
+    KeyTarget::instance();
+}
 
 void TForm::create()
 {
@@ -54,7 +102,8 @@ void TForm::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && event->modifiers() == Qt::NoModifier) {
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button->isEnabled()) {
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && button->isEnabled() && KeyTarget::instance().firstReceiver() == button) {
             button->click();
             return;
         }

@@ -105,4 +105,24 @@ TEST(VclFormTest, EnterClicksOnlyTheChosenOrFocusedButton)
     }
 }
 
+// An edit's Enter handler that moves the focus onto a button (as a login that switches panels does) must not
+// make the same Enter click that button too.
+TEST(VclFormTest, EnterInAnEditDoesNotClickTheButtonItsHandlerFocused)
+{
+    ProbeForm form;
+    auto* edit = new QLineEdit(&form);
+    auto* close = new QPushButton(QStringLiteral("×"), &form);
+    int closes = 0;
+    QObject::connect(close, &QPushButton::clicked, [&closes] { ++closes; });
+    QObject::connect(edit, &QLineEdit::returnPressed, close, [close] { close->setFocus(); });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(close->hasFocus());
+    EXPECT_EQ(closes, 0);
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_EQ(closes, 1);
+}
+
 } // namespace
