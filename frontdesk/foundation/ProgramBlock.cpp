@@ -1,5 +1,6 @@
 #include "ProgramBlock.h"
 
+#include "DbConnection.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
@@ -145,6 +146,11 @@ bool TProgramBlock::start()
         return false;
     if (!dbm)
         dbm = new Tdbm();
+    // A database that went away is told once, through the message route, after the action that found it.
+    DbConnection::setLostNotice([](const QString& text) {
+        QMetaObject::invokeMethod(
+            qApp, [text] { Dialogs::warning(text, GMessageTexts[0]); }, Qt::QueuedConnection);
+    });
     if (!logIn() || !runFirstUse())
         return false;
 
@@ -170,6 +176,7 @@ void TProgramBlock::release()
             it->release();
         m_formsCreated = false;
     }
+    DbConnection::setLostNotice({});
     delete dbm;
     dbm = nullptr;
     m_instance.release();

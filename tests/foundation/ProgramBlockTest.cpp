@@ -12,6 +12,11 @@
 #include "wnBusinessModel.h"
 #include "wnInitDate.h"
 #include "AdminCheck.h"
+#include "DbConnection.h"
+#include "untDataBase.h"
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -121,6 +126,26 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_EQ(dbm, nullptr);
     SingleInstance after(TProgramBlock::MutexName);
     EXPECT_TRUE(after.acquire());
+}
+
+TEST_F(ProgramBlockTest, TheCashierIsToldOnceWhileTheDatabaseIsAway)
+{
+    seedCashier();
+    passStartSteps();
+    logIn();
+    chooseModel(true);
+    TProgramBlock block;
+    ASSERT_TRUE(block.start());
+    ASSERT_TRUE(QFile::rename(GetDatabasePath(), GetDatabasePath() + QStringLiteral(".away")));
+    DbConnection::forThisThread().close();
+    EXPECT_FALSE(ExecSql(QStringLiteral("UPDATE sky SET Names = ? WHERE SerialNumber = ?"),
+                         {QStringLiteral("张丽"), QStringLiteral("001")}));
+    EXPECT_FALSE(ExecSql(QStringLiteral("DELETE FROM dyrw")));
+    // Told when the action that found it has ended, not in the middle of it.
+    script.expect(Dialogs::Kind::Warning, DbConnection::LostNoticeText);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFile::rename(GetDatabasePath() + QStringLiteral(".away"), GetDatabasePath()));
+    EXPECT_TRUE(ExecSql(QStringLiteral("DELETE FROM dyrw")));
 }
 
 TEST_F(ProgramBlockTest, EachStepCanEndTheStart)
