@@ -158,16 +158,19 @@ bool runPrepared(const QSqlDatabase& db, const QString& sql, const SqlParams& pa
     const bool ok = query.exec();
     if (ok && read)
         read(query);
-    const bool outdated = !ok && planOutdated(query.lastError());
-    if (!ok)
-        error = errorText(query.lastError());
+    const QSqlError failure = ok ? QSqlError() : query.lastError();
     query.finish();
     statement->busy = false;
+    const bool outdated = planOutdated(failure);
     if (!ok) {
-        // A statement that failed is prepared afresh next time.
-        ConnectionStatements& now = statementsOf(db);
-        if (now.byText.value(sql) == statement)
-            now.byText.remove(sql);
+        error = errorText(failure);
+        // Prepared afresh next time. On PostgreSQL only a statement the server will not run again (outdated, or
+        // no longer known to it): freeing one inside the transaction its failure aborted would fail as well.
+        if (db.driver()->dbmsType() == QSqlDriver::SQLite || outdated || failure.nativeErrorCode() == u"26000") {
+            ConnectionStatements& now = statementsOf(db);
+            if (now.byText.value(sql) == statement)
+                now.byText.remove(sql);
+        }
     }
     if (outdated && mayRunAgain && !inTransaction(db)) {
         // Nothing ran: prepared again against the table as it is now, it runs once more.
