@@ -1,6 +1,6 @@
-// The configuration download of the demo shop from the cloud stand-in into a fresh SQLite shop database, as it
-// ships and with the menu grown to 2,000 dishes, so the cost per row can be watched; beside each the storage
-// floor of the rows it writes (StorageFloor.h).
+// The configuration download of the demo shop from the cloud stand-in into a fresh SQLite shop database, as
+// it ships and with the menu grown to 2,000 dishes, so the cost per row can be watched; beside each the
+// storage floor of the rows it writes (StorageFloor.h).
 #include "ConfigDownload.h"
 
 #include "FreshShopDb.h"
@@ -51,7 +51,8 @@ void floorOfDownload(benchmark::State& state, int dishes)
         state.SkipWithError("no shop database");
         return;
     }
-    LocalCloud cloud(dishes > 0 ? QStringList{QStringLiteral("--scale-menu"), QString::number(dishes)} : QStringList{});
+    LocalCloud cloud(dishes > 0 ? QStringList{QStringLiteral("--scale-menu"), QString::number(dishes)}
+                                : QStringList{});
     if (!cloud.running()) {
         state.SkipWithError("localcloud did not start");
         return;
@@ -75,7 +76,10 @@ void floorOfDownload(benchmark::State& state, int dishes)
 
 void demoShop(benchmark::State& state) { download(state, 0); }
 void menuOf2000(benchmark::State& state) { download(state, 2000); }
-void storageFloor(benchmark::State& state, int dishes) { floorOfDownload(state, dishes); }
+void storageFloor(benchmark::State& state, int dishes)
+{
+    floorOfDownload(state, dishes);
+}
 
 BENCHMARK(demoShop)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(storageFloor, demoShop, 0)->Unit(benchmark::kMillisecond);

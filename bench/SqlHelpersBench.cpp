@@ -1,6 +1,6 @@
-// The SQL helpers' cost over raw Qt SQL, for a batch of inserts (against its storage floor, StorageFloor.h) and
-// reads, on both engines. PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts
-// one, without fsync).
+// The SQL helpers' cost over raw Qt SQL, for a batch of inserts (against its storage floor, StorageFloor.h)
+// and reads, on both engines. PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench
+// starts one, without fsync).
 #include "DbConnection.h"
 #include "FreshShopDb.h"
 #include "ShopSchema.h"

@@ -39,15 +39,17 @@ bool removeStored(const QList<FloorRows>& floor, const QList<QVariant>& keys)
 {
     for (qsizetype i = 0; i < floor.size(); ++i) {
         const QString table = floor[i].table.name;
-        if (!(keys[i].isNull() ? ExecSql(QStringLiteral("DELETE FROM ") + table)
-                               : ExecSql(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE zj > ?"),
-                                         {keys[i]})))
+        if (!(keys[i].isNull()
+                  ? ExecSql(QStringLiteral("DELETE FROM ") + table)
+                  : ExecSql(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE zj > ?"),
+                            {keys[i]})))
             return false;
     }
     return true;
 }
 
-// One prepared insert per table, every row bound and run, one transaction: what storing the rows costs at least.
+// One prepared insert per table, every row bound and run, one transaction: what storing the rows costs at
+// least.
 bool storeRaw(QSqlDatabase& db, const QList<FloorRows>& floor)
 {
     if (!db.transaction())
@@ -80,8 +82,8 @@ bool storeRaw(QSqlDatabase& db, const QList<FloorRows>& floor)
 FloorRows CopyRows(const QString& table, const QString& where, const QVariantList& params)
 {
     FloorRows copy = floorOf(*ShopSchema::find(table), {});
-    auto rows = OpenQuery(QStringLiteral("SELECT * FROM ") + copy.table.name + QStringLiteral(" WHERE ") + where,
-                          params);
+    auto rows = OpenQuery(
+        QStringLiteral("SELECT * FROM ") + copy.table.name + QStringLiteral(" WHERE ") + where, params);
     if (!rows)
         return copy;
     for (TQuery& r = *rows.value(); !r.eof(); r.next()) {

@@ -1,12 +1,12 @@
 #pragma once
 
-// The storage floor of a write benchmark: the rows the benchmarked routine writes, stored again as they are by
-// raw Qt SQL (one prepared insert per table, all in one transaction), reported beside the routine as
+// The storage floor of a write benchmark: the rows the benchmarked routine writes, stored again as they are
+// by raw Qt SQL (one prepared insert per table, all in one transaction), reported beside the routine as
 // "storageFloor/<routine>_<engine>" so the routine's cost reads as a ratio over storing its rows.
 //
 // The test cluster (scripts/pg-test-cluster.sh) runs PostgreSQL with fsync, synchronous_commit and
-// full_page_writes off: PostgreSQL ratios are against that floor, not against a disk's. The PostgreSQL floor rows
-// carry the label "fsync=off" to say so.
+// full_page_writes off: PostgreSQL ratios are against that floor, not against a disk's. The PostgreSQL floor
+// rows carry the label "fsync=off" to say so.
 #include "ShopSchema.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 // The bill screen on both engines: opening it on a bill of 100 lines (loading, re-keying check, catalogue and
-// totals, the grid filled), and adding a dish through its routine to a bill of 50 lines, beside the storage floor
-// of the line it adds (StorageFloor.h). PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh
-// --bench starts one, without fsync). Runs offscreen.
+// totals, the grid filled), and adding a dish through its routine to a bill of 50 lines, beside the storage
+// floor of the line it adds (StorageFloor.h). PostgreSQL runs when PELLAGO_TEST_PG_* name a server
+// (scripts/test.sh --bench starts one, without fsync). Runs offscreen.
 #include "BenchBill.h"
 #include "BenchEngines.h"
 #include "BillScreen.h"
@@ -130,7 +130,8 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         state.SkipWithError("dish not added");
         return;
     }
-    const FloorRows line = CopyRows(QStringLiteral("xsmx"), QStringLiteral("zj = ?"), {added.value().LastKey});
+    const FloorRows line =
+        CopyRows(QStringLiteral("xsmx"), QStringLiteral("zj = ?"), {added.value().LastKey});
     (void)ExecSql(QStringLiteral("DELETE FROM xsmx WHERE zj = ?"), {added.value().LastKey});
     RunStorageFloor(state, {line});
 }

@@ -1,7 +1,7 @@
 // Queueing the kitchen tickets of a 20-line order on two printers ("厨打下单", per dish and per dish and
-// printer), against the storage floor: the same dyrw rows stored raw in one transaction (StorageFloor.h). Both
-// engines; PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one, without
-// fsync).
+// printer), against the storage floor: the same dyrw rows stored raw in one transaction (StorageFloor.h).
+// Both engines; PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one,
+// without fsync).
 #include "FreshShopDb.h"
 #include "GlobalVal.h"
 #include "KitchenTickets.h"

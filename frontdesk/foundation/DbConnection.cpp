@@ -91,8 +91,8 @@ PGconn* serverConnection(const QSqlDatabase& db)
     if (!db.driver() || db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
         return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
 }
@@ -113,8 +113,9 @@ ResultOf<QSqlDatabase> open(const DbTarget& target, const QString& connectionNam
         QSqlDatabase::database(connectionName, false).close();
         QSqlDatabase::removeDatabase(connectionName);
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        target.engine == DbEngine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(target.engine == DbEngine::SQLite ? QStringLiteral("QSQLITE")
+                                                                                  : QStringLiteral("QPSQL"),
+                                                connectionName);
     Result opened = openOn(db, target);
     if (!opened)
         return opened;

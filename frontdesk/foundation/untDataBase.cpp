@@ -78,13 +78,17 @@ ConnectionStatements& statementsOf(const QSqlDatabase& db)
     return set;
 }
 
-void dropStatements(const QSqlDatabase& db) { t_statements.remove(db.connectionName()); }
+void dropStatements(const QSqlDatabase& db)
+{
+    t_statements.remove(db.connectionName());
+}
 
 void forgetLeastUsed(ConnectionStatements& set)
 {
     auto oldest = set.byText.end();
     for (auto it = set.byText.begin(); it != set.byText.end(); ++it)
-        if (!it.value()->busy && (oldest == set.byText.end() || it.value()->lastUse < oldest.value()->lastUse))
+        if (!it.value()->busy &&
+            (oldest == set.byText.end() || it.value()->lastUse < oldest.value()->lastUse))
             oldest = it;
     if (oldest != set.byText.end())
         set.byText.erase(oldest);
@@ -106,12 +110,16 @@ bool changesSchema(const QString& sql)
     return schema.match(sql).hasMatch();
 }
 
-// PostgreSQL's answer to a prepared statement whose table changed its columns since (another till upgraded it).
-bool planOutdated(const QSqlError& error) { return error.nativeErrorCode() == u"0A000"; }
+// PostgreSQL's answer to a prepared statement whose table changed its columns since (another till upgraded
+// it).
+bool planOutdated(const QSqlError& error)
+{
+    return error.nativeErrorCode() == u"0A000";
+}
 
-// This thread's connection, ready for a statement. Outside a transaction a connection that was closed or whose
-// server ended it is opened again first; inside one it is not, so a transaction that broke fails whole. The
-// error text, empty when the connection is ready.
+// This thread's connection, ready for a statement. Outside a transaction a connection that was closed or
+// whose server ended it is opened again first; inside one it is not, so a transaction that broke fails whole.
+// The error text, empty when the connection is ready.
 QString readyConnection(QSqlDatabase& db)
 {
     db = DbConnection::forThisThread();
@@ -164,9 +172,11 @@ bool runPrepared(const QSqlDatabase& db, const QString& sql, const SqlParams& pa
     const bool outdated = planOutdated(failure);
     if (!ok) {
         error = errorText(failure);
-        // Prepared afresh next time. On PostgreSQL only a statement the server will not run again (outdated, or
-        // no longer known to it): freeing one inside the transaction its failure aborted would fail as well.
-        if (db.driver()->dbmsType() == QSqlDriver::SQLite || outdated || failure.nativeErrorCode() == u"26000") {
+        // Prepared afresh next time. On PostgreSQL only a statement the server will not run again (outdated,
+        // or no longer known to it): freeing one inside the transaction its failure aborted would fail as
+        // well.
+        if (db.driver()->dbmsType() == QSqlDriver::SQLite || outdated ||
+            failure.nativeErrorCode() == u"26000") {
             ConnectionStatements& now = statementsOf(db);
             if (now.byText.value(sql) == statement)
                 now.byText.remove(sql);

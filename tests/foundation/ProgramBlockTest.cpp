@@ -1,19 +1,19 @@
 #include "ProgramBlock.h"
 
+#include "AdminCheck.h"
+#include "DbConnection.h"
 #include "GlobalVal.h"
 #include "ProgramFolder.h"
 #include "ScriptedResponder.h"
 #include "ShopDatabase.h"
 #include "mainfrm.h"
+#include "untDataBase.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
 #include "untPublicConst.h"
 #include "wnBusinessModel.h"
 #include "wnInitDate.h"
-#include "AdminCheck.h"
-#include "DbConnection.h"
-#include "untDataBase.h"
 
 #include <QCoreApplication>
 #include <QFile>

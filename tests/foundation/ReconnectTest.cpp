@@ -13,10 +13,10 @@ namespace {
 
 using ShopSchema::ColumnType;
 
-const ShopSchema::Table Probe{QStringLiteral("probe"),
-                              QStringLiteral("zj"),
-                              {{QStringLiteral("zj"), ColumnType::AutoKey, false},
-                               {QStringLiteral("Name"), ColumnType::Text, false}}};
+const ShopSchema::Table Probe{
+    QStringLiteral("probe"),
+    QStringLiteral("zj"),
+    {{QStringLiteral("zj"), ColumnType::AutoKey, false}, {QStringLiteral("Name"), ColumnType::Text, false}}};
 
 bool insert(const char* name)
 {
@@ -92,7 +92,8 @@ PELLAGO_ON_BOTH_ENGINES(ReconnectTest);
 class PrivateCluster
 {
 public:
-    // The folder is handed to the cluster's owner as it is (as root the script gives it to the server's user).
+    // The folder is handed to the cluster's owner as it is (as root the script gives it to the server's
+    // user).
     PrivateCluster() : m_folder(m_dir.path()) {}
     ~PrivateCluster()
     {

@@ -167,7 +167,8 @@ TEST_P(SqlHelpersTest, ABeginThatFailsIsReturnedAndCountsForNothing)
         }
         auto refused = TransactionGuard::begin();
         ASSERT_FALSE(refused.ok());
-        EXPECT_TRUE(refused.message().startsWith(QStringLiteral("无法开始数据库事务："))) << refused.message().toStdString();
+        EXPECT_TRUE(refused.message().startsWith(QStringLiteral("无法开始数据库事务：")))
+            << refused.message().toStdString();
         ASSERT_TRUE(raw.exec(QStringLiteral("ROLLBACK")));
     }
     {
@@ -191,7 +192,8 @@ TEST_P(SqlHelpersTest, AReadThenWriteTransactionSucceedsBesideASecondWriter)
                                     QStringLiteral("n"));
         ASSERT_TRUE(mine.ok()) << i << ": " << mine.message().toStdString();
         ASSERT_EQ(mine.value(), i - 1);
-        ASSERT_TRUE(ExecSql(QStringLiteral("INSERT INTO probe (Name, Qty) VALUES (?, ?)"), {QStringLiteral("本机"), i}))
+        ASSERT_TRUE(ExecSql(QStringLiteral("INSERT INTO probe (Name, Qty) VALUES (?, ?)"),
+                            {QStringLiteral("本机"), i}))
             << i;
         const Result committed = guard.value().commit();
         ASSERT_TRUE(committed.ok()) << i << ": " << committed.message().toStdString();
@@ -227,7 +229,9 @@ TEST_P(SqlHelpersTest, AStatementKeptForTheNextCallHoldsNoLockBetweenCalls)
 {
     OtherTill other(target);
     ASSERT_GT(insert(QStringLiteral("a"), 1, "1"), 0);
-    ASSERT_TRUE(GetFieldInteger(QStringLiteral("SELECT zj FROM probe WHERE Qty = ?"), {1}, QStringLiteral("zj")).ok());
+    ASSERT_TRUE(
+        GetFieldInteger(QStringLiteral("SELECT zj FROM probe WHERE Qty = ?"), {1}, QStringLiteral("zj"))
+            .ok());
     EXPECT_EQ(other.run(QStringLiteral("INSERT INTO probe (Name, Qty) VALUES ('b', 2)")), QString());
     EXPECT_EQ(count(), 2);
 }
@@ -249,7 +253,8 @@ TEST_P(SqlHelpersTest, AKeptStatementFollowsATableThatGainedAColumn)
         if (c.column == u"Extra2" && engine() == DbEngine::SQLite)
             continue;
         ASSERT_TRUE(OpenQuery(sql, {0}).ok());
-        const QString alter = QStringLiteral("ALTER TABLE probe ADD COLUMN ") + c.column + QStringLiteral(" TEXT");
+        const QString alter =
+            QStringLiteral("ALTER TABLE probe ADD COLUMN ") + c.column + QStringLiteral(" TEXT");
         if (c.column == u"Extra1") {
             ASSERT_TRUE(ExecSql(alter));
         } else {

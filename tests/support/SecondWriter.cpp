@@ -2,9 +2,9 @@
 
 #include "DbConnection.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <chrono>
@@ -15,7 +15,10 @@ SecondWriter::SecondWriter(const DbTarget& target, QString sql, QVariantList par
 {
 }
 
-SecondWriter::~SecondWriter() { (void)stop(); }
+SecondWriter::~SecondWriter()
+{
+    (void)stop();
+}
 
 void SecondWriter::run(const DbTarget& target)
 {
@@ -27,8 +30,8 @@ void SecondWriter::run(const DbTarget& target)
             failure = db.message();
         } else {
             QSqlQuery query(db.value());
-            // It does not wait for the file: a write that finds it locked is tried again after the next pause,
-            // so the writer keeps coming back instead of backing off.
+            // It does not wait for the file: a write that finds it locked is tried again after the next
+            // pause, so the writer keeps coming back instead of backing off.
             if (target.engine == DbEngine::SQLite && !query.exec(QStringLiteral("PRAGMA busy_timeout = 0")))
                 failure = query.lastError().text();
             if (failure.isEmpty() && !query.prepare(m_sql))
@@ -41,7 +44,9 @@ void SecondWriter::run(const DbTarget& target)
                     failure = query.lastError().text();
                 query.finish();
                 if (wrote && ++m_writes == 1) {
-                    { std::lock_guard lock(m_mutex); } // a waiter is either waiting or sees the count
+                    {
+                        std::lock_guard lock(m_mutex);
+                    } // a waiter is either waiting or sees the count
                     m_changed.notify_all();
                 }
                 // Uneven pauses, so the writes do not fall into step with the test's own.

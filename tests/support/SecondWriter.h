@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
-// Another program writing to the shop database while a test works on it: a thread with a connection of its own
-// to the same target that runs one statement again and again, a bounded number of times or until stopped. It
-// pauses a few tenths of a millisecond between writes, so it does not hold the file in a tight loop, and it does
-// not wait when it finds the file locked: it tries again after the next pause.
+// Another program writing to the shop database while a test works on it: a thread with a connection of its
+// own to the same target that runs one statement again and again, a bounded number of times or until stopped.
+// It pauses a few tenths of a millisecond between writes, so it does not hold the file in a tight loop, and
+// it does not wait when it finds the file locked: it tries again after the next pause.
 class SecondWriter
 {
 public:

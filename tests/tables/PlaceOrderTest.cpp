@@ -218,12 +218,14 @@ TEST_P(PlaceOrderTest, ARefusalWritesNothing)
 TEST_P(PlaceOrderTest, EveryPlacingSucceedsWhileAnotherProgramWrites)
 {
     // The placing reads the bill before it marks it; another writer on the file must not make it fail.
-    SecondWriter writer(target, QStringLiteral("INSERT INTO SkyPwdChange (CashierNo, CashierName) VALUES (?, ?)"),
+    SecondWriter writer(target,
+                        QStringLiteral("INSERT INTO SkyPwdChange (CashierNo, CashierName) VALUES (?, ?)"),
                         {QStringLiteral("0002"), QStringLiteral("李四")});
     ASSERT_TRUE(writer.started()) << writer.failure().toStdString();
     GintKitchenMode = 4;
     for (int round = 1; round <= 50; ++round) {
-        ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 0, bs2 = '' WHERE zj <> ?"), {sentBefore}));
+        ASSERT_TRUE(
+            ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 0, bs2 = '' WHERE zj <> ?"), {sentBefore}));
         auto placed = PlaceOrder(input());
         ASSERT_TRUE(placed.ok()) << round << ": " << placed.message().toStdString();
         ASSERT_EQ(field(gongbao, "IsOrder"), QStringLiteral("1")) << round;
