@@ -1,8 +1,10 @@
-// The SQL helpers' cost over raw Qt SQL, for a batch of inserts and reads, on both engines.
-// PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one).
+// The SQL helpers' cost over raw Qt SQL, for a batch of inserts (against its storage floor, StorageFloor.h)
+// and reads, on both engines. PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench
+// starts one, without fsync).
 #include "DbConnection.h"
 #include "FreshShopDb.h"
 #include "ShopSchema.h"
+#include "StorageFloor.h"
 #include "untDataBase.h"
 
 #include <QSqlQuery>
@@ -46,39 +48,45 @@ bool openFilled(benchmark::State& state, DbEngine engine, FreshShopDb& shop)
     return true;
 }
 
+QList<QVariantList> batchRows()
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < BatchRows; ++i)
+        rows.append({QStringLiteral("菜品"), i, Currency::fromUnits(i * 125).toDbValue()});
+    return rows;
+}
+
+// The batch through the helpers, in one guarded transaction.
 void insertBatchHelpers(benchmark::State& state, DbEngine engine)
 {
     FreshShopDb shop;
     if (!openOrSkip(state, engine, shop))
         return;
+    const QList<QVariantList> rows = batchRows();
     for (auto _ : state) {
         auto guard = TransactionGuard::begin();
-        for (int i = 0; i < BatchRows; ++i)
-            benchmark::DoNotOptimize(
-                ExecSql(InsertSql, {QStringLiteral("菜品"), i, Currency::fromUnits(i * 125).toDbValue()}));
+        if (!guard) {
+            state.SkipWithError("no transaction");
+            return;
+        }
+        for (const QVariantList& values : rows)
+            benchmark::DoNotOptimize(ExecSql(InsertSql, values));
         benchmark::DoNotOptimize(guard.value().commit().ok());
+        state.PauseTiming();
+        (void)ExecSql(QStringLiteral("DELETE FROM bench_rows"));
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * BatchRows);
+    LabelEngine(state);
 }
 
-void insertBatchRaw(benchmark::State& state, DbEngine engine)
+// The same rows through raw Qt SQL: one prepared insert in one transaction.
+void storageFloor(benchmark::State& state, DbEngine engine)
 {
     FreshShopDb shop;
     if (!openOrSkip(state, engine, shop))
         return;
-    QSqlDatabase db = DbConnection::forThisThread();
-    for (auto _ : state) {
-        db.transaction();
-        QSqlQuery query(db);
-        query.prepare(InsertSql);
-        for (int i = 0; i < BatchRows; ++i) {
-            query.addBindValue(QStringLiteral("菜品"));
-            query.addBindValue(i);
-            query.addBindValue(Currency::fromUnits(i * 125).toDbValue());
-            benchmark::DoNotOptimize(query.exec());
-        }
-        db.commit();
-    }
+    RunStorageFloor(state, {GivenRows(benchTable(), batchRows())});
     state.SetItemsProcessed(state.iterations() * BatchRows);
 }
 
@@ -119,11 +127,11 @@ void readRaw(benchmark::State& state, DbEngine engine)
 }
 
 BENCHMARK_CAPTURE(insertBatchHelpers, SQLite, DbEngine::SQLite);
-BENCHMARK_CAPTURE(insertBatchRaw, SQLite, DbEngine::SQLite);
+BENCHMARK_CAPTURE(storageFloor, insertBatch_SQLite, DbEngine::SQLite);
 BENCHMARK_CAPTURE(readHelpers, SQLite, DbEngine::SQLite);
 BENCHMARK_CAPTURE(readRaw, SQLite, DbEngine::SQLite);
 BENCHMARK_CAPTURE(insertBatchHelpers, PostgreSQL, DbEngine::PostgreSQL);
-BENCHMARK_CAPTURE(insertBatchRaw, PostgreSQL, DbEngine::PostgreSQL);
+BENCHMARK_CAPTURE(storageFloor, insertBatch_PostgreSQL, DbEngine::PostgreSQL);
 BENCHMARK_CAPTURE(readHelpers, PostgreSQL, DbEngine::PostgreSQL);
 BENCHMARK_CAPTURE(readRaw, PostgreSQL, DbEngine::PostgreSQL);
 

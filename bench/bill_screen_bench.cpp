@@ -1,10 +1,12 @@
 // The bill screen on both engines: opening it on a bill of 100 lines (loading, re-keying check, catalogue and
-// totals, the grid filled), and adding a dish through its routine to a bill of 50 lines. PostgreSQL runs when
-// PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one). Runs offscreen.
+// totals, the grid filled), and adding a dish through its routine to a bill of 50 lines, beside the storage
+// floor of the line it adds (StorageFloor.h). PostgreSQL runs when PELLAGO_TEST_PG_* name a server
+// (scripts/test.sh --bench starts one, without fsync). Runs offscreen.
 #include "BenchBill.h"
 #include "BenchEngines.h"
 #include "BillScreen.h"
 #include "FreshShopDb.h"
+#include "StorageFloor.h"
 #include "untDataBase.h"
 #include "wnAccountDetails.h"
 
@@ -27,6 +29,8 @@ struct Shop
         desk.intWaterNo = GintWaterNo;
         desk.strStartTime = GstrStartTime;
         auto guard = TransactionGuard::begin();
+        if (!guard)
+            return false;
         if (!InsertRecord(QStringLiteral("zzgl"),
                           {QStringLiteral("SerialNumber"), QStringLiteral("DeskName"), QStringLiteral("Flag"),
                            QStringLiteral("Status"), QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"),
@@ -109,9 +113,31 @@ void addDishThroughTheScreen(benchmark::State& state, DbEngine engine)
         (void)ExecSql(QStringLiteral("DELETE FROM xsmx WHERE zj = ?"), {added.value().LastKey});
         state.ResumeTiming();
     }
+    LabelEngine(state);
+}
+
+// The line the screen adds, stored raw (StorageFloor.h).
+void storageFloor(benchmark::State& state, DbEngine engine)
+{
+    Shop shop(engine, 50);
+    if (!shop.ok) {
+        state.SkipWithError("engine not available");
+        return;
+    }
+    auto bill = PrepareBillContext(shop.desk);
+    auto added = bill ? AddDishToBill(bill.value(), BenchDish(7), 1, LineText::ServeNow) : bill.result();
+    if (!added) {
+        state.SkipWithError("dish not added");
+        return;
+    }
+    const FloorRows line =
+        CopyRows(QStringLiteral("xsmx"), QStringLiteral("zj = ?"), {added.value().LastKey});
+    (void)ExecSql(QStringLiteral("DELETE FROM xsmx WHERE zj = ?"), {added.value().LastKey});
+    RunStorageFloor(state, {line});
 }
 
 PELLAGO_BENCH_ON_BOTH_ENGINES(openBillScreen);
 PELLAGO_BENCH_ON_BOTH_ENGINES(addDishThroughTheScreen);
+PELLAGO_FLOOR_ON_BOTH_ENGINES(addDishThroughTheScreen);
 
 } // namespace

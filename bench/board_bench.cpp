@@ -25,6 +25,8 @@ QString serial(int table)
 bool fill()
 {
     auto guard = TransactionGuard::begin();
+    if (!guard)
+        return false;
     for (int t = 0; t < Tables; ++t) {
         const bool open = t % 3 == 0 && t / 3 < OpenBills;
         const QString odd = open ? serial(t) + QStringLiteral("1") : QString();

@@ -1,9 +1,11 @@
 // Queueing the kitchen tickets of a 20-line order on two printers ("厨打下单", per dish and per dish and
-// printer), against the storage floor: a plain insert of the same dyrw rows in one transaction. Both engines;
-// PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one).
+// printer), against the storage floor: the same dyrw rows stored raw in one transaction (StorageFloor.h).
+// Both engines; PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one,
+// without fsync).
 #include "FreshShopDb.h"
 #include "GlobalVal.h"
 #include "KitchenTickets.h"
+#include "StorageFloor.h"
 #include "untDataBase.h"
 
 #include <QTemporaryDir>
@@ -13,11 +15,6 @@
 namespace {
 
 const QString Order = QStringLiteral("010520240501");
-const QStringList TaskColumns{QStringLiteral("PrintMark"),  QStringLiteral("PrintType"), QStringLiteral("ReportFile"),
-                              QStringLiteral("Printer"),    QStringLiteral("Search1"),   QStringLiteral("Search2"),
-                              QStringLiteral("Search3"),    QStringLiteral("Search4"),   QStringLiteral("Search5"),
-                              QStringLiteral("StartTime"),  QStringLiteral("PrintTime"), QStringLiteral("OddNumbers"),
-                              QStringLiteral("Parameters"), QStringLiteral("MachineNo"), QStringLiteral("Remarks")};
 
 // A shop with the kitchen and the cold-kitchen printer and an order of 20 unsent lines on them.
 struct Shop
@@ -29,6 +26,8 @@ struct Shop
         GstrMachineNo = QStringLiteral("001");
         GstrAppDir = dir.path() + u'/';
         auto guard = TransactionGuard::begin();
+        if (!guard)
+            return false;
         for (const auto& [printer, width] : {std::pair{"厨房打印机", "80"}, std::pair{"凉菜间打印机", "58"}})
             if (!InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
                               {QString::fromUtf8(printer), QString::fromLatin1(width)}))
@@ -90,9 +89,10 @@ void queueKitchenTickets(benchmark::State& state, DbEngine engine, int mode)
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
+    LabelEngine(state);
 }
 
-// The same rows as the kitchen tickets write, inserted as they are.
+// The same dyrw rows as the kitchen tickets write, stored raw (StorageFloor.h).
 void storageFloor(benchmark::State& state, DbEngine engine, int mode)
 {
     Shop shop(engine);
@@ -107,37 +107,7 @@ void storageFloor(benchmark::State& state, DbEngine engine, int mode)
         state.SkipWithError("no tickets to copy");
         return;
     }
-    QList<SqlParams> rows;
-    {
-        auto q = OpenQuery(QStringLiteral("SELECT * FROM dyrw ORDER BY zj"));
-        if (!q) {
-            state.SkipWithError("queue not read");
-            return;
-        }
-        for (TQuery& r = *q.value(); !r.eof(); r.next()) {
-            SqlParams values;
-            for (const QString& column : TaskColumns)
-                values.append(r.value(column));
-            rows.append(values);
-        }
-    }
-    (void)shop.reset();
-    for (auto _ : state) {
-        auto guard = TransactionGuard::begin();
-        for (const SqlParams& values : rows)
-            if (!InsertRecord(QStringLiteral("dyrw"), TaskColumns, values)) {
-                state.SkipWithError("row not inserted");
-                return;
-            }
-        if (!guard.value().commit()) {
-            state.SkipWithError("not committed");
-            return;
-        }
-        state.PauseTiming();
-        (void)ExecSql(QStringLiteral("DELETE FROM dyrw"));
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = double(rows.size());
+    RunStorageFloor(state, {CopyRows(QStringLiteral("dyrw"))});
 }
 
 #define KITCHEN_QUEUE_BENCH(engine, mode)                                                                        \

@@ -1,5 +1,6 @@
 #include "ProgramBlock.h"
 
+#include "DbConnection.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
@@ -7,14 +8,14 @@
 #include "jichengfrm.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
-#include "wnAccountDetails.h"
-#include "wnDetails.h"
-#include "wnPrinter.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
-#include "wnBusinessModel.h"
-#include "wnInitDate.h"
 #include "untPublicConst.h"
+#include "wnAccountDetails.h"
+#include "wnBusinessModel.h"
+#include "wnDetails.h"
+#include "wnInitDate.h"
+#include "wnPrinter.h"
 #include "wnfree.h"
 #include "wnok.h"
 
@@ -159,6 +160,11 @@ bool TProgramBlock::start()
 
     if (!runStartupChecks() || !openDatabase() || !runCloudSetup())
         return false;
+    // A database that went away is told once, through the message route, after the action that found it.
+    DbConnection::setLostNotice([](const QString& text) {
+        QMetaObject::invokeMethod(
+            qApp, [text] { Dialogs::warning(text, GMessageTexts[0]); }, Qt::QueuedConnection);
+    });
     if (!logIn() || !runFirstUse())
         return false;
 
@@ -184,6 +190,7 @@ void TProgramBlock::release()
             it->release();
         m_formsCreated = false;
     }
+    DbConnection::setLostNotice({});
     delete dbm;
     dbm = nullptr;
     m_instance.release();

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-5compat-dev qt6-qpa-plugins
-  libcups2-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libsqlite3-dev
+  libcups2-dev libxlsxwriter-dev zlib1g-dev libsodium-dev libsqlite3-dev libpq-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
   fonts-noto-cjk qt6-translations-l10n xvfb xauth socat sqlite3

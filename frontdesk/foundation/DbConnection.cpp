@@ -1,10 +1,13 @@
 #include "DbConnection.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <mutex>
@@ -44,31 +47,29 @@ QString sqliteError(const QString& path, const QString& detail)
 
 namespace DbConnection {
 
-ResultOf<QSqlDatabase> open(const DbTarget& target, const QString& connectionName)
+namespace {
+
+// Opens the added connection on the target and readies it for the helpers.
+Result openOn(QSqlDatabase& db, const DbTarget& target)
 {
-    if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase::database(connectionName, false).close();
-        QSqlDatabase::removeDatabase(connectionName);
-    }
     if (target.engine == DbEngine::SQLite) {
         if (!QFileInfo::exists(target.sqlitePath))
-            return ResultOf<QSqlDatabase>::failure(QStringLiteral("数据库文件不存在：%1").arg(target.sqlitePath));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            return Result::failure(QStringLiteral("数据库文件不存在：%1").arg(target.sqlitePath));
         db.setDatabaseName(target.sqlitePath);
+        // A writer that finds the file locked waits for the other one instead of failing at once.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open())
-            return ResultOf<QSqlDatabase>::failure(sqliteError(target.sqlitePath, db.lastError().text()));
+            return Result::failure(sqliteError(target.sqlitePath, db.lastError().text()));
         QSqlQuery probe(db);
         // A file that is not a database fails here, not at the first statement of a cashier.
         if (!probe.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const QString detail = probe.lastError().text();
             probe = QSqlQuery();
             db.close();
-            return ResultOf<QSqlDatabase>::failure(sqliteError(target.sqlitePath, detail));
+            return Result::failure(sqliteError(target.sqlitePath, detail));
         }
-        return db;
+        return Result::success();
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(target.host);
     db.setPort(target.port);
     db.setDatabaseName(target.database);
@@ -79,11 +80,100 @@ ResultOf<QSqlDatabase> open(const DbTarget& target, const QString& connectionNam
         QString detail = db.lastError().databaseText().trimmed();
         if (detail.isEmpty())
             detail = db.lastError().text().trimmed();
-        return ResultOf<QSqlDatabase>::failure(QStringLiteral("无法连接%1：%2").arg(target.placeText(), detail));
+        return Result::failure(QStringLiteral("无法连接%1：%2").arg(target.placeText(), detail));
     }
     QSqlQuery setup(db);
     setup.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    return Result::success();
+}
+
+// The server's connection of a PostgreSQL connection; nullptr for SQLite.
+PGconn* serverConnection(const QSqlDatabase& db)
+{
+    if (!db.driver() || db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+constexpr int ReopenTries = 3;
+// Set while a lost connection could not be opened again; the cashier has been told.
+std::atomic<bool> g_away{false};
+std::mutex g_noticeMutex;
+std::function<void(const QString&)> g_notice;
+
+} // namespace
+
+const QString LostNoticeText = QStringLiteral("与数据库的连接已断开，数据库恢复后将自动重新连接。");
+
+ResultOf<QSqlDatabase> open(const DbTarget& target, const QString& connectionName)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(target.engine == DbEngine::SQLite ? QStringLiteral("QSQLITE")
+                                                                                  : QStringLiteral("QPSQL"),
+                                                connectionName);
+    Result opened = openOn(db, target);
+    if (!opened)
+        return opened;
     return db;
+}
+
+bool lost(const QSqlDatabase& db)
+{
+    if (PGconn* server = serverConnection(db)) {
+        // A server that went down sent its farewell and closed the socket: the first read takes the message,
+        // the second meets the end of the stream and marks the connection bad.
+        for (int i = 0; i < 2 && PQstatus(server) == CONNECTION_OK; ++i)
+            if (!PQconsumeInput(server))
+                break;
+    }
+    return !db.isOpen();
+}
+
+Result reopen(QSqlDatabase& db)
+{
+    DbTarget target;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_open)
+            return Result::failure(QStringLiteral("数据库没有连接"));
+        target = g_target;
+    }
+    const int tries = g_away ? 1 : ReopenTries;
+    QString detail;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(250 * attempt);
+        db.close();
+        Result opened = openOn(db, target);
+        if (opened) {
+            g_away = false;
+            return opened;
+        }
+        detail = opened.message();
+    }
+    if (!g_away.exchange(true)) {
+        std::function<void(const QString&)> notice;
+        {
+            std::lock_guard lock(g_noticeMutex);
+            notice = g_notice;
+        }
+        if (notice)
+            notice(LostNoticeText);
+    }
+    return Result::failure(QStringLiteral("数据库连接已断开，重新连接失败：%1").arg(detail));
+}
+
+void setLostNotice(std::function<void(const QString&)> notice)
+{
+    std::lock_guard lock(g_noticeMutex);
+    g_notice = std::move(notice);
 }
 
 Result openMain(const DbTarget& target)
@@ -97,6 +187,7 @@ Result openMain(const DbTarget& target)
     g_open = true;
     g_mainThread = QThread::currentThread();
     ++g_generation;
+    g_away = false;
     return Result::success();
 }
 

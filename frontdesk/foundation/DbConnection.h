@@ -1,12 +1,15 @@
 #pragma once
 
 // The shop database connections: the main connection conGeneral, opened once, and one connection of the same
-// target for every other thread that asks, closed when that thread ends.
+// target for every other thread that asks, closed when that thread ends. A connection that was closed or
+// whose server ended it is opened again in place (reopen), so a till outlives a restart of the server.
 
 #include "DbTarget.h"
 #include "Result.h"
 
 #include <QSqlDatabase>
+
+#include <functional>
 
 namespace DbConnection {
 
@@ -23,5 +26,16 @@ QSqlDatabase forThisThread();
 
 // Opens a separate named connection, for tools and tests that reach a database of their own.
 ResultOf<QSqlDatabase> open(const DbTarget& target, const QString& connectionName);
+
+// True when the connection can run no statement: it was closed, or its server ended it. Reads only what the
+// server already sent; nothing goes over the wire.
+bool lost(const QSqlDatabase& db);
+// Opens a connection of the main target again in place, under the same name. A few tries when the loss is
+// new, one while the server is known to be away; the failure text says the database is out of reach.
+Result reopen(QSqlDatabase& db);
+// What the cashier is told, once, when a connection is lost and cannot be opened again; told again only after
+// a connection came back. Called on the thread that found the loss.
+void setLostNotice(std::function<void(const QString&)> notice);
+extern const QString LostNoticeText;
 
 } // namespace DbConnection

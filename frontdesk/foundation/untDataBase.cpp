@@ -5,10 +5,16 @@
 #include "wnCommon.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 TDBManager* DBManager = nullptr;
 
@@ -26,37 +32,6 @@ QString errorText(const QSqlError& error)
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
-struct Prepared
-{
-    QSqlQuery query;
-    QString error;
-};
-
-// Prepares and runs a statement on this thread's connection.
-Prepared runStatement(const QString& sql, const SqlParams& params)
-{
-    QSqlDatabase db = DbConnection::forThisThread();
-    if (!db.isValid() || !db.isOpen())
-        return {QSqlQuery(), QStringLiteral("数据库没有连接")};
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    QString error;
-    if (params.isEmpty()) {
-        // Without values the statement runs as it is: the server does not prepare DDL.
-        if (!query.exec(sql))
-            error = errorText(query.lastError());
-    } else if (query.prepare(sql)) {
-        for (const QVariant& value : params)
-            query.addBindValue(value);
-        if (!query.exec())
-            error = errorText(query.lastError());
-    } else {
-        error = errorText(query.lastError());
-    }
-    return {std::move(query), error};
-}
-
 // Per-connection nesting depth of transaction guards, and whether an inner guard rolled back.
 struct TransactionState
 {
@@ -64,6 +39,180 @@ struct TransactionState
     bool failed = false;
 };
 thread_local QHash<QString, TransactionState> t_transactions;
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    const auto it = t_transactions.constFind(db.connectionName());
+    return it != t_transactions.constEnd() && it->depth > 0;
+}
+
+// This thread's prepared statements per connection, keyed by the statement text. Each is finished after every
+// use, so between uses it holds no rows and no lock. A set belongs to one opening of one connection: it is
+// dropped before the connection is opened again, and found stale when the connection was closed for good (its
+// driver is gone).
+constexpr int StatementsPerConnection = 64;
+
+struct CachedStatement
+{
+    QSqlQuery query;
+    quint64 lastUse = 0;
+    bool busy = false;
+};
+
+struct ConnectionStatements
+{
+    QPointer<QSqlDriver> driver;
+    // Shared, so a set dropped while a statement of it runs leaves that statement whole until it ends.
+    QHash<QString, std::shared_ptr<CachedStatement>> byText;
+    quint64 clock = 0;
+};
+thread_local QHash<QString, ConnectionStatements> t_statements;
+
+ConnectionStatements& statementsOf(const QSqlDatabase& db)
+{
+    ConnectionStatements& set = t_statements[db.connectionName()];
+    if (set.driver.data() != db.driver()) {
+        set.byText.clear();
+        set.driver = db.driver();
+    }
+    return set;
+}
+
+void dropStatements(const QSqlDatabase& db)
+{
+    t_statements.remove(db.connectionName());
+}
+
+void forgetLeastUsed(ConnectionStatements& set)
+{
+    auto oldest = set.byText.end();
+    for (auto it = set.byText.begin(); it != set.byText.end(); ++it)
+        if (!it.value()->busy &&
+            (oldest == set.byText.end() || it.value()->lastUse < oldest.value()->lastUse))
+            oldest = it;
+    if (oldest != set.byText.end())
+        set.byText.erase(oldest);
+}
+
+QSqlQuery newQuery(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return query;
+}
+
+// A schema statement changes what the connection's prepared statements return.
+bool changesSchema(const QString& sql)
+{
+    static const QRegularExpression schema(QStringLiteral("^\\s*(ALTER|CREATE|DROP)\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return schema.match(sql).hasMatch();
+}
+
+// PostgreSQL's answer to a prepared statement whose table changed its columns since (another till upgraded
+// it).
+bool planOutdated(const QSqlError& error)
+{
+    return error.nativeErrorCode() == u"0A000";
+}
+
+// This thread's connection, ready for a statement. Outside a transaction a connection that was closed or
+// whose server ended it is opened again first; inside one it is not, so a transaction that broke fails whole.
+// The error text, empty when the connection is ready.
+QString readyConnection(QSqlDatabase& db)
+{
+    db = DbConnection::forThisThread();
+    if (!db.isValid())
+        return QStringLiteral("数据库没有连接");
+    if (inTransaction(db))
+        return db.isOpen() ? QString() : QStringLiteral("数据库连接已断开，事务没有完成");
+    if (DbConnection::lost(db)) {
+        dropStatements(db);
+        Result back = DbConnection::reopen(db);
+        if (!back)
+            return back.message();
+    }
+    return {};
+}
+
+using ReadRows = std::function<void(QSqlQuery&)>;
+
+// Runs the statement through the connection's prepared one; false with the error when it failed.
+bool runPrepared(const QSqlDatabase& db, const QString& sql, const SqlParams& params, const ReadRows& read,
+                 QString& error, bool mayRunAgain = true)
+{
+    ConnectionStatements& set = statementsOf(db);
+    std::shared_ptr<CachedStatement> statement = set.byText.value(sql);
+    if (!statement || statement->busy) {
+        // A statement still in use further up the stack gets a twin of its own, not kept.
+        const bool keep = !statement;
+        statement = std::make_shared<CachedStatement>(CachedStatement{newQuery(db)});
+        if (!statement->query.prepare(sql)) {
+            error = errorText(statement->query.lastError());
+            return false;
+        }
+        if (keep) {
+            if (set.byText.size() >= StatementsPerConnection)
+                forgetLeastUsed(set);
+            set.byText.insert(sql, statement);
+        }
+    }
+    QSqlQuery& query = statement->query;
+    statement->busy = true;
+    statement->lastUse = ++set.clock;
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params[i]);
+    const bool ok = query.exec();
+    if (ok && read)
+        read(query);
+    const QSqlError failure = ok ? QSqlError() : query.lastError();
+    query.finish();
+    statement->busy = false;
+    const bool outdated = planOutdated(failure);
+    if (!ok) {
+        error = errorText(failure);
+        // Prepared afresh next time. On PostgreSQL only a statement the server will not run again (outdated,
+        // or no longer known to it): freeing one inside the transaction its failure aborted would fail as
+        // well.
+        if (db.driver()->dbmsType() == QSqlDriver::SQLite || outdated ||
+            failure.nativeErrorCode() == u"26000") {
+            ConnectionStatements& now = statementsOf(db);
+            if (now.byText.value(sql) == statement)
+                now.byText.remove(sql);
+        }
+    }
+    if (outdated && mayRunAgain && !inTransaction(db)) {
+        // Nothing ran: prepared again against the table as it is now, it runs once more.
+        error.clear();
+        return runPrepared(db, sql, params, read, error, false);
+    }
+    return ok;
+}
+
+// Runs a statement on this thread's connection; read, when given, sees the result before the statement is
+// finished. The error text, empty on success.
+QString runStatement(const QString& sql, const SqlParams& params, const ReadRows& read = {})
+{
+    QSqlDatabase db;
+    if (QString error = readyConnection(db); !error.isEmpty())
+        return error;
+    if (params.isEmpty()) {
+        // Without values the statement runs as it is, unprepared: the server does not prepare DDL.
+        QSqlQuery query = newQuery(db);
+        if (!query.exec(sql))
+            return errorText(query.lastError());
+        if (read)
+            read(query);
+        query.finish();
+        if (changesSchema(sql))
+            dropStatements(db);
+        return {};
+    }
+    QString error;
+    (void)runPrepared(db, sql, params, read, error);
+    return error;
+}
 
 } // namespace
 
@@ -84,17 +233,23 @@ void TQuery::setSql(QString sql, SqlParams params)
 Result TQuery::run(bool fetch)
 {
     m_lastError.clear();
-    Prepared prepared = runStatement(m_sql, m_params);
-    if (!prepared.error.isEmpty()) {
-        m_lastError = prepared.error;
+    QList<QSqlRecord> rows;
+    QSqlRecord header;
+    const QString error = runStatement(m_sql, m_params, [&](QSqlQuery& query) {
+        if (!fetch)
+            return;
+        header = query.record();
+        while (query.next())
+            rows.append(query.record());
+    });
+    if (!error.isEmpty()) {
+        m_lastError = error;
         traceFailure(m_sql, m_lastError);
         return Result::failure(m_lastError);
     }
     if (fetch) {
-        m_rows.clear();
-        m_header = prepared.query.record();
-        while (prepared.query.next())
-            m_rows.append(prepared.query.record());
+        m_rows = std::move(rows);
+        m_header = std::move(header);
         m_active = true;
     }
     return Result::success();
@@ -181,9 +336,9 @@ Currency TQuery::fieldMoney(const QString& field) const { return Currency::fromV
 
 bool ExecSql(const QString& sql, const SqlParams& params)
 {
-    Prepared prepared = runStatement(sql, params);
-    if (!prepared.error.isEmpty()) {
-        traceFailure(sql, prepared.error);
+    const QString error = runStatement(sql, params);
+    if (!error.isEmpty()) {
+        traceFailure(sql, error);
         return false;
     }
     return true;
@@ -247,14 +402,18 @@ ResultOf<int> GetFieldInteger(const QString& sql, const SqlParams& params, const
 
 ResultOf<qint64> InsertReturningKey(const QString& sql, const SqlParams& params)
 {
-    Prepared prepared = runStatement(sql, params);
-    if (!prepared.error.isEmpty()) {
-        traceFailure(sql, prepared.error);
-        return ResultOf<qint64>::failure(prepared.error);
+    std::optional<qint64> key;
+    const QString error = runStatement(sql, params, [&](QSqlQuery& query) {
+        if (query.next())
+            key = query.value(0).toLongLong();
+    });
+    if (!error.isEmpty()) {
+        traceFailure(sql, error);
+        return ResultOf<qint64>::failure(error);
     }
-    if (!prepared.query.next())
+    if (!key)
         return ResultOf<qint64>::failure(QStringLiteral("插入语句没有返回新记录的编号"));
-    return prepared.query.value(0).toLongLong();
+    return *key;
 }
 
 namespace {
@@ -298,30 +457,15 @@ bool InsertRecords(const QString& table, const QStringList& columns, const QList
     }
     if (rows.isEmpty())
         return true;
-    QSqlDatabase db = DbConnection::forThisThread();
-    if (!db.isValid() || !db.isOpen()) {
-        traceFailure(sql, QStringLiteral("数据库没有连接"));
-        return false;
-    }
     auto transaction = TransactionGuard::begin();
     if (!transaction) {
         traceFailure(sql, transaction.message());
         return false;
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        traceFailure(sql, errorText(query.lastError()));
-        return false;
-    }
-    for (const SqlParams& values : rows) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-        if (!query.exec()) {
-            traceFailure(sql, errorText(query.lastError()));
+    // Every row runs through the connection's one prepared statement of the insert.
+    for (const SqlParams& values : rows)
+        if (!ExecSql(sql, values))
             return false;
-        }
-    }
     return transaction.value().commit().ok();
 }
 
@@ -344,9 +488,9 @@ QString LikeLiteral(const QString& text)
 
 ResultOf<TransactionGuard> TransactionGuard::begin()
 {
-    QSqlDatabase db = DbConnection::forThisThread();
-    if (!db.isValid() || !db.isOpen())
-        return Result::failure(QStringLiteral("无法开始数据库事务：数据库没有连接"));
+    QSqlDatabase db;
+    if (const QString error = readyConnection(db); !error.isEmpty())
+        return Result::failure(QStringLiteral("无法开始数据库事务：%1").arg(error));
     TransactionState& state = t_transactions[db.connectionName()];
     const bool outer = state.depth == 0;
     if (outer) {

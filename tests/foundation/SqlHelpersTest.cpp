@@ -1,11 +1,13 @@
 #include "untDataBase.h"
 
 #include "DbConnection.h"
+#include "SecondWriter.h"
 #include "ShopDb.h"
 #include "ShopSchema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -149,6 +151,123 @@ TEST_P(SqlHelpersTest, TransactionsAreWholeAndJoinTheCaller)
         EXPECT_FALSE(outer.value().commit().ok());
     }
     EXPECT_EQ(count(), 2);
+}
+
+TEST_P(SqlHelpersTest, ABeginThatFailsIsReturnedAndCountsForNothing)
+{
+    DbConnection::closeMain();
+    auto none = TransactionGuard::begin();
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.message(), QStringLiteral("无法开始数据库事务：数据库没有连接"));
+    ASSERT_TRUE(DbConnection::openMain(target).ok());
+
+    {
+        // A BEGIN the database refuses: one of the connection's own is open (SQLite) or aborted (PostgreSQL).
+        QSqlQuery raw(DbConnection::forThisThread());
+        ASSERT_TRUE(raw.exec(QStringLiteral("BEGIN")));
+        if (engine() == DbEngine::PostgreSQL) {
+            EXPECT_FALSE(raw.exec(QStringLiteral("SELECT nope")));
+        }
+        auto refused = TransactionGuard::begin();
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.message().startsWith(QStringLiteral("无法开始数据库事务：")))
+            << refused.message().toStdString();
+        ASSERT_TRUE(raw.exec(QStringLiteral("ROLLBACK")));
+    }
+    {
+        // The next guard starts a transaction of its own again: ending without a commit, it rolls back.
+        auto guard = TransactionGuard::begin();
+        ASSERT_TRUE(guard.ok()) << guard.message().toStdString();
+        insert(QStringLiteral("a"), 1, "1");
+    }
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_P(SqlHelpersTest, AReadThenWriteTransactionSucceedsBesideASecondWriter)
+{
+    SecondWriter writer(target, QStringLiteral("INSERT INTO probe (Name, Qty) VALUES (?, ?)"),
+                        {QStringLiteral("另一台"), 0});
+    ASSERT_TRUE(writer.started()) << writer.failure().toStdString();
+    for (int i = 1; i <= 300; ++i) {
+        auto guard = TransactionGuard::begin();
+        ASSERT_TRUE(guard.ok()) << i << ": " << guard.message().toStdString();
+        auto mine = GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM probe WHERE Qty > ?"), {0},
+                                    QStringLiteral("n"));
+        ASSERT_TRUE(mine.ok()) << i << ": " << mine.message().toStdString();
+        ASSERT_EQ(mine.value(), i - 1);
+        ASSERT_TRUE(ExecSql(QStringLiteral("INSERT INTO probe (Name, Qty) VALUES (?, ?)"),
+                            {QStringLiteral("本机"), i}))
+            << i;
+        const Result committed = guard.value().commit();
+        ASSERT_TRUE(committed.ok()) << i << ": " << committed.message().toStdString();
+    }
+    EXPECT_GT(writer.stop(), 0);
+    EXPECT_TRUE(writer.failure().isEmpty()) << writer.failure().toStdString();
+}
+
+// A connection of its own to the shop database, as another till has; on SQLite it does not wait for a lock.
+class OtherTill
+{
+public:
+    explicit OtherTill(const DbTarget& target)
+    {
+        auto db = DbConnection::open(target, Name);
+        EXPECT_TRUE(db.ok()) << db.message().toStdString();
+        if (db && target.engine == DbEngine::SQLite) {
+            EXPECT_TRUE(QSqlQuery(db.value()).exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+        }
+    }
+    ~OtherTill() { QSqlDatabase::removeDatabase(Name); }
+    QString run(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(Name, false));
+        return query.exec(sql) ? QString() : query.lastError().text();
+    }
+
+private:
+    static inline const QString Name = QStringLiteral("other-till");
+};
+
+TEST_P(SqlHelpersTest, AStatementKeptForTheNextCallHoldsNoLockBetweenCalls)
+{
+    OtherTill other(target);
+    ASSERT_GT(insert(QStringLiteral("a"), 1, "1"), 0);
+    ASSERT_TRUE(
+        GetFieldInteger(QStringLiteral("SELECT zj FROM probe WHERE Qty = ?"), {1}, QStringLiteral("zj"))
+            .ok());
+    EXPECT_EQ(other.run(QStringLiteral("INSERT INTO probe (Name, Qty) VALUES ('b', 2)")), QString());
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_P(SqlHelpersTest, AKeptStatementFollowsATableThatGainedAColumn)
+{
+    const QString sql = QStringLiteral("SELECT * FROM probe WHERE Qty >= ? ORDER BY zj");
+    insert(QStringLiteral("a"), 1, "1");
+    OtherTill other(target);
+    const struct
+    {
+        const char* who;
+        QString column;
+    } cases[] = {{"this till", QStringLiteral("Extra1")}, {"another till", QStringLiteral("Extra2")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        // Qt's SQLite driver sizes a row before SQLite finds that another connection changed the table, and
+        // overruns it: a fault of the driver's with or without kept statements, so only the server is asked.
+        if (c.column == u"Extra2" && engine() == DbEngine::SQLite)
+            continue;
+        ASSERT_TRUE(OpenQuery(sql, {0}).ok());
+        const QString alter =
+            QStringLiteral("ALTER TABLE probe ADD COLUMN ") + c.column + QStringLiteral(" TEXT");
+        if (c.column == u"Extra1") {
+            ASSERT_TRUE(ExecSql(alter));
+        } else {
+            ASSERT_EQ(other.run(alter), QString());
+        }
+        auto after = OpenQuery(sql, {0});
+        ASSERT_TRUE(after.ok()) << after.message().toStdString();
+        EXPECT_TRUE(after.value()->hasField(c.column));
+        EXPECT_EQ(after.value()->recordCount(), 1);
+    }
 }
 
 TEST_P(SqlHelpersTest, FindTableCachesOneQueryPerTable)

@@ -19,7 +19,9 @@
 #include "wnBusinessModel.h"
 #include "wnInitDate.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -152,6 +154,26 @@ TEST_F(ProgramBlockTest, ASnIniWithoutTheEditionStartsAsASingleMachine)
     EXPECT_EQ(GstrCashierName, QStringLiteral("张丽"));
     EXPECT_EQ(SnIni().readString(QStringLiteral("Network"), QStringLiteral("SingleVersion")), QStringLiteral("s"));
     EXPECT_EQ(SnIni().readString(QStringLiteral("Setings"), QStringLiteral("htcode")), QStringLiteral("001"));
+}
+
+TEST_F(ProgramBlockTest, TheCashierIsToldOnceWhileTheDatabaseIsAway)
+{
+    seedCashier();
+    passStartSteps();
+    logIn();
+    chooseModel(true);
+    TProgramBlock block;
+    ASSERT_TRUE(block.start());
+    ASSERT_TRUE(QFile::rename(GetDatabasePath(), GetDatabasePath() + QStringLiteral(".away")));
+    DbConnection::forThisThread().close();
+    EXPECT_FALSE(ExecSql(QStringLiteral("UPDATE sky SET Names = ? WHERE SerialNumber = ?"),
+                         {QStringLiteral("张丽"), QStringLiteral("001")}));
+    EXPECT_FALSE(ExecSql(QStringLiteral("DELETE FROM dyrw")));
+    // Told when the action that found it has ended, not in the middle of it.
+    script.expect(Dialogs::Kind::Warning, DbConnection::LostNoticeText);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFile::rename(GetDatabasePath() + QStringLiteral(".away"), GetDatabasePath()));
+    EXPECT_TRUE(ExecSql(QStringLiteral("DELETE FROM dyrw")));
 }
 
 TEST_F(ProgramBlockTest, EachStepCanEndTheStart)

@@ -5,8 +5,11 @@
 #include "GlobalVal.h"
 #include "PrintTask.h"
 #include "ScriptedResponder.h"
+#include "SecondWriter.h"
 #include "cfdyfrm.h"
 #include "wnAccountDetails.h"
+
+#include "DbConnection.h"
 
 #include <QFileInfo>
 
@@ -210,6 +213,33 @@ TEST_P(PlaceOrderTest, ARefusalWritesNothing)
             EXPECT_EQ(field(zj, "bz2"), QString()) << zj;
         }
     }
+}
+
+TEST_P(PlaceOrderTest, EveryPlacingSucceedsWhileAnotherProgramWrites)
+{
+    // The placing reads the bill before it marks it; another writer on the file must not make it fail.
+    SecondWriter writer(target,
+                        QStringLiteral("INSERT INTO SkyPwdChange (CashierNo, CashierName) VALUES (?, ?)"),
+                        {QStringLiteral("0002"), QStringLiteral("李四")});
+    ASSERT_TRUE(writer.started()) << writer.failure().toStdString();
+    GintKitchenMode = 4;
+    for (int round = 1; round <= 50; ++round) {
+        ASSERT_TRUE(
+            ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 0, bs2 = '' WHERE zj <> ?"), {sentBefore}));
+        auto placed = PlaceOrder(input());
+        ASSERT_TRUE(placed.ok()) << round << ": " << placed.message().toStdString();
+        ASSERT_EQ(field(gongbao, "IsOrder"), QStringLiteral("1")) << round;
+    }
+    EXPECT_GT(writer.stop(), 0);
+    EXPECT_TRUE(writer.failure().isEmpty()) << writer.failure().toStdString();
+}
+
+TEST_P(PlaceOrderTest, WithoutAConnectionThePlacingFailsAndSaysWhy)
+{
+    DbConnection::closeMain();
+    auto placed = PlaceOrder(input());
+    ASSERT_FALSE(placed.ok());
+    EXPECT_EQ(placed.message(), QStringLiteral("无法开始数据库事务：数据库没有连接"));
 }
 
 TEST_P(PlaceOrderTest, WhichLinesStayUnsent)
