@@ -1,5 +1,7 @@
 #include "CashierLogin.h"
 
+#include "DbConnection.h"
+
 #include "AdminCheck.h"
 #include "Clock.h"
 #include "GlobalVal.h"
@@ -187,6 +189,7 @@ Result LogInCashier(const CashierIdentity& cashier, const QString& password)
 {
     if (Result claimed = ClaimMachineNumber(); !claimed)
         return claimed;
+    DbConnection::setSessionRestore(RestoreSessionClaims);
     // Only once the number is this till's: its locks are then those of an earlier run of this till.
     if (Result released = ReleaseOwnDeskLocks(); !released)
         return released;

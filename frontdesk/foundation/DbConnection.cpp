@@ -104,6 +104,18 @@ constexpr int ReopenTries = 3;
 std::atomic<bool> g_away{false};
 std::mutex g_noticeMutex;
 std::function<void(const QString&)> g_notice;
+std::function<Result()> g_restore;
+
+void tell(const QString& text)
+{
+    std::function<void(const QString&)> notice;
+    {
+        std::lock_guard lock(g_noticeMutex);
+        notice = g_notice;
+    }
+    if (notice)
+        notice(text);
+}
 
 } // namespace
 
@@ -154,19 +166,20 @@ Result reopen(QSqlDatabase& db)
         Result opened = openOn(db, target);
         if (opened) {
             g_away = false;
+            std::function<Result()> restore;
+            if (db.connectionName() == MainName) {
+                std::lock_guard lock(g_noticeMutex);
+                restore = g_restore;
+            }
+            if (restore)
+                if (Result restored = restore(); !restored)
+                    tell(restored.message());
             return opened;
         }
         detail = opened.message();
     }
-    if (!g_away.exchange(true)) {
-        std::function<void(const QString&)> notice;
-        {
-            std::lock_guard lock(g_noticeMutex);
-            notice = g_notice;
-        }
-        if (notice)
-            notice(LostNoticeText);
-    }
+    if (!g_away.exchange(true))
+        tell(LostNoticeText);
     return Result::failure(QStringLiteral("数据库连接已断开，重新连接失败：%1").arg(detail));
 }
 
@@ -174,6 +187,12 @@ void setLostNotice(std::function<void(const QString&)> notice)
 {
     std::lock_guard lock(g_noticeMutex);
     g_notice = std::move(notice);
+}
+
+void setSessionRestore(std::function<Result()> restore)
+{
+    std::lock_guard lock(g_noticeMutex);
+    g_restore = std::move(restore);
 }
 
 Result openMain(const DbTarget& target)

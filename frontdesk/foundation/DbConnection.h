@@ -37,5 +37,8 @@ Result reopen(QSqlDatabase& db);
 // a connection came back. Called on the thread that found the loss.
 void setLostNotice(std::function<void(const QString&)> notice);
 extern const QString LostNoticeText;
+// Runs on the main connection right after it was opened again: what the old session held on the server
+// (its advisory locks) ended with it and is taken again here. A failure text goes to the lost notice.
+void setSessionRestore(std::function<Result()> restore);
 
 } // namespace DbConnection

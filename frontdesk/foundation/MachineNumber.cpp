@@ -39,6 +39,24 @@ Result ClaimMachineNumber()
     return Result::success();
 }
 
+Result RestoreSessionClaims()
+{
+    if (Result claimed = ClaimMachineNumber(); !claimed)
+        return claimed;
+    const auto machine = MachineNoAsConflict(GstrMachineNo);
+    if (!machine || DbConnection::engine() != DbEngine::PostgreSQL)
+        return Result::success();
+    auto held = OpenQuery(QStringLiteral("SELECT zj FROM zzgl WHERE Conflict = ? ORDER BY zj"), {*machine});
+    if (!held)
+        return held.result();
+    for (TQuery& rows = *held.value(); !rows.eof(); rows.next()) {
+        auto taken = SessionLock::take(SessionLock::Space::Desk, rows.fieldInteger(QStringLiteral("zj")));
+        if (!taken)
+            return taken.result();
+    }
+    return Result::success();
+}
+
 Result ReleaseOwnDeskLocks()
 {
     if (GstrRunMode == u"s")

@@ -22,6 +22,11 @@ QString MachineNumberTakenMessage(const QString& machineNo);
 // number that is one; nothing to claim otherwise.
 Result ClaimMachineNumber();
 
+// After the main connection was opened again: the old session's claims ended with it, so the number and the
+// tables this till still holds (zzgl.Conflict carries its number) are claimed again for the new session.
+// Refused like ClaimMachineNumber() when another till took the number meanwhile.
+Result RestoreSessionClaims();
+
 // At login, network edition only, once the number is claimed: the tables whose lock (zzgl.Conflict) still
 // carries this machine's number were left by an earlier run of this till that ended without releasing them
 // (it holds none at that moment); they become free.

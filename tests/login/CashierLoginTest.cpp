@@ -2,6 +2,8 @@
 
 #include "AdminCheck.h"
 #include "CashierLogin.h"
+#include "DbConnection.h"
+#include "SessionLock.h"
 #include "CloudShopDb.h"
 #include "GetCodeThread.h"
 #include "GlobalVal.h"
@@ -377,6 +379,49 @@ TEST_P(CashierLoginTest, ALoginClaimsTheMachineNumberAndFreesTheTablesLeftUnderI
         next.run([&claimed] { claimed = ClaimMachineNumber(); });
         EXPECT_EQ(claimed.message(), MachineNumberTakenMessage(QStringLiteral("002"))) << "now this till's";
     }
+}
+
+// The server ends this till's session (a restart, a dropped link): the connection comes back at the next
+// statement and takes the number and the table it holds again, so no other till with the number gets in.
+TEST_P(CashierLoginTest, AReconnectedTillClaimsItsNumberAndTablesAgain)
+{
+    if (engine() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a SQLite file has no session";
+    GstrRunMode = QStringLiteral("n");
+    GstrMachineNo = QStringLiteral("002");
+    TfrmLogin form;
+    form.create();
+    form.show();
+    logIn(form, QStringLiteral("002|王强"), QStringLiteral("888888"));
+    ASSERT_TRUE(form.FboolLoginSuccess);
+    auto zj = InsertReturningKey(
+        QStringLiteral("INSERT INTO zzgl (SerialNumber, Conflict) VALUES (?, ?) RETURNING zj"), {QStringLiteral("A05"), 2});
+    ASSERT_TRUE(zj.ok()) << zj.message().toStdString();
+    ASSERT_TRUE(SessionLock::take(SessionLock::Space::Desk, int(zj.value())).ok());
+    const int pid = GetFieldInteger(QStringLiteral("SELECT pg_backend_pid() AS pid"), {}, QStringLiteral("pid")).valueOr(0);
+    ASSERT_GT(pid, 0);
+
+    OtherTill twin;
+    twin.run([pid] {
+        (void)GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM pg_stat_activity WHERE pg_terminate_backend(?, 5000)"),
+                              {pid}, QStringLiteral("n"));
+    });
+    // The next statement of this till finds its session gone and opens a new one.
+    const int newPid =
+        GetFieldInteger(QStringLiteral("SELECT pg_backend_pid() AS pid"), {}, QStringLiteral("pid")).valueOr(0);
+    ASSERT_GT(newPid, 0);
+    EXPECT_NE(newPid, pid);
+
+    Result claimed = Result::success();
+    ResultOf<bool> tableElsewhere = false;
+    twin.run([&claimed, &tableElsewhere, key = int(zj.value())] {
+        claimed = ClaimMachineNumber();
+        tableElsewhere = SessionLock::heldElsewhere(SessionLock::Space::Desk, key);
+    });
+    EXPECT_EQ(claimed.message(), MachineNumberTakenMessage(QStringLiteral("002")));
+    ASSERT_TRUE(tableElsewhere.ok()) << tableElsewhere.message().toStdString();
+    EXPECT_TRUE(tableElsewhere.value()) << "the table is still this till's";
+    DbConnection::setSessionRestore({});
 }
 
 TEST_P(CashierLoginTest, TheMessageLineNeverMovesTheLoginButton)
