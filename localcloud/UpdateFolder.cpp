@@ -1,16 +1,21 @@
 #include "UpdateFolder.h"
 
+#include "IniFile.h"
+#include "UpdateList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <sodium.h>
 
 namespace {
 
 const QString SigSuffix = QStringLiteral(".sig");
+const QString ListName = QStringLiteral("QuennelUpData.ini");
 
 UpdateFolder::Reply notFound(const QString& text)
 {
@@ -71,13 +76,54 @@ UpdateFolder::Reply UpdateFolder::serve(const QString& relativePath) const
         auto bytes = readFile(signedPath);
         if (!bytes)
             return {500, bytes.message().toUtf8(), -1};
-        body = sign(bytes.value(), m_secretKey);
+        const QString signedRelative = relativePath.chopped(SigSuffix.size());
+        if (QFileInfo(signedPath).fileName() == ListName) {
+            body = sign(bytes.value(), m_secretKey);
+        } else {
+            auto entry = listedEntry(signedRelative);
+            if (!entry)
+                return notFound(entry.message());
+            body = sign(UpdateFileSignedMessage(entry.value().key, entry.value().remoteStamp, bytes.value()),
+                        m_secretKey);
+        }
     } else {
         return notFound(QStringLiteral("没有文件 %1").arg(relativePath));
     }
     if (m_truncated.contains(relativePath))
         return {200, body.left(body.size() / 2), body.size()};
     return {200, body, -1};
+}
+
+ResultOf<UpdateEntry> UpdateFolder::listedEntry(const QString& relativePath) const
+{
+    // The list of the folder the file lies in, or of the nearest folder above it.
+    QString listPath;
+    for (QString folder = QFileInfo(relativePath).path();; folder = QFileInfo(folder).path()) {
+        const QString candidate = QDir(m_dir).filePath(folder == u"." ? ListName : folder + u'/' + ListName);
+        if (QFileInfo(candidate).isFile()) {
+            listPath = candidate;
+            break;
+        }
+        if (folder == u".")
+            break;
+    }
+    if (listPath.isEmpty())
+        return ResultOf<UpdateEntry>::failure(QStringLiteral("没有列出 %1 的更新列表").arg(relativePath));
+
+    // The entries as the front desk takes them: the last release naming a path wins.
+    const QString served = QStringLiteral("/uploadfiles/") + relativePath;
+    QList<UpdateEntry> naming;
+    for (const UpdateEntry& entry :
+         MergeReleases(IniFile(listPath), QStringLiteral("000000000000")).entries) {
+        if (QUrl(entry.address).path(QUrl::FullyDecoded).endsWith(served))
+            naming.append(entry);
+    }
+    if (naming.isEmpty())
+        return ResultOf<UpdateEntry>::failure(QStringLiteral("更新列表没有列出 %1").arg(relativePath));
+    if (naming.size() > 1)
+        return ResultOf<UpdateEntry>::failure(
+            QStringLiteral("更新列表中有多个条目指向 %1，不予签名").arg(relativePath));
+    return naming.front();
 }
 
 ResultOf<QByteArray> UpdateFolder::loadSigningKey(const QString& file)

@@ -1,12 +1,16 @@
 #pragma once
 
-// The cloud's update folder as the stand-in serves it: the files of a folder under /uploadfiles/, each file X
-// also as X.sig, its detached Ed25519 signature (base64 text) made on the fly with the signing key given to
-// the stand-in; the update list QuennelUpData.ini is signed so too, also when it is empty, so the list the
-// front desk reads is the one served. A X.sig lying in the folder is served as it is. Files can be marked to
-// be cut short (half the bytes under the full Content-Length), as a dropped connection would leave them.
+// The cloud's update folder as the stand-in serves it: the files of a folder under /uploadfiles/, and their
+// detached Ed25519 signatures (base64 text) as X.sig, made on the fly with the signing key given to the
+// stand-in. The update list QuennelUpData.ini is signed over its bytes, also when it is empty, so the list
+// the front desk reads is the one served. Any other file is signed for its entry in the list of its folder
+// (or the nearest folder above): that entry's path and stamp with its bytes (UpdateFileSignedMessage); a file
+// no entry of the list points at gets no signature. A X.sig lying in the folder is served as it is. Files can
+// be marked to be cut short (half the bytes under the full Content-Length), as a dropped connection would
+// leave them.
 
 #include "Result.h"
+#include "UpdateList.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -41,6 +45,9 @@ public:
     static QByteArray sign(const QByteArray& data, const QByteArray& secretKey);
 
 private:
+    // The one entry of the list that points at the file; a failure names why there is none.
+    ResultOf<UpdateEntry> listedEntry(const QString& relativePath) const;
+
     QString m_dir;
     QByteArray m_secretKey;
     QSet<QString> m_truncated;

@@ -15,12 +15,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
-#include <QUrl>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -162,71 +159,6 @@ bool DateFormatReadsBack(const QDateTime& moment)
     return back.isValid() && Clock::toText(back) == text;
 }
 
-QString CheckUpdateKey(const QString& key)
-{
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (key.trimmed().isEmpty())
-        return QStringLiteral("路径为空");
-    if (key.startsWith(u'/') || key.contains(drive))
-        return QStringLiteral("是绝对路径");
-    const QStringList parts = key.split(u'/');
-    if (parts.contains(QStringLiteral("..")))
-        return QStringLiteral("含有“..”");
-    if (parts.contains(QStringLiteral(".")) || parts.contains(QString()))
-        return QStringLiteral("路径不正确");
-    return {};
-}
-
-UpdateListReading MergeReleases(const IniFile& updateList, const QString& updateTime)
-{
-    UpdateListReading reading;
-    QHash<QString, qsizetype> positions; // key without case -> index in entries
-    QSet<QString> seenSections;
-    for (const QString& section : updateList.readSections()) {
-        if (section.size() != 12 || seenSections.contains(section.toLower()))
-            continue;
-        seenSections.insert(section.toLower());
-        if (!isStamp(section)) {
-            reading.refused.append(QStringLiteral("[%1]：发布名不是时间").arg(section));
-            continue;
-        }
-        if (!(section > updateTime))
-            continue;
-        for (const QString& line : updateList.readSectionValues(section)) {
-            const qsizetype equals = line.indexOf(u'=');
-            const QString rawKey = line.left(equals).trimmed();
-            const QString value = line.mid(equals + 1).trimmed();
-            const qsizetype first = value.indexOf(u'|');
-            if (first < 0)
-                continue;
-            const qsizetype last = value.lastIndexOf(u'|');
-            UpdateEntry entry{QString(rawKey).replace(u'\\', u'/'), value.left(first).trimmed(),
-                              first == last ? QString() : value.mid(first + 1, last - first - 1).trimmed(),
-                              value.mid(last + 1).trimmed()};
-            QString reason = CheckUpdateKey(entry.key);
-            const QUrl url(entry.address, QUrl::StrictMode);
-            if (reason.isEmpty() && !isStamp(entry.remoteStamp))
-                reason = QStringLiteral("版本时间不正确");
-            if (reason.isEmpty() &&
-                (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") ||
-                 url.host().isEmpty()))
-                reason = QStringLiteral("下载地址无效");
-            if (!reason.isEmpty()) {
-                reading.refused.append(QStringLiteral("[%1] %2：%3").arg(section, rawKey, reason));
-                continue;
-            }
-            const QString id = entry.key.toLower();
-            if (const auto at = positions.constFind(id); at != positions.constEnd()) {
-                reading.entries[*at] = entry;
-            } else {
-                positions.insert(id, reading.entries.size());
-                reading.entries.append(entry);
-            }
-        }
-    }
-    return reading;
-}
-
 bool StartDetached(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
@@ -308,7 +240,7 @@ Result TStartupChecks::verifyList(const QString& listUrl, const QString& publicK
         return Result::failure(QStringLiteral("无法下载签名：") + fetched.message());
     if (!saveFile(signature, fetched.value()))
         return Result::failure(QStringLiteral("无法保存签名：") + signature);
-    return VerifyUpdateFile(list, signature, publicKey);
+    return VerifyUpdateList(list, signature, publicKey);
 }
 
 QString TStartupChecks::localStamp(const QString& fileName) const
@@ -392,9 +324,9 @@ void TStartupChecks::VersionDelections()
         QString queued; // the local path of a download to queue
         if (isFrontDesk(entry.key)) {
             const QString waiting = m_tempDir + LinuxImageName(fileNameOf(entry.key));
-            if (QFileInfo(waiting).isFile() && VerifyOrDiscardUpdateFile(waiting, publicKey)) {
+            if (QFileInfo(waiting).isFile() && VerifyOrDiscardUpdateFile(waiting, entry, publicKey)) {
                 FDestFileName = waiting;
-                m_frontDeskStamp = entry.remoteStamp;
+                m_frontDesk = entry;
                 frontDeskWaiting = true;
                 if (entry.flag == u"1")
                     FisNeedInteger = 1;
@@ -413,7 +345,7 @@ void TStartupChecks::VersionDelections()
             const qsizetype slash = entry.key.indexOf(u'/');
             const QString shortName = slash < 0 ? entry.key.trimmed() : entry.key.mid(slash + 1).trimmed();
             const QString downloaded = updateDir + shortName;
-            if (QFileInfo(downloaded).isFile() && VerifyOrDiscardUpdateFile(downloaded, publicKey)) {
+            if (QFileInfo(downloaded).isFile() && VerifyOrDiscardUpdateFile(downloaded, entry, publicKey)) {
                 (void)installFile(downloaded, entry.key, entry.remoteStamp);
                 pause(200);
             } else {
@@ -445,15 +377,18 @@ Result TStartupChecks::ProcessSelfUpgrade()
     if (!QFileInfo(download).isFile())
         return Result::failure(QStringLiteral("没有下载好的主程序"));
     const IniFile FIniSettings(m_programDir + QStringLiteral("sn.ini"));
-    if (Result checked = VerifyOrDiscardUpdateFile(download, UpdatePublicKeySetting(FIniSettings)); !checked)
+    // Signed for the list's entry of the front desk: its path and stamp, so the stamp below is the file's own.
+    if (Result checked =
+            VerifyOrDiscardUpdateFile(download, m_frontDesk, UpdatePublicKeySetting(FIniSettings));
+        !checked)
         return checked;
     // Never a front desk older than the running one, nor one the signed list did not offer as newer.
     const QString running = localStamp(FrontDeskImage);
-    if (m_frontDeskStamp.isEmpty() || !(m_frontDeskStamp > running)) {
+    const QString offered = m_frontDesk.remoteStamp;
+    if (offered.isEmpty() || !(offered > running)) {
         removeWithSignature(download);
-        return Result::failure(
-            QStringLiteral("下载的主程序（%1）不比正在运行的（%2）新，不予安装")
-                .arg(m_frontDeskStamp.isEmpty() ? QStringLiteral("版本不明") : m_frontDeskStamp, running));
+        return Result::failure(QStringLiteral("下载的主程序（%1）不比正在运行的（%2）新，不予安装")
+                                   .arg(offered.isEmpty() ? QStringLiteral("版本不明") : offered, running));
     }
 
     // A complete copy beside the program, then one rename over it: the program file is never missing or half
@@ -475,7 +410,7 @@ Result TStartupChecks::ProcessSelfUpgrade()
         QFile::remove(staged);
         return Result::failure(QStringLiteral("无法替换主程序：%1").arg(programFile()));
     }
-    (void)WriteWaterIni(UpdateStamps, FrontDeskImage, m_frontDeskStamp);
+    (void)WriteWaterIni(UpdateStamps, FrontDeskImage, offered);
     if (!m_pendingUpdateTime.isEmpty())
         (void)WriteWaterIni(Setings, QStringLiteral("UpdateTime"), m_pendingUpdateTime);
     installed.append(FrontDeskImage);

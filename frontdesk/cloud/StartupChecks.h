@@ -5,12 +5,14 @@
 //
 // The update list is read only with a valid signature by the maker's key beside it (QuennelUpData.ini.sig); a
 // list without one is refused with a line in the trace, and the start goes on as when no update is offered.
-// Update files are installed only with a valid signature by the maker's key, by an atomic rename over the old
-// file (the old one is never deleted first), and only inside the program folder; a front desk only when the
-// signed list offers it as newer than the running one. The stamp of each installed file is remembered in
+// Update files are installed only with a valid signature by the maker's key over the path and stamp of their
+// entry in that list with their bytes, by an atomic rename over the old file (the old one is never deleted
+// first), and only inside the program folder; a front desk only when the signed list offers it as newer than
+// the running one. The stamp of each installed file is remembered in
 // report/water.ini [UpdateStamps], so an installed file is not fetched again.
 
 #include "Result.h"
+#include "UpdateList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -44,27 +46,6 @@ QString PrivateTempDir(const QString& programDir);
 // reads and writes dates in one fixed form, whatever the locale, so this fails only on a broken clock.
 bool DateFormatReadsBack(const QDateTime& moment);
 
-// One entry of the merged update list.
-struct UpdateEntry
-{
-    QString key; // path relative to the program folder, '/' separated
-    QString remoteStamp;
-    QString address;
-    QString flag;
-};
-
-struct UpdateListReading
-{
-    QList<UpdateEntry> entries; // later releases override earlier ones, at the first position
-    QStringList refused;        // entries that are not taken, with the reason
-};
-
-// Releases (sections named by a 12-digit stamp) newer than updateTime, merged in file order.
-UpdateListReading MergeReleases(const IniFile& updateList, const QString& updateTime);
-
-// Why an entry's key is not taken (absolute path, "..", empty part); empty when it is acceptable.
-QString CheckUpdateKey(const QString& key);
-
 // Starts a program detached; tests put a recorder here so nothing is really started.
 using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
 bool StartDetached(const QString& program, const QStringList& arguments);
@@ -95,9 +76,9 @@ public:
     // Reads the update list, installs what an earlier run downloaded, queues newer files in GstrlDownFiles.
     void VersionDelections();
 
-    // Puts the downloaded front desk in place (verified again, newer than the running one by the list's
-    // stamp, atomic rename) and starts the script that waits for this process to end and starts the new
-    // program.
+    // Puts the downloaded front desk in place (verified again for its list entry, newer than the running one
+    // by that entry's stamp, atomic rename) and starts the script that waits for this process to end and
+    // starts the new program.
     Result ProcessSelfUpgrade();
     // Starts the script that waits for this process to end and starts the program again.
     Result restart();
@@ -120,6 +101,6 @@ private:
 
     QString m_programDir;
     QString m_tempDir;
-    QString m_frontDeskStamp;    // remote stamp of the waiting front desk
+    UpdateEntry m_frontDesk;     // the list's entry of the waiting front desk
     QString m_pendingUpdateTime; // written once the waiting front desk is installed
 };

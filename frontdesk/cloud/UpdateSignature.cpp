@@ -19,19 +19,10 @@ ResultOf<QByteArray> decodeExact(const QByteArray& text, qsizetype bytes, const 
     return decoded.decoded;
 }
 
-} // namespace
-
-QString UpdateSignature::signaturePath(const QString& file)
-{
-    return file + QStringLiteral(".sig");
-}
-
-QString UpdatePublicKeySetting(const IniFile& snIni)
-{
-    return snIni.readString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey")).trimmed();
-}
-
-Result VerifyUpdateFile(const QString& file, const QString& signatureFile, const QString& publicKeyBase64)
+// entry: the list entry a file was downloaded for; none for the list itself, whose bytes are signed as they
+// are.
+Result verify(const QString& file, const QString& signatureFile, const UpdateEntry* entry,
+              const QString& publicKeyBase64)
 {
     if (publicKeyBase64.trimmed().isEmpty())
         return Result::failure(QStringLiteral("未设置更新文件的公钥，不接受任何更新文件"));
@@ -55,22 +46,50 @@ Result VerifyUpdateFile(const QString& file, const QString& signatureFile, const
     if (!data.open(QIODevice::ReadOnly))
         return Result::failure(QStringLiteral("无法读取文件：%1").arg(file));
     // Update files are programs and templates: small enough to verify in memory.
-    const QByteArray bytes = data.readAll();
+    QByteArray bytes = data.readAll();
     if (data.error() != QFileDevice::NoError)
         return Result::failure(QStringLiteral("无法读取文件：%1").arg(file));
+    if (entry)
+        bytes = UpdateFileSignedMessage(entry->key, entry->remoteStamp, bytes);
 
     const auto* sig = reinterpret_cast<const unsigned char*>(signature.value().constData());
     const auto* pk = reinterpret_cast<const unsigned char*>(key.value().constData());
     if (crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(bytes.constData()),
                                     static_cast<unsigned long long>(bytes.size()), pk) != 0)
-        return Result::failure(QStringLiteral("文件签名无效，不是来自软件厂商：%1").arg(file));
+        return Result::failure(entry ? QStringLiteral("文件签名无效，不是来自软件厂商的 %1（%2）：%3")
+                                           .arg(entry->key, entry->remoteStamp, file)
+                                     : QStringLiteral("文件签名无效，不是来自软件厂商：%1").arg(file));
     return Result::success();
 }
 
-Result VerifyOrDiscardUpdateFile(const QString& file, const QString& publicKeyBase64)
+} // namespace
+
+QString UpdateSignature::signaturePath(const QString& file)
+{
+    return file + QStringLiteral(".sig");
+}
+
+QString UpdatePublicKeySetting(const IniFile& snIni)
+{
+    return snIni.readString(QStringLiteral("Install"), QStringLiteral("UpdatePublicKey")).trimmed();
+}
+
+Result VerifyUpdateList(const QString& file, const QString& signatureFile, const QString& publicKeyBase64)
+{
+    return verify(file, signatureFile, nullptr, publicKeyBase64);
+}
+
+Result VerifyUpdateFile(const QString& file, const QString& signatureFile, const UpdateEntry& entry,
+                        const QString& publicKeyBase64)
+{
+    return verify(file, signatureFile, &entry, publicKeyBase64);
+}
+
+Result VerifyOrDiscardUpdateFile(const QString& file, const UpdateEntry& entry,
+                                 const QString& publicKeyBase64)
 {
     const QString sig = UpdateSignature::signaturePath(file);
-    Result checked = VerifyUpdateFile(file, sig, publicKeyBase64);
+    Result checked = VerifyUpdateFile(file, sig, entry, publicKeyBase64);
     if (!checked) {
         QFile::remove(file);
         QFile::remove(sig);

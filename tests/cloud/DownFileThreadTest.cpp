@@ -16,6 +16,7 @@
 namespace {
 
 const QString Folder = QStringLiteral("TilloraUpdata/");
+const QString Stamp = QStringLiteral("201601011200");
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -48,6 +49,20 @@ protected:
                                                          QStringLiteral("--signing-key"),
                                                          keyDir.filePath(QStringLiteral("maker.key"))});
         ASSERT_TRUE(cloud->running()) << cloud->output().toStdString();
+        // The stand-in signs a file for its entry in the list.
+        serve(QStringLiteral("QuennelUpData.ini"),
+              (u'[' + Stamp + QStringLiteral("]\r\n") + line(entry(QStringLiteral("report/fkd80.fr3"))) +
+               line(entry(QStringLiteral("report/cf80.fr3"))))
+                  .toUtf8());
+    }
+    UpdateEntry entry(const QString& relative) const
+    {
+        return {relative, Stamp, address(relative), QStringLiteral("0")};
+    }
+    static QString line(const UpdateEntry& e)
+    {
+        return QString(e.key).replace(u'/', u'\\') + u'=' + e.remoteStamp + u'|' + e.address + u'|' + e.flag +
+               QStringLiteral("\r\n");
     }
 
     void serve(const QString& relative, const QByteArray& bytes)
@@ -96,7 +111,8 @@ TEST_F(DownFileThreadTest, ASignedTemplateArrivesAndPassesTheCheck)
     EXPECT_EQ(readFile(local(QStringLiteral("fkd80.fr3"))), QByteArrayLiteral("fkd80 template\r\n"));
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("fkd80.fr3.part"))));
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("fkd80.fr3.sig.part"))));
-    const Result checked = VerifyOrDiscardUpdateFile(local(QStringLiteral("fkd80.fr3")), publicKey);
+    const Result checked = VerifyOrDiscardUpdateFile(local(QStringLiteral("fkd80.fr3")),
+                                                     entry(QStringLiteral("report/fkd80.fr3")), publicKey);
     EXPECT_TRUE(checked.ok()) << checked.message().toStdString();
     EXPECT_EQ(downFileOver(), QStringLiteral("1"));
     EXPECT_TRUE(thread->remaining().isEmpty());
@@ -131,7 +147,8 @@ TEST_F(DownFileThreadTest, ATamperedFileIsRefusedAndDeleted)
         ASSERT_TRUE(QFile::exists(cf80));
         if (!c.changeServed)
             writeFile(cf80, original + "x");
-        const Result checked = VerifyOrDiscardUpdateFile(cf80, publicKey);
+        const Result checked =
+            VerifyOrDiscardUpdateFile(cf80, entry(QStringLiteral("report/cf80.fr3")), publicKey);
         EXPECT_FALSE(checked.ok());
         EXPECT_TRUE(checked.message().contains(QStringLiteral("签名无效")))
             << checked.message().toStdString();
@@ -169,7 +186,9 @@ TEST_F(DownFileThreadTest, AFailingFileIsRetriedThenSkippedAndTheNextStillArrive
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("missing.fr3"))));
     EXPECT_TRUE(outcomes[3].ok);
     EXPECT_EQ(outcomes[3].tries, 1);
-    EXPECT_TRUE(VerifyOrDiscardUpdateFile(local(QStringLiteral("cf80.fr3")), publicKey).ok());
+    EXPECT_TRUE(VerifyOrDiscardUpdateFile(local(QStringLiteral("cf80.fr3")),
+                                          entry(QStringLiteral("report/cf80.fr3")), publicKey)
+                    .ok());
     EXPECT_EQ(downFileOver(), QStringLiteral("1"));
 }
 

@@ -102,6 +102,13 @@ protected:
         return key + u'=' + stamp + u'|' + address(served) + u'|' + flag;
     }
     QString tempFile(const QString& name) const { return temp.path() + u'/' + name; }
+    // What the cloud serves at the address now (a file, or the signature the stand-in makes for it).
+    QByteArray fetched(const QString& relative) const
+    {
+        auto reply = HttpExchange(address(relative), QByteArray(), QByteArray(), 5000);
+        EXPECT_TRUE(reply.ok()) << relative.toStdString() << ": " << reply.message().toStdString();
+        return reply.ok() ? reply.value() : QByteArray();
+    }
     void removeFrontDeskDownload() const
     {
         QFile::remove(tempFile(QStringLiteral("Tillora")));
@@ -500,6 +507,156 @@ TEST_F(StartupChecksTest, AFrontDeskNotNewerThanTheRunningOneIsNeverInstalled)
     EXPECT_FALSE(upgraded.ok());
     EXPECT_EQ(program.read(QStringLiteral("Tillora")), OldFrontDesk);
     EXPECT_TRUE(launches.isEmpty());
+}
+
+// Someone on the way answers at a listed address with another genuinely signed file and its signature.
+TEST_F(StartupChecksTest, AnotherEntrysSignedFileAtAListedAddressIsNotInstalled)
+{
+    const QString stamp = QStringLiteral("201601011200");
+    serve(QStringLiteral("report/fkd80.fr3"), "new fkd80");
+    serve(QStringLiteral("report/cf80.fr3"), "new cf80");
+    publish(stamp, {entry(QStringLiteral("report\\fkd80.fr3"), stamp, QStringLiteral("report/fkd80.fr3"),
+                          QStringLiteral("0")),
+                    entry(QStringLiteral("report\\cf80.fr3"), stamp, QStringLiteral("report/cf80.fr3"),
+                          QStringLiteral("0"))});
+    serve(QStringLiteral("report/fkd80.fr3"), fetched(QStringLiteral("report/cf80.fr3")));
+    serve(QStringLiteral("report/fkd80.fr3.sig"), fetched(QStringLiteral("report/cf80.fr3.sig")));
+
+    auto first = start();
+    const QStringList queued = GstrlDownFiles;
+    ASSERT_EQ(queued.size(), 2);
+    download();
+    auto second = start();
+    EXPECT_EQ(second->installed, QStringList{QStringLiteral("report/cf80.fr3")});
+    EXPECT_EQ(program.read(QStringLiteral("report/cf80.fr3")), "new cf80");
+    EXPECT_EQ(program.read(QStringLiteral("report/fkd80.fr3")), "old fkd80");
+    EXPECT_FALSE(QFile::exists(program.file(QStringLiteral("update/fkd80.fr3"))));
+    EXPECT_FALSE(QFile::exists(program.file(QStringLiteral("update/fkd80.fr3.sig"))));
+    EXPECT_EQ(GstrlDownFiles, QStringList{queued.front()});
+}
+
+// The old release's file and its genuine signature, served at the address of the new release.
+TEST_F(StartupChecksTest, AnOlderReleasesSignedFileUnderTheNewStampIsNotInstalled)
+{
+    const QString january = QStringLiteral("201601011200");
+    const QString february = QStringLiteral("201602011200");
+    const auto release = [&](const QString& stamp) {
+        publish(stamp, {entry(QStringLiteral("report\\fkd80.fr3"), stamp, QStringLiteral("report/fkd80.fr3"),
+                              QStringLiteral("0"))});
+    };
+    serve(QStringLiteral("report/fkd80.fr3"), "fkd80 of January");
+    release(january);
+    const QByteArray januarySignature = fetched(QStringLiteral("report/fkd80.fr3.sig"));
+    release(february);
+    serve(QStringLiteral("report/fkd80.fr3.sig"), januarySignature);
+
+    auto first = start();
+    ASSERT_EQ(GstrlDownFiles.size(), 1);
+    download();
+    auto second = start();
+    EXPECT_TRUE(second->installed.isEmpty());
+    EXPECT_EQ(program.read(QStringLiteral("report/fkd80.fr3")), "old fkd80");
+    EXPECT_FALSE(QFile::exists(program.file(QStringLiteral("update/fkd80.fr3"))));
+    ASSERT_EQ(GstrlDownFiles.size(), 1);
+
+    // The genuine file of the new release goes in.
+    serve(QStringLiteral("report/fkd80.fr3"), "fkd80 of February");
+    QFile::remove(updates.filePath(Folder + QStringLiteral("report/fkd80.fr3.sig")));
+    download();
+    auto third = start();
+    EXPECT_EQ(third->installed, QStringList{QStringLiteral("report/fkd80.fr3")});
+    EXPECT_EQ(program.read(QStringLiteral("report/fkd80.fr3")), "fkd80 of February");
+    EXPECT_EQ(ReadWaterIni(QStringLiteral("UpdateStamps"), QStringLiteral("fkd80.fr3"), {}), february);
+}
+
+// The waiting front desk is swapped before the upgrade: the upgrade checks it for the entry it was fetched
+// for.
+TEST_F(StartupChecksTest, TheSelfUpgradeRefusesAFrontDeskSignedForAnotherEntryOrRelease)
+{
+    const QString january = QStringLiteral("201601011200");
+    const QString february = QStringLiteral("201602011200");
+    const QByteArray januaryFrontDesk = QByteArrayLiteral("#!/bin/sh\necho january > started\n");
+    serve(QStringLiteral("Tillora"), januaryFrontDesk);
+    serve(QStringLiteral("report/cf80.fr3"), "new cf80");
+    publish(january,
+            {entry(QStringLiteral("Tillora.exe"), january, QStringLiteral("Tillora"), QStringLiteral("1")),
+             entry(QStringLiteral("report\\cf80.fr3"), january, QStringLiteral("report/cf80.fr3"),
+                   QStringLiteral("0"))});
+    struct Swap
+    {
+        const char* what;
+        QByteArray bytes;
+        QByteArray signature;
+    };
+    const Swap swaps[] = {
+        {"an older release", januaryFrontDesk, fetched(QStringLiteral("Tillora.sig"))},
+        {"another entry", "new cf80", fetched(QStringLiteral("report/cf80.fr3.sig"))},
+    };
+    serve(QStringLiteral("Tillora"), NewFrontDesk);
+    publish(february,
+            {entry(QStringLiteral("Tillora.exe"), february, QStringLiteral("Tillora"), QStringLiteral("1"))});
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        removeFrontDeskDownload();
+        auto first = start();
+        download();
+        auto second = start();
+        ASSERT_EQ(second->FisNeedInteger, 1);
+        writeFile(tempFile(QStringLiteral("Tillora")), swap.bytes);
+        writeFile(tempFile(QStringLiteral("Tillora.sig")), swap.signature);
+        second->waitPid = 999999999;
+        EXPECT_FALSE(second->ProcessSelfUpgrade().ok());
+        EXPECT_EQ(program.read(QStringLiteral("Tillora")), OldFrontDesk);
+        EXPECT_FALSE(QFile::exists(tempFile(QStringLiteral("Tillora"))));
+        EXPECT_TRUE(launches.isEmpty());
+        EXPECT_TRUE(ReadWaterIni(QStringLiteral("Setings"), QStringLiteral("UpdateTime"), {}).isEmpty());
+    }
+    // The genuine download of the new release goes in.
+    auto first = start();
+    download();
+    auto second = start();
+    second->waitPid = 999999999;
+    const Result upgraded = second->ProcessSelfUpgrade();
+    ASSERT_TRUE(upgraded.ok()) << upgraded.message().toStdString();
+    EXPECT_EQ(program.read(QStringLiteral("Tillora")), NewFrontDesk);
+    EXPECT_EQ(ReadWaterIni(QStringLiteral("UpdateStamps"), QStringLiteral("Tillora.exe"), {}), february);
+}
+
+TEST_F(StartupChecksTest, TheCloudSignsOnlyAFileItsListPointsAtOnce)
+{
+    const QString stamp = QStringLiteral("201601011200");
+    serve(QStringLiteral("report/fkd80.fr3"), "new fkd80");
+    serve(QStringLiteral("report/dc80.fr3"), "new dc80");
+    struct Case
+    {
+        const char* what;
+        QStringList lines;
+        int status;
+    };
+    const Case cases[] = {
+        {"not listed",
+         {entry(QStringLiteral("report\\dc80.fr3"), stamp, QStringLiteral("report/dc80.fr3"),
+                QStringLiteral("0"))},
+         404},
+        {"listed twice under other names",
+         {entry(QStringLiteral("report\\fkd80.fr3"), stamp, QStringLiteral("report/fkd80.fr3"),
+                QStringLiteral("0")),
+          entry(QStringLiteral("report\\fkd58.fr3"), stamp, QStringLiteral("report/fkd80.fr3"),
+                QStringLiteral("0"))},
+         404},
+        {"listed once",
+         {entry(QStringLiteral("report\\fkd80.fr3"), stamp, QStringLiteral("report/fkd80.fr3"),
+                QStringLiteral("0"))},
+         200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        publish(stamp, c.lines);
+        auto reply =
+            HttpRoundTrip(address(QStringLiteral("report/fkd80.fr3.sig")), QByteArray(), QByteArray(), 5000);
+        ASSERT_TRUE(reply.ok()) << reply.message().toStdString();
+        EXPECT_EQ(reply.value().status, c.status);
+    }
 }
 
 TEST(UpdateList, ReleasesMergeInFileOrderAfterTheLastTakenOver)

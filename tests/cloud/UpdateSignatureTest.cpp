@@ -31,6 +31,11 @@ struct KeyPair
                              reinterpret_cast<const unsigned char*>(secretKey.constData()));
         return sig.toBase64();
     }
+    // A file's signature as the maker makes it, for one list entry.
+    QByteArray signFor(const QString& key, const QString& stamp, const QByteArray& data) const
+    {
+        return sign(UpdateFileSignedMessage(key, stamp, data));
+    }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -41,14 +46,28 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 const QByteArray Payload = QByteArrayLiteral("[Report]\r\nname=fkd80\r\n");
+const UpdateEntry Entry{QStringLiteral("report/fkd80.fr3"), QStringLiteral("201601011200"),
+                        QStringLiteral("http://h/report/fkd80.fr3"), QStringLiteral("0")};
+
+// What lies beside the file as its signature.
+enum class Sig
+{
+    ForTheEntry,
+    Backslashes,  // for the entry, its path spelled as the list may spell it
+    OtherPath,    // another entry's genuine signature
+    OlderRelease, // the same path, an older stamp
+    BytesAlone,   // the way the list is signed
+    OtherKey,     // for the entry, by another key
+    None,
+    NotBase64,
+    TooShort,
+};
 
 struct Case
 {
     const char* name;
-    QByteArray fileBytes;     // what lies on disk
-    bool useOtherSigner;      // the signature is made with another key
-    QByteArray signatureText; // when set, the .sig holds this instead
-    bool writeSignature;
+    QByteArray fileBytes; // what lies on disk
+    Sig sig;
     int keyKind; // 0: the signer's key, 1: none configured, 2: malformed
     bool accepted;
     const char* messagePart;
@@ -59,30 +78,52 @@ TEST(UpdateSignatureTest, OnlyAValidSignatureByTheMakerIsAccepted)
     const KeyPair maker;
     const KeyPair other;
     const Case cases[] = {
-        {"valid", Payload, false, {}, true, 0, true, ""},
-        {"bytes changed after signing", Payload + "x", false, {}, true, 0, false, "签名无效"},
-        {"signed by another key", Payload, true, {}, true, 0, false, "签名无效"},
-        {"no key configured", Payload, false, {}, true, 1, false, "未设置更新文件的公钥"},
-        {"malformed key", Payload, false, {}, true, 2, false, "公钥格式不正确"},
-        {"no signature file", Payload, false, {}, false, 0, false, "缺少签名文件"},
-        {"signature not base64", Payload, false, QByteArrayLiteral("***"), true, 0, false,
-         "签名文件格式不正确"},
-        {"signature too short", Payload, false, QByteArrayLiteral("AAAA"), true, 0, false,
-         "签名文件格式不正确"},
+        {"valid", Payload, Sig::ForTheEntry, 0, true, ""},
+        {"path spelled with backslashes", Payload, Sig::Backslashes, 0, true, ""},
+        {"bytes changed after signing", Payload + "x", Sig::ForTheEntry, 0, false, "签名无效"},
+        {"signed for another path", Payload, Sig::OtherPath, 0, false, "签名无效"},
+        {"signed for an older release", Payload, Sig::OlderRelease, 0, false, "签名无效"},
+        {"signed over the bytes alone", Payload, Sig::BytesAlone, 0, false, "签名无效"},
+        {"signed by another key", Payload, Sig::OtherKey, 0, false, "签名无效"},
+        {"no key configured", Payload, Sig::ForTheEntry, 1, false, "未设置更新文件的公钥"},
+        {"malformed key", Payload, Sig::ForTheEntry, 2, false, "公钥格式不正确"},
+        {"no signature file", Payload, Sig::None, 0, false, "缺少签名文件"},
+        {"signature not base64", Payload, Sig::NotBase64, 0, false, "签名文件格式不正确"},
+        {"signature too short", Payload, Sig::TooShort, 0, false, "签名文件格式不正确"},
+    };
+    auto signature = [&](Sig sig) {
+        switch (sig) {
+        case Sig::Backslashes:
+            return maker.signFor(QStringLiteral(" report\\fkd80.fr3"), Entry.remoteStamp, Payload);
+        case Sig::OtherPath:
+            return maker.signFor(QStringLiteral("report/cf80.fr3"), Entry.remoteStamp, Payload);
+        case Sig::OlderRelease:
+            return maker.signFor(Entry.key, QStringLiteral("201501011200"), Payload);
+        case Sig::BytesAlone:
+            return maker.sign(Payload);
+        case Sig::OtherKey:
+            return other.signFor(Entry.key, Entry.remoteStamp, Payload);
+        case Sig::NotBase64:
+            return QByteArrayLiteral("***");
+        case Sig::TooShort:
+            return QByteArrayLiteral("AAAA");
+        case Sig::ForTheEntry:
+        case Sig::None:
+            break;
+        }
+        return maker.signFor(Entry.key, Entry.remoteStamp, Payload);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("fkd80.fr3"));
         writeFile(file, c.fileBytes);
-        if (c.writeSignature)
-            writeFile(UpdateSignature::signaturePath(file),
-                      !c.signatureText.isEmpty() ? c.signatureText
-                                                 : (c.useOtherSigner ? other : maker).sign(Payload));
+        if (c.sig != Sig::None)
+            writeFile(UpdateSignature::signaturePath(file), signature(c.sig));
         const QString key = c.keyKind == 0   ? maker.publicBase64()
                             : c.keyKind == 1 ? QString()
                                              : QStringLiteral("bm90IGEga2V5");
-        const Result result = VerifyUpdateFile(file, UpdateSignature::signaturePath(file), key);
+        const Result result = VerifyUpdateFile(file, UpdateSignature::signaturePath(file), Entry, key);
         EXPECT_EQ(result.ok(), c.accepted) << result.message().toStdString();
         EXPECT_TRUE(result.message().contains(QString::fromUtf8(c.messagePart)))
             << result.message().toStdString();
@@ -97,15 +138,28 @@ TEST(UpdateSignatureTest, AFileThatFailsIsDeletedWithItsSignature)
     const QString good = dir.filePath(QStringLiteral("good.fr3"));
     const QString bad = dir.filePath(QStringLiteral("bad.fr3"));
     writeFile(good, Payload);
-    writeFile(UpdateSignature::signaturePath(good), maker.sign(Payload));
+    writeFile(UpdateSignature::signaturePath(good), maker.signFor(Entry.key, Entry.remoteStamp, Payload));
     writeFile(bad, Payload + "tampered");
-    writeFile(UpdateSignature::signaturePath(bad), maker.sign(Payload));
+    writeFile(UpdateSignature::signaturePath(bad), maker.signFor(Entry.key, Entry.remoteStamp, Payload));
 
-    EXPECT_TRUE(VerifyOrDiscardUpdateFile(good, maker.publicBase64()).ok());
+    EXPECT_TRUE(VerifyOrDiscardUpdateFile(good, Entry, maker.publicBase64()).ok());
     EXPECT_TRUE(QFile::exists(good));
-    EXPECT_FALSE(VerifyOrDiscardUpdateFile(bad, maker.publicBase64()).ok());
+    EXPECT_FALSE(VerifyOrDiscardUpdateFile(bad, Entry, maker.publicBase64()).ok());
     EXPECT_FALSE(QFile::exists(bad));
     EXPECT_FALSE(QFile::exists(UpdateSignature::signaturePath(bad)));
+}
+
+TEST(UpdateSignatureTest, TheListIsSignedOverItsBytesAndNoFilesSignatureServesForIt)
+{
+    const KeyPair maker;
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("QuennelUpData.ini"));
+    const QString sig = UpdateSignature::signaturePath(list);
+    writeFile(list, Payload);
+    writeFile(sig, maker.sign(Payload));
+    EXPECT_TRUE(VerifyUpdateList(list, sig, maker.publicBase64()).ok());
+    writeFile(sig, maker.signFor(Entry.key, Entry.remoteStamp, Payload));
+    EXPECT_FALSE(VerifyUpdateList(list, sig, maker.publicBase64()).ok());
 }
 
 TEST(UpdateSignatureTest, ThePublicKeyIsAnInstallationSetting)
