@@ -72,6 +72,7 @@ TfrmPrinter::TfrmPrinter(QWidget* parent)
     layout->addLayout(buttons);
     resize(720, 460);
 
+    connect(&m_worker, &PrintWorker::tickDone, this, &TfrmPrinter::tickDone);
     connect(Timefs, &QTimer::timeout, this, &TfrmPrinter::TimefsTimer);
     connect(timefs2, &QTimer::timeout, this, &TfrmPrinter::timefs2Timer);
     connect(Timedyj, &QTimer::timeout, this, &TfrmPrinter::TimedyjTimer);
@@ -86,15 +87,31 @@ TfrmPrinter::TfrmPrinter(QWidget* parent)
     timefs2->start();
 }
 
-PrintTick TfrmPrinter::TimefsTimer() { return noteTick(m_consumer.tick(PrintTimer::Kitchen)); }
+void TfrmPrinter::TimefsTimer() { (void)m_worker.requestTick(PrintTimer::Kitchen); }
 
-PrintTick TfrmPrinter::timefs2Timer() { return noteTick(m_consumer.tick(PrintTimer::Bill)); }
+void TfrmPrinter::timefs2Timer() { (void)m_worker.requestTick(PrintTimer::Bill); }
 
-PrintTick TfrmPrinter::noteTick(const PrintTick& tick)
+void TfrmPrinter::tickDone(PrintTimer timer)
 {
-    if (tick.kind == PrintTick::Kind::Printed)
-        labzzdy->setText(tick.printer);
-    return tick;
+    const QList<TickRow>& rows = m_worker.lastTick(timer).rows;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        if (it->kind == TickRow::Kind::Printed) {
+            labzzdy->setText(it->printer);
+            break;
+        }
+    }
+}
+
+QStringList UnprintablePrinters()
+{
+    QStringList names = GOfflinePrinterList.names();
+    if (frmPrinter) {
+        for (const QString& name : frmPrinter->worker().stuckPrinters()) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
 }
 
 void TfrmPrinter::FormShow()
