@@ -30,3 +30,8 @@ void SetPrintRoutine(const QString& button, PrintRoutine routine);
 void RestorePrintRoutines();
 // Runs the button's routine; a button without one fails with a text saying so, never silently.
 Result RunPrintRoutine(const QString& button, const PrintServiceInput& input);
+
+// Told, once the event in which a routine succeeded has been handled (and so after its caller's transaction has
+// committed), that print tasks may be waiting: the print-task form has them printed then, not at its next timer
+// tick. An empty handler takes it away.
+void SetPrintTasksQueuedHandler(std::function<void()> handler);

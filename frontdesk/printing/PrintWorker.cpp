@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 namespace {
 constexpr int WaitStepMs = 10;
 }
@@ -40,11 +42,21 @@ bool PrintWorker::requestTick(PrintTimer timer)
                     m_last[index(timer)] = tick;
                     m_out[index(timer)] = false;
                     emit tickDone(timer);
+                    if (std::exchange(m_again[index(timer)], false))
+                        (void)requestTick(timer);
                 },
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
     return true;
+}
+
+void PrintWorker::printSoon()
+{
+    for (const PrintTimer timer : {PrintTimer::Kitchen, PrintTimer::Bill}) {
+        if (!requestTick(timer))
+            m_again[index(timer)] = true;
+    }
 }
 
 bool PrintWorker::waitIdle(int limitMs)

@@ -23,6 +23,8 @@ public:
     // Starts a tick of the timer on the worker for this machine's rows; false while that timer's previous tick
     // has not come back.
     bool requestTick(PrintTimer timer);
+    // Ticks of both timers now; a timer whose tick is out ticks again as soon as it is back.
+    void printSoon();
     bool ticking(PrintTimer timer) const { return m_out[index(timer)]; }
     // Services the event loop until no tick is out or limitMs have passed; true when none is.
     bool waitIdle(int limitMs);
@@ -42,5 +44,6 @@ private:
     QObject* m_context; // lives on m_thread; the ticks run in its event loop
     PrintConsumer m_consumer; // used on m_thread only
     std::array<bool, 2> m_out{false, false};
+    std::array<bool, 2> m_again{false, false};
     std::array<PrintTick, 2> m_last;
 };

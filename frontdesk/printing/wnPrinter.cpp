@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "PrintGrid.h"
+#include "PrintService.h"
 #include "wnDetails.h"
 
 #include <QCoreApplication>
@@ -82,10 +83,14 @@ TfrmPrinter::TfrmPrinter(QWidget* parent)
     connect(grdPrinters, &QTableWidget::itemSelectionChanged, this, &TfrmPrinter::grdPrintersCurrentRowChanged);
     connect(grdPrinters, &QTableWidget::cellDoubleClicked, this, &TfrmPrinter::grdPrintersDblClick);
 
-    // The print timers run from the program's start, whether or not the form is ever shown.
+    // The print timers run from the program's start, whether or not the form is ever shown; what the print
+    // service queues is printed at once.
     Timefs->start();
     timefs2->start();
+    SetPrintTasksQueuedHandler([this] { m_worker.printSoon(); });
 }
+
+TfrmPrinter::~TfrmPrinter() { SetPrintTasksQueuedHandler({}); }
 
 void TfrmPrinter::TimefsTimer() { (void)m_worker.requestTick(PrintTimer::Kitchen); }
 

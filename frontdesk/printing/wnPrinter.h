@@ -18,6 +18,7 @@ class TfrmPrinter : public TForm
 
 public:
     explicit TfrmPrinter(QWidget* parent = nullptr);
+    ~TfrmPrinter() override;
 
     static constexpr int KitchenIntervalMs = 1800;
     static constexpr int BillIntervalMs = 2200;

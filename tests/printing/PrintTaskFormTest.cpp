@@ -6,11 +6,14 @@
 #include "Clock.h"
 #include "DbConnection.h"
 #include "GlobalVal.h"
+#include "PrintService.h"
 #include "ScriptedResponder.h"
 #include "untDataBase.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QTest>
 #include <QThread>
 
 namespace {
@@ -122,6 +125,29 @@ TEST_P(PrintTaskFormTest, TicksRunOnTheWorkerWhileTheTillGoesOn)
     EXPECT_FALSE(connection.isEmpty());
     EXPECT_EQ(printMark(zj), 1);
     EXPECT_EQ(frmPrinter->labzzdy->text(), QStringLiteral("厨房 打印机"));
+}
+
+// What the print service queues prints once the click's event is done, after its caller's commit, without
+// waiting for the timers.
+TEST_P(PrintTaskFormTest, WhatThePrintServiceQueuedPrintsOnceTheClickIsDone)
+{
+    stopTimers();
+    const auto restore = qScopeGuard([] { RestorePrintRoutines(); });
+    qint64 zj = 0;
+    SetPrintRoutine(QStringLiteral("bcf"), [&](const PrintServiceInput&) {
+        zj = queue(QStringLiteral("厨房 打印机"));
+        return Result::success();
+    });
+    {
+        auto transaction = TransactionGuard::begin();
+        ASSERT_TRUE(transaction.ok());
+        ASSERT_TRUE(RunPrintRoutine(QStringLiteral("bcf"), {}).ok());
+        ASSERT_TRUE(transaction.value().commit().ok());
+    }
+    EXPECT_EQ(printMark(zj), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printMark(zj) == 1; }, WaitMs));
+    ASSERT_TRUE(frmPrinter->worker().waitIdle(WaitMs));
+    EXPECT_EQ(printers.jobs.size(), 1);
 }
 
 TEST_P(PrintTaskFormTest, ATickPrintsAWholeOrderInItsOrder)
