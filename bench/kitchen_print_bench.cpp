@@ -1,9 +1,11 @@
-// From "厨打下单" to the kitchens: a 12-line order in the per-dish mode (12 tickets on two kitchen printers) is
-// queued, and the print-task form has them printed on the print worker, through queues of the private CUPS
+// From "厨打下单" to the kitchens: a 12-line order in the per-dish mode (12 tickets on two kitchen printers)
+// is queued, and the print-task form has them printed on the print worker, through queues of the private CUPS
 // scheduler that scripts/test.sh --bench starts.
-//   placeOrderToLastTicket: from the print service's "厨打下单" to the moment the tick that handed over the last
+//   placeOrderToLastTicket: from the print service's "厨打下单" to the moment the tick that handed over the
+//   last
 //     ticket is back (mean and max_ms over the iterations);
-//   timerToLastTicket: the same for tickets queued behind the service's back, which wait for the kitchen timer
+//   timerToLastTicket: the same for tickets queued behind the service's back, which wait for the kitchen
+//   timer
 //     (up to 1.8 s; the iterations start at phases spread over the timer's interval);
 //   printTick: one tick printing the 12 waiting tickets (render, hand over, mark), without the timer;
 //   storageFloor: the rows' writes of that tick alone (job and mark of 12 rows);
@@ -58,8 +60,9 @@ struct Scheduler
         ok = true;
         for (const char* name : {"kitchen", "cold"}) {
             const QString queue = prefix + QString::fromLatin1(name);
-            ok = ok && lpadmin({QStringLiteral("-p"), queue, QStringLiteral("-D"), queue + QStringLiteral(" 打印机"),
-                                QStringLiteral("-v"), QStringLiteral("file:///dev/null"), QStringLiteral("-P"),
+            ok = ok && lpadmin({QStringLiteral("-p"), queue, QStringLiteral("-D"),
+                                queue + QStringLiteral(" 打印机"), QStringLiteral("-v"),
+                                QStringLiteral("file:///dev/null"), QStringLiteral("-P"),
                                 qEnvironmentVariable("PELLAGO_TEST_CUPS_PPD"), QStringLiteral("-E")});
             queues << queue;
         }
@@ -76,7 +79,8 @@ struct Scheduler
         QElapsedTimer elapsed;
         elapsed.start();
         while (!elapsed.hasExpired(WaitMs)) {
-            if (std::all_of(queues.cbegin(), queues.cend(), [](const QString& q) { return Printers().activeJobs(q) == 0; }))
+            if (std::all_of(queues.cbegin(), queues.cend(),
+                            [](const QString& q) { return Printers().activeJobs(q) == 0; }))
                 return true;
             QEventLoop loop;
             QTimer::singleShot(5, &loop, &QEventLoop::quit);
@@ -114,17 +118,19 @@ struct Shop
                 return false;
         for (int n = 0; n < Lines; ++n)
             if (!InsertRecord(QStringLiteral("xsmx"),
-                              {QStringLiteral("SerialNumber"), QStringLiteral("OddNumbers"), QStringLiteral("DeskName"),
-                               QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Unit"),
-                               QStringLiteral("Price"), QStringLiteral("Number"), QStringLiteral("Money"),
-                               QStringLiteral("PaidIn"), QStringLiteral("Flag"), QStringLiteral("KitchenPrinting"),
+                              {QStringLiteral("SerialNumber"), QStringLiteral("OddNumbers"),
+                               QStringLiteral("DeskName"), QStringLiteral("ProductNo"),
+                               QStringLiteral("ProductName"), QStringLiteral("Unit"), QStringLiteral("Price"),
+                               QStringLiteral("Number"), QStringLiteral("Money"), QStringLiteral("PaidIn"),
+                               QStringLiteral("Flag"), QStringLiteral("KitchenPrinting"),
                                QStringLiteral("KitchenPrintingTimes"), QStringLiteral("LargeClass"),
-                               QStringLiteral("IsOrder"), QStringLiteral("Checkout"), QStringLiteral("Flavor"),
-                               QStringLiteral("ServiceMark")},
-                              {QStringLiteral("0105"), Order, QStringLiteral("大厅五号"), QString::number(1000 + n),
-                               QStringLiteral("香辣小龙虾%1").arg(n), QStringLiteral("份"), QStringLiteral("38"), 1,
-                               QStringLiteral("38"), QStringLiteral("38"), QStringLiteral("点菜"), scheduler.printer(n % 2),
-                               0, QStringLiteral("热菜"), 0, 0, QStringLiteral("微辣"), QStringLiteral("正常")}))
+                               QStringLiteral("IsOrder"), QStringLiteral("Checkout"),
+                               QStringLiteral("Flavor"), QStringLiteral("ServiceMark")},
+                              {QStringLiteral("0105"), Order, QStringLiteral("大厅五号"),
+                               QString::number(1000 + n), QStringLiteral("香辣小龙虾%1").arg(n),
+                               QStringLiteral("份"), QStringLiteral("38"), 1, QStringLiteral("38"),
+                               QStringLiteral("38"), QStringLiteral("点菜"), scheduler.printer(n % 2), 0,
+                               QStringLiteral("热菜"), 0, 0, QStringLiteral("微辣"), QStringLiteral("正常")}))
                 return false;
         return guard.value().commit().ok();
     }
@@ -132,11 +138,14 @@ struct Shop
     // The order unsent again and the queue empty.
     bool reset()
     {
-        return ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 0, KitchenPrintingTimes = 0"))
-               && ExecSql(QStringLiteral("DELETE FROM dyrw"));
+        return ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 0, KitchenPrintingTimes = 0")) &&
+               ExecSql(QStringLiteral("DELETE FROM dyrw"));
     }
     // The queued tickets waiting again, as never handed over.
-    bool unprint() { return ExecSql(QStringLiteral("UPDATE dyrw SET PrintMark = 0, PrintTime = '', JobId = 0")); }
+    bool unprint()
+    {
+        return ExecSql(QStringLiteral("UPDATE dyrw SET PrintMark = 0, PrintTime = '', JobId = 0"));
+    }
 
     ResultOf<TicketsQueued> placeOrder() const
     {
@@ -164,7 +173,8 @@ struct Shop
 
 int waitingTickets()
 {
-    return GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM dyrw WHERE PrintMark = 0"), {}, QStringLiteral("n"))
+    return GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM dyrw WHERE PrintMark = 0"), {},
+                           QStringLiteral("n"))
         .valueOr(-1);
 }
 
@@ -202,10 +212,11 @@ void toLastTicket(benchmark::State& state, DbEngine engine, bool throughService)
         }
         // Until a kitchen tick has handed over the last ticket.
         QEventLoop loop;
-        const auto done = QObject::connect(&frmPrinter->worker(), &PrintWorker::tickDone, &loop, [&](PrintTimer timer) {
-            if (timer == PrintTimer::Kitchen && waitingTickets() == 0)
-                loop.quit();
-        });
+        const auto done =
+            QObject::connect(&frmPrinter->worker(), &PrintWorker::tickDone, &loop, [&](PrintTimer timer) {
+                if (timer == PrintTimer::Kitchen && waitingTickets() == 0)
+                    loop.quit();
+            });
         QTimer::singleShot(WaitMs, &loop, &QEventLoop::quit);
         loop.exec();
         QObject::disconnect(done);
@@ -223,8 +234,14 @@ void toLastTicket(benchmark::State& state, DbEngine engine, bool throughService)
     state.counters["max_ms"] = maxMs;
 }
 
-void placeOrderToLastTicket(benchmark::State& state, DbEngine engine) { toLastTicket(state, engine, true); }
-void timerToLastTicket(benchmark::State& state, DbEngine engine) { toLastTicket(state, engine, false); }
+void placeOrderToLastTicket(benchmark::State& state, DbEngine engine)
+{
+    toLastTicket(state, engine, true);
+}
+void timerToLastTicket(benchmark::State& state, DbEngine engine)
+{
+    toLastTicket(state, engine, false);
+}
 
 void printTick(benchmark::State& state, DbEngine engine)
 {
@@ -270,10 +287,11 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         int job = 0;
         for (const qint64 zj : std::as_const(rows)) {
             ++job;
-            if (!ExecSql(QStringLiteral("UPDATE dyrw SET JobId = ? WHERE zj = ?"), {job, zj})
-                || !ExecSql(QStringLiteral("UPDATE dyrw SET PrintMark = PrintMark + 1, PrintTime = ?, Remarks = ?, "
-                                           "JobId = ? WHERE zj = ?"),
-                            {QStringLiteral("2024-05-01 12:30:05"), QString(), job, zj})) {
+            if (!ExecSql(QStringLiteral("UPDATE dyrw SET JobId = ? WHERE zj = ?"), {job, zj}) ||
+                !ExecSql(
+                    QStringLiteral("UPDATE dyrw SET PrintMark = PrintMark + 1, PrintTime = ?, Remarks = ?, "
+                                   "JobId = ? WHERE zj = ?"),
+                    {QStringLiteral("2024-05-01 12:30:05"), QString(), job, zj})) {
                 state.SkipWithError("row not written");
                 return;
             }
@@ -295,13 +313,15 @@ void spoolerFloor(benchmark::State& state)
     }
     auto report = ReportTemplate::load(QStringLiteral(PELLAGO_REPORT_DIR "/cf80.fr3"));
     ReportData data;
-    data.set(QStringLiteral("frxDBtw"), ReportDataset({QStringLiteral("UserName")}, {{QStringLiteral("湘味小馆")}}));
+    data.set(QStringLiteral("frxDBtw"),
+             ReportDataset({QStringLiteral("UserName")}, {{QStringLiteral("湘味小馆")}}));
     data.set(QStringLiteral("frxDBmx"),
-             ReportDataset({QStringLiteral("DeskName"), QStringLiteral("OddNumbers"), QStringLiteral("ProductName"),
-                            QStringLiteral("Number"), QStringLiteral("Unit"), QStringLiteral("Flavor"),
-                            QStringLiteral("Flag"), QStringLiteral("ServiceMark"), QStringLiteral("OrderRemarks")},
-                           {{QStringLiteral("大厅五号"), Order, QStringLiteral("香辣小龙虾"), 1, QStringLiteral("份"),
-                             QStringLiteral("微辣"), QStringLiteral("点菜"), QStringLiteral("正常"), QString()}}));
+             ReportDataset(
+                 {QStringLiteral("DeskName"), QStringLiteral("OddNumbers"), QStringLiteral("ProductName"),
+                  QStringLiteral("Number"), QStringLiteral("Unit"), QStringLiteral("Flavor"),
+                  QStringLiteral("Flag"), QStringLiteral("ServiceMark"), QStringLiteral("OrderRemarks")},
+                 {{QStringLiteral("大厅五号"), Order, QStringLiteral("香辣小龙虾"), 1, QStringLiteral("份"),
+                   QStringLiteral("微辣"), QStringLiteral("点菜"), QStringLiteral("正常"), QString()}}));
     auto page = report ? RenderReport(report.value(), data, QDateTime(QDate(2024, 5, 1), QTime(12, 30, 5)))
                        : ResultOf<LaidOutPage>(report.result());
     QTemporaryDir dir;
@@ -329,17 +349,33 @@ void spoolerFloor(benchmark::State& state)
 }
 
 BENCHMARK_CAPTURE(placeOrderToLastTicket, SQLite, DbEngine::SQLite)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 BENCHMARK_CAPTURE(placeOrderToLastTicket, PostgreSQL, DbEngine::PostgreSQL)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 BENCHMARK_CAPTURE(timerToLastTicket, SQLite, DbEngine::SQLite)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
 BENCHMARK_CAPTURE(timerToLastTicket, PostgreSQL, DbEngine::PostgreSQL)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
-BENCHMARK_CAPTURE(printTick, SQLite, DbEngine::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK_CAPTURE(printTick, PostgreSQL, DbEngine::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8);
+BENCHMARK_CAPTURE(printTick, SQLite, DbEngine::SQLite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(printTick, PostgreSQL, DbEngine::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK_CAPTURE(storageFloor, SQLite, DbEngine::SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(storageFloor, PostgreSQL, DbEngine::PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(storageFloor, PostgreSQL, DbEngine::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(spoolerFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

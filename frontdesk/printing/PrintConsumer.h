@@ -5,33 +5,16 @@
 
 #include "GlobalVal.h"
 #include "PrintTask.h"
+#include "PrinterNameList.h"
 #include "PrinterLayer.h"
 #include "ReportRenderer.h"
 #include "Result.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-// A list of printer names that the print worker and the forms share.
-class PrinterNameList
-{
-public:
-    PrinterNameList& operator=(const QStringList& names);
-    QStringList names() const;
-    bool isEmpty() const;
-    bool contains(const QString& name) const;
-    void add(const QString& name); // appended when absent
-    void remove(const QString& name);
-    void clear();
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_names;
-};
 
 // Printers that could not be opened; the unprinted-task reminders watch it.
 extern PrinterNameList GOfflinePrinterList;
@@ -118,7 +101,6 @@ private:
 };
 
 // Keeps in the list only the names that still cannot be opened, in their order.
-void checkPrinters(QStringList& list);
 void checkPrinters(PrinterNameList& list);
 
 // The waiting rows of this machine per printer, for the queue view.

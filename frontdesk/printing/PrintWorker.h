@@ -20,8 +20,8 @@ public:
     // Waits for the running tick, then ends the thread (and with it its database connection).
     ~PrintWorker() override;
 
-    // Starts a tick of the timer on the worker for this machine's rows; false while that timer's previous tick
-    // has not come back.
+    // Starts a tick of the timer on the worker for this machine's rows; false while that timer's previous
+    // tick has not come back.
     bool requestTick(PrintTimer timer);
     // Ticks of both timers now; a timer whose tick is out ticks again as soon as it is back.
     void printSoon();
@@ -41,7 +41,7 @@ private:
     static int index(PrintTimer timer) { return timer == PrintTimer::Kitchen ? 0 : 1; }
 
     QThread m_thread;
-    QObject* m_context; // lives on m_thread; the ticks run in its event loop
+    QObject* m_context;       // lives on m_thread; the ticks run in its event loop
     PrintConsumer m_consumer; // used on m_thread only
     std::array<bool, 2> m_out{false, false};
     std::array<bool, 2> m_again{false, false};
