@@ -1,15 +1,26 @@
 #include "PrintConsumer.h"
 
 #include "Clock.h"
-#include "GlobalVal.h"
-#include "PrinterLayer.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
 #include "untDataBase.h"
 
 #include <QFile>
+#include <QSet>
 
-QStringList GOfflinePrinterList;
+#include <algorithm>
+
+PrinterNameList GOfflinePrinterList;
+
+QList<qint64> PrintTick::printed() const
+{
+    QList<qint64> keys;
+    for (const TickRow& row : rows) {
+        if (row.kind == TickRow::Kind::Printed)
+            keys.append(row.zj);
+    }
+    return keys;
+}
 
 namespace {
 
@@ -19,78 +30,134 @@ constexpr int BusyResets = 10;
 void noteOffline(const QString& name, bool opened)
 {
     if (opened)
-        GOfflinePrinterList.removeAll(name);
-    else if (!GOfflinePrinterList.contains(name))
-        GOfflinePrinterList.append(name);
+        GOfflinePrinterList.remove(name);
+    else
+        GOfflinePrinterList.add(name);
+}
+
+// The names of the list that do not open on the queues, trimmed, each once, in their order.
+QStringList stillOffline(const QStringList& names, const QList<PrinterQueue>& queues)
+{
+    QStringList still;
+    for (const QString& entry : names) {
+        const QString name = PrinterName(entry);
+        if (!QueueOpens(name, queues) && !still.contains(name))
+            still.append(name);
+    }
+    return still;
+}
+
+void dropReopened(PrinterNameList& list, const QList<PrinterQueue>& queues)
+{
+    const QStringList still = stillOffline(list.names(), queues);
+    for (const QString& name : list.names()) {
+        if (!still.contains(name))
+            list.remove(name);
+    }
+}
+
+// Marks the row printed as the job the spooler holds. The job is on the row first, so that a row whose
+// marking failed is not handed over a second time.
+Result markPrinted(qint64 zj, int jobId)
+{
+    if (!ExecSql(QStringLiteral("UPDATE dyrw SET PrintMark = PrintMark + 1, PrintTime = ?, Remarks = ?, JobId = ? "
+                                "WHERE zj = ?"),
+                 {Clock::nowText(), QString(), jobId, zj}))
+        return Result::failure(QStringLiteral("打印任务已送到打印机，但没能标记为已打印"));
+    return Result::success();
 }
 
 } // namespace
 
-void checkPrinters(QStringList& list)
+void checkPrinters(PrinterNameList& list)
 {
-    QStringList still;
-    for (const QString& entry : list) {
-        const QString name = PrinterName(entry);
-        if (!Printers().openPrinter(name) && !still.contains(name))
-            still.append(name);
-    }
-    list = still;
+    if (!list.isEmpty())
+        dropReopened(list, Printers().queues());
 }
 
 PrintConsumer::PrintConsumer() = default;
 
-PrintTick PrintConsumer::tick(PrintTimer timer)
+PrintTick PrintConsumer::tick(PrintTimer timer, const QString& machineNo)
 {
     TimerState& state = timer == PrintTimer::Kitchen ? m_kitchen : m_bill;
     if (state.running)
-        return {PrintTick::Kind::Reentered, 0, {}, {}, 0};
+        return {PrintTick::Kind::Reentered, {}, {}, {}};
     state.running = true;
-    PrintTick result = run(timer, state);
+    m_printedPages.clear();
+    PrintTick result = run(timer, state, machineNo);
     state.running = false;
     return result;
 }
 
-PrintTick PrintConsumer::run(PrintTimer timer, TimerState& state)
+PrintTick PrintConsumer::run(PrintTimer timer, TimerState& state, const QString& machineNo)
 {
-    // Offline printers are tried again here, so a printer that came back prints without anyone opening a form.
-    if (!GOfflinePrinterList.isEmpty())
-        checkPrinters(GOfflinePrinterList);
-
     const QStringList& billTypes = BillPrintTypes();
     const QString sql = QStringLiteral("SELECT zj, Printer FROM dyrw WHERE MachineNo = ? AND PrintMark = 0 AND PrintType ")
                         + (timer == PrintTimer::Bill ? QStringLiteral("IN") : QStringLiteral("NOT IN"))
                         + QStringLiteral(" (") + SqlPlaceholders(billTypes.size()) + QStringLiteral(") ORDER BY zj");
-    SqlParams params{GstrMachineNo};
+    SqlParams params{machineNo};
     for (const QString& type : billTypes)
         params.append(type);
-    auto rows = OpenQuery(sql, params);
-    if (!rows)
-        return {PrintTick::Kind::Failed, 0, {}, rows.message(), 0};
+    auto selected = OpenQuery(sql, params);
+    if (!selected)
+        return {PrintTick::Kind::Failed, selected.message(), {}, {}};
+    QList<Waiting> waiting;
+    for (TQuery& q = *selected.value(); !q.eof(); q.next())
+        waiting.append({q.value(QStringLiteral("zj")).toLongLong(), PrinterName(q.fieldString(QStringLiteral("Printer")))});
 
-    // The oldest row whose printer is not excluded; rows behind a stuck one still print.
-    qint64 zj = 0;
-    QString name;
-    for (TQuery& q = *rows.value(); !q.eof(); q.next()) {
-        const QString printer = PrinterName(q.fieldString(QStringLiteral("Printer")));
-        const qint64 key = q.value(QStringLiteral("zj")).toLongLong();
-        if (printer.isEmpty() || GOfflinePrinterList.contains(printer) || state.busyPrinters.contains(printer)
-            || state.failing.contains(key))
-            continue;
-        zj = key;
-        name = printer;
-        break;
+    // The queues are read once a tick; offline printers are tried again first, so a printer that came back
+    // prints without anyone opening a form.
+    QList<PrinterQueue> queues;
+    if (!waiting.isEmpty() || !GOfflinePrinterList.isEmpty())
+        queues = Printers().queues();
+    if (!GOfflinePrinterList.isEmpty())
+        dropReopened(GOfflinePrinterList, queues);
+
+    // What is remembered of rows and printers that have nothing waiting any more is forgotten.
+    QSet<qint64> keys;
+    QSet<QString> printers;
+    for (const Waiting& row : std::as_const(waiting)) {
+        keys.insert(row.zj);
+        printers.insert(row.printer);
     }
-    if (zj == 0) {
+    state.failing.removeIf([&keys](const auto& entry) { return !keys.contains(entry.key()); });
+    state.since.removeIf([&printers](const auto& entry) { return !printers.contains(entry.key()); });
+
+    // Rows behind a stuck one still print.
+    const QDateTime now = Clock::now();
+    const auto excluded = [&](const Waiting& row) {
+        const auto failing = state.failing.constFind(row.zj);
+        return row.printer.isEmpty() || GOfflinePrinterList.contains(row.printer)
+               || state.busyPrinters.contains(row.printer)
+               || (failing != state.failing.constEnd() && now < failing->retryAt);
+    };
+    PrintTick result;
+    result.kind = std::all_of(waiting.cbegin(), waiting.cend(), excluded) ? PrintTick::Kind::Idle
+                                                                          : PrintTick::Kind::Worked;
+    if (result.kind == PrintTick::Kind::Idle) {
         state.busyPrinters.clear();
-        state.failing.clear();
-        return {PrintTick::Kind::Idle, 0, {}, {}, 0};
+    } else {
+        for (const Waiting& row : std::as_const(waiting)) {
+            // A printer found offline or busy earlier in this tick is skipped like one found before it.
+            if (!excluded(row))
+                result.rows.append(printRow(timer, state, row, queues));
+        }
     }
+    for (auto it = state.since.cbegin(); it != state.since.cend(); ++it) {
+        if (it.value().secsTo(now) >= StuckSeconds)
+            result.stuck.append(it.key());
+    }
+    result.stuck.sort();
+    return result;
+}
 
-    PrinterLayer& printers = Printers();
-    const bool opened = printers.openPrinter(name);
+TickRow PrintConsumer::printRow(PrintTimer timer, TimerState& state, const Waiting& row, const QList<PrinterQueue>& queues)
+{
+    const QString& name = row.printer;
+    const bool opened = QueueOpens(name, queues);
     noteOffline(name, opened);
-    const QString queue = ResolvePrinterQueue(name, printers.queues());
-    const int jobs = opened ? printers.activeJobs(queue) : 0;
+    const QString queue = ResolvePrinterQueue(name, queues);
+    const int jobs = opened ? Printers().activeJobs(queue) : 0;
     if (jobs > BusyJobs && state.busyRounds <= BusyResets) {
         state.busyPrinters.append(name);
         ++state.busyRounds;
@@ -99,17 +166,35 @@ PrintTick PrintConsumer::run(PrintTimer timer, TimerState& state)
         state.busyPrinters.clear();
         state.busyRounds = 0;
     }
+    if (jobs > BusyJobs && !state.since.contains(name))
+        state.since.insert(name, Clock::now());
     if (!opened || jobs > BusyJobs || queue.isEmpty())
-        return {PrintTick::Kind::Waiting, zj, name, opened ? QStringLiteral("打印机忙") : QStringLiteral("打印机无法打开"), 0};
+        return {TickRow::Kind::Waiting, row.zj, name, opened ? QStringLiteral("打印机忙") : QStringLiteral("打印机无法打开"), 0};
 
     int jobId = 0;
-    if (const Result r = print(timer, zj, queue, jobId); !r) {
-        state.failing.insert(zj, r.message());
-        // The reason stays with the row, where the queue view shows it.
-        (void)ExecSql(QStringLiteral("UPDATE dyrw SET Remarks = ? WHERE zj = ? AND PrintMark = 0"), {r.message(), zj});
-        return {PrintTick::Kind::Failed, zj, name, r.message(), 0};
+    if (const Result r = print(timer, row.zj, queue, jobId); !r) {
+        const TickRow failed{TickRow::Kind::Failed, row.zj, name, r.message(), jobId};
+        noteFailure(state, failed);
+        return failed;
     }
-    return {PrintTick::Kind::Printed, zj, name, {}, jobId};
+    state.failing.remove(row.zj);
+    state.since.remove(name);
+    return {TickRow::Kind::Printed, row.zj, name, {}, jobId};
+}
+
+void PrintConsumer::noteFailure(TimerState& state, const TickRow& row)
+{
+    Failing& failing = state.failing[row.zj];
+    ++failing.failures;
+    const int pause = FirstRetrySeconds << std::min(failing.failures - 1, 16);
+    failing.retryAt = Clock::now().addSecs(std::min(pause, MaxRetrySeconds));
+    // The reason stays with the row, where the queue view shows it; it is written again only when it changes.
+    if (failing.reason != row.message) {
+        failing.reason = row.message;
+        (void)ExecSql(QStringLiteral("UPDATE dyrw SET Remarks = ? WHERE zj = ? AND PrintMark = 0"), {row.message, row.zj});
+    }
+    if (!state.since.contains(row.printer))
+        state.since.insert(row.printer, Clock::now());
 }
 
 Result PrintConsumer::print(PrintTimer timer, qint64 zj, const QString& queue, int& jobId)
@@ -120,6 +205,18 @@ Result PrintConsumer::print(PrintTimer timer, qint64 zj, const QString& queue, i
     const TQuery& r = *row.value();
     if (r.isEmpty())
         return Result::failure(QStringLiteral("打印任务已不存在"));
+
+    // A row that was handed over before is asked after first: a job the spooler holds or has printed is not
+    // sent again, only marked.
+    if (const int handedOver = r.fieldInteger(QStringLiteral("JobId")); handedOver > 0) {
+        auto state = Printers().jobState(handedOver);
+        if (!state)
+            return state.result();
+        if (JobTaken(state.value())) {
+            jobId = handedOver;
+            return markPrinted(zj, handedOver);
+        }
+    }
 
     ReportData data;
     const auto fill = [&data](const QString& column, const TQuery& task, QStringList names) -> Result {
@@ -185,12 +282,10 @@ Result PrintConsumer::print(PrintTimer timer, qint64 zj, const QString& queue, i
     if (!job)
         return job.result();
     jobId = job.value();
-    m_lastPage = page.value();
-    // Marked only once the spooler holds the job.
-    if (!ExecSql(QStringLiteral("UPDATE dyrw SET PrintMark = PrintMark + 1, PrintTime = ?, Remarks = ? WHERE zj = ?"),
-                 {Clock::nowText(), QString(), zj}))
-        return Result::failure(QStringLiteral("打印任务已送到打印机，但没能标记为已打印"));
-    return Result::success();
+    m_printedPages.append(page.value());
+    // Should this fail as well, the marking below still writes the job with the mark.
+    (void)ExecSql(QStringLiteral("UPDATE dyrw SET JobId = ? WHERE zj = ?"), {jobId, zj});
+    return markPrinted(zj, jobId);
 }
 
 ResultOf<QList<WaitingPrinter>> WaitingByPrinter()

@@ -4,7 +4,9 @@
 #include "KitchenTickets.h"
 #include "QueuedTickets.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QTimer>
 
 #include <optional>
 
@@ -89,6 +91,12 @@ QHash<QString, PrintRoutine>& routines()
     return table;
 }
 
+std::function<void()>& queuedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 } // namespace
 
 void SetPrintRoutine(const QString& button, PrintRoutine routine)
@@ -111,5 +119,14 @@ ResultOf<TicketsQueued> RunPrintRoutine(const QString& button, const PrintServic
     const PrintRoutine routine = routines().value(button);
     if (!routine)
         return Result::failure(QStringLiteral("打印服务没有 %1 的打印功能").arg(button));
-    return routine(input);
+    ResultOf<TicketsQueued> result = routine(input);
+    // The caller may still be inside its own transaction; the tasks are printable once its event is done.
+    if (result && queuedHandler())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (queuedHandler())
+                queuedHandler()();
+        });
+    return result;
 }
+
+void SetPrintTasksQueuedHandler(std::function<void()> handler) { queuedHandler() = std::move(handler); }

@@ -36,3 +36,8 @@ void RestorePrintRoutines();
 bool HasPrintRoutine(const QString& button);
 // Runs the button's routine; a button without one fails with a text saying so, never silently.
 ResultOf<TicketsQueued> RunPrintRoutine(const QString& button, const PrintServiceInput& input);
+
+// Told, once the event in which a routine succeeded has been handled (and so after its caller's transaction has
+// committed), that print tasks may be waiting: the print-task form has them printed then, not at its next timer
+// tick. An empty handler takes it away.
+void SetPrintTasksQueuedHandler(std::function<void()> handler);

@@ -28,10 +28,41 @@ QString PrinterName(const QString& name)
     return name.mid(start, end - start);
 }
 
-PrintStatement PrintStatement::query(QString sql, SqlParams params)
+namespace {
+
+struct NamedStatement
+{
+    QString key;
+    QString sql;
+    int values;
+};
+
+const QList<NamedStatement>& namedStatements()
+{
+    static const QList<NamedStatement> statements{
+        {PrintStatementKey::OrderLine, QStringLiteral("SELECT * FROM xsmx WHERE zj = ?"), 1},
+        {PrintStatementKey::OrderLines, QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? ORDER BY zj"), 1},
+    };
+    return statements;
+}
+
+const NamedStatement* findStatement(const QString& key)
+{
+    for (const NamedStatement& s : namedStatements()) {
+        if (s.key == key)
+            return &s;
+    }
+    return nullptr;
+}
+
+Result refused() { return Result::failure(QStringLiteral("打印任务的查询不是本系统写的，不能执行")); }
+
+} // namespace
+
+PrintStatement PrintStatement::named(QString key, SqlParams params)
 {
     PrintStatement s;
-    s.sql = std::move(sql);
+    s.key = std::move(key);
     s.params = std::move(params);
     return s;
 }
@@ -49,7 +80,7 @@ QString PrintStatement::encode() const
     if (rows)
         return QString::fromUtf8(QByteArrayLiteral("{\"rows\":") + rows->toJsonText() + '}');
     QJsonObject object;
-    object.insert(QStringLiteral("sql"), sql);
+    object.insert(QStringLiteral("statement"), key);
     object.insert(QStringLiteral("params"), QJsonArray::fromVariantList(params));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -60,28 +91,42 @@ ResultOf<std::optional<PrintStatement>> PrintStatement::decode(const QString& te
         return std::optional<PrintStatement>();
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject())
-        return Result::failure(QStringLiteral("打印任务的查询不是本系统写的，不能执行"));
+        return refused();
     const QJsonObject object = doc.object();
     if (object.contains(QStringLiteral("rows"))) {
+        if (object.size() != 1)
+            return refused();
         auto rows = ReportDataset::fromJson(object.value(QStringLiteral("rows")).toObject());
         if (!rows)
             return rows.result();
         return std::optional<PrintStatement>(snapshot(rows.value()));
     }
-    if (!object.value(QStringLiteral("sql")).isString())
-        return Result::failure(QStringLiteral("打印任务的查询不是本系统写的，不能执行"));
-    return std::optional<PrintStatement>(query(object.value(QStringLiteral("sql")).toString(),
-                                               object.value(QStringLiteral("params")).toArray().toVariantList()));
+    const NamedStatement* statement = findStatement(object.value(QStringLiteral("statement")).toString());
+    const QJsonValue values = object.value(QStringLiteral("params"));
+    if (!statement || object.size() != 2 || !values.isArray() || values.toArray().size() != statement->values)
+        return refused();
+    SqlParams params;
+    for (const QJsonValue& value : values.toArray()) {
+        if (value.isString())
+            params.append(value.toString());
+        else if (value.isDouble() && value.toDouble() == double(value.toInteger()))
+            params.append(value.toInteger());
+        else if (value.isDouble())
+            params.append(value.toDouble());
+        else
+            return refused();
+    }
+    return std::optional<PrintStatement>(named(statement->key, params));
 }
 
 ResultOf<ReportDataset> PrintStatement::run() const
 {
     if (rows)
         return *rows;
-    // The queue only ever holds statements that read.
-    if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
-        return Result::failure(QStringLiteral("打印任务的查询不是查询语句，不能执行"));
-    auto query = OpenQuery(sql, params);
+    const NamedStatement* statement = findStatement(key);
+    if (!statement || params.size() != statement->values)
+        return refused();
+    auto query = OpenQuery(statement->sql, params);
     if (!query)
         return query.result();
     return ReportDataset::fromQuery(*query.value());

@@ -33,20 +33,27 @@ bool IsBillPrintType(const QString& type);
 // characters, so that one printer never shows under two names.
 QString PrinterName(const QString& name);
 
-// A statement that fills one dataset of a printout, kept in a Search column: the statement text with its
-// parameter list, or the rows themselves when the ticket must print what was true when it was queued.
+// The statements of the program that a print task may name to fill a dataset, each with its bound values.
+namespace PrintStatementKey {
+inline const QString OrderLine = QStringLiteral("xsmx.line");   // one bill line: zj
+inline const QString OrderLines = QStringLiteral("xsmx.order"); // the order's lines in zj order: OddNumbers
+} // namespace PrintStatementKey
+
+// What fills one dataset of a printout, kept in a Search column: one of the program's own statements by key
+// with its values, or the rows themselves when the ticket must print what was true when it was queued. No
+// statement text is ever read from the queue: any writer of dyrw could make every till run it.
 struct PrintStatement
 {
-    QString sql;
+    QString key;
     SqlParams params;
     std::optional<ReportDataset> rows;
 
-    static PrintStatement query(QString sql, SqlParams params = {});
+    static PrintStatement named(QString key, SqlParams params);
     static PrintStatement snapshot(ReportDataset rows);
     QString encode() const;
-    // The empty text is no statement; other text that is not ours is refused.
+    // The empty text is no statement; anything but a known key with its values or kept rows is refused.
     static ResultOf<std::optional<PrintStatement>> decode(const QString& text);
-    // Runs the statement (only a SELECT) or hands back the kept rows.
+    // Runs the named statement or hands back the kept rows.
     ResultOf<ReportDataset> run() const;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
+
 QString ResolvePrinterQueue(const QString& name, const QList<PrinterQueue>& queues)
 {
     if (name.isEmpty())
@@ -30,16 +32,34 @@ QStringList PrinterLayer::installedNames()
 
 bool PrinterLayer::isInstalled(const QString& name) { return !ResolvePrinterQueue(name, queues()).isEmpty(); }
 
-bool PrinterLayer::openPrinter(const QString& name)
+bool QueueOpens(const QString& name, const QList<PrinterQueue>& queues)
 {
-    const QList<PrinterQueue> all = queues();
-    const QString queue = ResolvePrinterQueue(name, all);
-    for (const PrinterQueue& q : all) {
+    const QString queue = ResolvePrinterQueue(name, queues);
+    for (const PrinterQueue& q : queues) {
         if (q.queue == queue)
             return q.accepting;
     }
     return false;
 }
+
+bool JobTaken(PrintJobState state)
+{
+    switch (state) {
+    case PrintJobState::Pending:
+    case PrintJobState::Held:
+    case PrintJobState::Processing:
+    case PrintJobState::Stopped:
+    case PrintJobState::Completed:
+        return true;
+    case PrintJobState::Cancelled:
+    case PrintJobState::Aborted:
+    case PrintJobState::Unknown:
+        break;
+    }
+    return false;
+}
+
+bool PrinterLayer::openPrinter(const QString& name) { return QueueOpens(name, queues()); }
 
 QList<PrinterQueue> CupsPrinterLayer::queues()
 {
@@ -95,14 +115,52 @@ ResultOf<int> CupsPrinterLayer::submitPdf(const QString& queue, const QString& p
     return job;
 }
 
+ResultOf<PrintJobState> CupsPrinterLayer::jobState(int jobId)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
+    const ipp_status_t status = cupsLastError();
+    ipp_attribute_t* attribute = response ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+    const int state = attribute ? ippGetInteger(attribute, 0) : 0;
+    ippDelete(response);
+    if (status == IPP_STATUS_ERROR_NOT_FOUND)
+        return PrintJobState::Unknown;
+    if (status > IPP_STATUS_OK_CONFLICTING || !attribute)
+        return Result::failure(QStringLiteral("无法查询打印作业 %1 的状态: %2")
+                                   .arg(QString::number(jobId), QString::fromUtf8(cupsLastErrorString())));
+    switch (state) {
+    case IPP_JSTATE_PENDING:
+        return PrintJobState::Pending;
+    case IPP_JSTATE_HELD:
+        return PrintJobState::Held;
+    case IPP_JSTATE_PROCESSING:
+        return PrintJobState::Processing;
+    case IPP_JSTATE_STOPPED:
+        return PrintJobState::Stopped;
+    case IPP_JSTATE_CANCELED:
+        return PrintJobState::Cancelled;
+    case IPP_JSTATE_ABORTED:
+        return PrintJobState::Aborted;
+    case IPP_JSTATE_COMPLETED:
+        return PrintJobState::Completed;
+    default:
+        return PrintJobState::Unknown;
+    }
+}
+
 namespace {
-PrinterLayer* g_layer = nullptr;
+std::atomic<PrinterLayer*> g_layer{nullptr};
 }
 
 PrinterLayer& Printers()
 {
     static CupsPrinterLayer cups;
-    return g_layer ? *g_layer : cups;
+    PrinterLayer* layer = g_layer.load();
+    return layer ? *layer : cups;
 }
 
 void SetPrinters(PrinterLayer* layer) { g_layer = layer; }

@@ -20,6 +20,13 @@ struct PrinterQueue
 
 // The queue a back-office name means, or the empty text when none does. Names are compared as given.
 QString ResolvePrinterQueue(const QString& name, const QList<PrinterQueue>& queues);
+// The spooler's OpenPrinter over a list of queues: the name resolves to a queue that takes jobs.
+bool QueueOpens(const QString& name, const QList<PrinterQueue>& queues);
+
+// Where a job handed to the spooler stands. Unknown: the spooler has no such job (any more).
+enum class PrintJobState { Pending, Held, Processing, Stopped, Completed, Cancelled, Aborted, Unknown };
+// The spooler holds the job or has printed it, so it must not be handed over again.
+bool JobTaken(PrintJobState state);
 
 class PrinterLayer
 {
@@ -31,6 +38,8 @@ public:
     virtual int activeJobs(const QString& queue) = 0;
     // The job id, or the spooler's reason for refusing the file.
     virtual ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title, QSizeF pageMm) = 0;
+    // The state of a job this layer handed over; a failure when the spooler could not be asked.
+    virtual ResultOf<PrintJobState> jobState(int jobId) = 0;
 
     // The names by which printers are known: every queue's name and description.
     QStringList installedNames();
@@ -46,8 +55,11 @@ public:
     QList<PrinterQueue> queues() override;
     int activeJobs(const QString& queue) override;
     ResultOf<int> submitPdf(const QString& queue, const QString& pdfPath, const QString& title, QSizeF pageMm) override;
+    ResultOf<PrintJobState> jobState(int jobId) override;
 };
 
-// The layer the program prints through; tests put a scripted one in its place.
+// The layer the program prints through; tests put a scripted one in its place before any thread prints.
+// libcups keeps its server and connection per thread, so every thread that prints reaches the server that
+// CUPS_SERVER names.
 PrinterLayer& Printers();
 void SetPrinters(PrinterLayer* layer);

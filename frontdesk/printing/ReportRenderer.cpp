@@ -25,9 +25,10 @@ QFont makeFont(const QString& family, double size, bool bold)
     return font;
 }
 
+// One per thread: tickets are laid out on the print worker while the till lays out previews.
 const QImage& measuringDevice()
 {
-    static const QImage device = [] {
+    thread_local const QImage device = [] {
         QImage image(8, 8, QImage::Format_RGB32);
         const int dpm = int(std::lround(LayoutDpi / MmPerInch * 1000.0));
         image.setDotsPerMeterX(dpm);

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "PrintGrid.h"
+#include "PrintService.h"
 #include "wnDetails.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ TfrmPrinter::TfrmPrinter(QWidget* parent)
     layout->addLayout(buttons);
     resize(720, 460);
 
+    connect(&m_worker, &PrintWorker::tickDone, this, &TfrmPrinter::tickDone);
     connect(Timefs, &QTimer::timeout, this, &TfrmPrinter::TimefsTimer);
     connect(timefs2, &QTimer::timeout, this, &TfrmPrinter::timefs2Timer);
     connect(Timedyj, &QTimer::timeout, this, &TfrmPrinter::TimedyjTimer);
@@ -81,20 +83,40 @@ TfrmPrinter::TfrmPrinter(QWidget* parent)
     connect(grdPrinters, &QTableWidget::itemSelectionChanged, this, &TfrmPrinter::grdPrintersCurrentRowChanged);
     connect(grdPrinters, &QTableWidget::cellDoubleClicked, this, &TfrmPrinter::grdPrintersDblClick);
 
-    // The print timers run from the program's start, whether or not the form is ever shown.
+    // The print timers run from the program's start, whether or not the form is ever shown; what the print
+    // service queues is printed at once.
     Timefs->start();
     timefs2->start();
+    SetPrintTasksQueuedHandler([this] { m_worker.printSoon(); });
 }
 
-PrintTick TfrmPrinter::TimefsTimer() { return noteTick(m_consumer.tick(PrintTimer::Kitchen)); }
+TfrmPrinter::~TfrmPrinter() { SetPrintTasksQueuedHandler({}); }
 
-PrintTick TfrmPrinter::timefs2Timer() { return noteTick(m_consumer.tick(PrintTimer::Bill)); }
+void TfrmPrinter::TimefsTimer() { (void)m_worker.requestTick(PrintTimer::Kitchen); }
 
-PrintTick TfrmPrinter::noteTick(const PrintTick& tick)
+void TfrmPrinter::timefs2Timer() { (void)m_worker.requestTick(PrintTimer::Bill); }
+
+void TfrmPrinter::tickDone(PrintTimer timer)
 {
-    if (tick.kind == PrintTick::Kind::Printed)
-        labzzdy->setText(tick.printer);
-    return tick;
+    const QList<TickRow>& rows = m_worker.lastTick(timer).rows;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        if (it->kind == TickRow::Kind::Printed) {
+            labzzdy->setText(it->printer);
+            break;
+        }
+    }
+}
+
+QStringList UnprintablePrinters()
+{
+    QStringList names = GOfflinePrinterList.names();
+    if (frmPrinter) {
+        for (const QString& name : frmPrinter->worker().stuckPrinters()) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
 }
 
 void TfrmPrinter::FormShow()

@@ -1,9 +1,10 @@
 #pragma once
 
-// The print-task form: its two timers print this machine's waiting rows from the program's start, shown or
-// not; shown, it lists the waiting rows per printer and lets the cashier clear them.
+// The print-task form: its two timers have this machine's waiting rows printed from the program's start, shown
+// or not, on the print worker's thread; shown, it lists the waiting rows per printer and lets the cashier clear
+// them.
 
-#include "PrintConsumer.h"
+#include "PrintWorker.h"
 #include "VclForm.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@ class TfrmPrinter : public TForm
 
 public:
     explicit TfrmPrinter(QWidget* parent = nullptr);
+    ~TfrmPrinter() override;
 
     static constexpr int KitchenIntervalMs = 1800;
     static constexpr int BillIntervalMs = 2200;
@@ -33,8 +35,9 @@ public:
     QPushButton* btnClear;
     QPushButton* btnRefresh;
 
-    PrintTick TimefsTimer();
-    PrintTick timefs2Timer();
+    // Each asks the worker for a tick of its timer and returns at once.
+    void TimefsTimer();
+    void timefs2Timer();
     void TimedyjTimer();
     void btnReturnClick();
     void btnClearClick();
@@ -42,19 +45,23 @@ public:
     void grdPrintersCurrentRowChanged();
     void grdPrintersDblClick();
 
-    PrintConsumer& consumer() { return m_consumer; }
+    PrintWorker& worker() { return m_worker; }
 
 protected:
     void FormShow() override;
     void FormClose() override;
 
 private:
-    PrintTick noteTick(const PrintTick& tick);
+    void tickDone(PrintTimer timer);
     Result loadSummary();
     // The summary could not be read while the form is shown: the database is gone, so the program ends.
     void summaryLost(const Result& failure);
 
-    PrintConsumer m_consumer;
+    PrintWorker m_worker;
 };
 
 extern TfrmPrinter* frmPrinter;
+
+// The printers on which this machine's print tasks cannot print, for the reminders: the offline ones, then
+// those the print timers found busy or failing for a minute.
+QStringList UnprintablePrinters();

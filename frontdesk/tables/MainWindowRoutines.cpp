@@ -35,6 +35,13 @@ Result PurgeOldPrintTasks()
     return Result::success();
 }
 
+QString PrinterRemindText(const QStringList& printers)
+{
+    if (printers.isEmpty())
+        return {};
+    return QStringLiteral("您有打印任务无法打印，您后台打印机名称为：") + printers.join(QStringLiteral("  "));
+}
+
 int CloseUploadWaitMs()
 {
     const int ms = SnIni().readInteger(QStringLiteral("Install"), QStringLiteral("CloseUploadWaitMs"), 90000);

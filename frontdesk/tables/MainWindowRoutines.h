@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window's work at show and at close that needs no window: the print-task purge, the bounded wait
-// for the last upload, and our own programs that it starts beside the front desk.
+// The main window's work at show and at close that needs no window: the print-task purge, the printer
+// reminder's text, the bounded wait for the last upload, and our own programs that it starts beside the front
+// desk.
 
 #include "Result.h"
 
@@ -15,6 +16,10 @@
 // Deletes the print tasks (dyrw) that started ten days or more before the newest one; without tasks the
 // reference is now. A newest start time that is not a date deletes nothing.
 Result PurgeOldPrintTasks();
+
+// The status line of the printer reminder: empty when every printer prints, else the reminder's first
+// sentence and the printers' names joined by two blanks.
+QString PrinterRemindText(const QStringList& printers);
 
 // How long the close waits for the last upload: sn.ini [Install] CloseUploadWaitMs, default 90000.
 int CloseUploadWaitMs();

@@ -17,6 +17,7 @@
 #include "untDataBase.h"
 #include "untPublicConst.h"
 #include "wnAccountDetails.h"
+#include "wnPrinter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
       btnBpdy(serviceButton(this, "btnBpdy", QStringLiteral("补票打印"))), StatusBar1(new QStatusBar(this)),
       lblVendor(label(StatusBar1, "lblVendor")), lblCashier(label(StatusBar1, "lblCashier")),
       lblMachine(label(StatusBar1, "lblMachine")), lblVersion(label(StatusBar1, "lblVersion")),
-      lblHelp(label(StatusBar1, "lblHelp")),
+      lblHelp(label(StatusBar1, "lblHelp")), lblPrinterRemind(label(StatusBar1, "lblPrinterRemind")),
       tmrUpdateXsmx(timer(this, "tmrUpdateXsmx", GintUploadIntervalMs)),
       tmrPrinterRemind(timer(this, "tmrPrinterRemind", 5000)), Timddtx(timer(this, "Timddtx", 10000)),
       TimerOnetime(timer(this, "TimerOnetime", 1000)), tmrClose(timer(this, "tmrClose", 1)),
@@ -115,6 +116,8 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     StatusBar1->setSizeGripEnabled(false);
     for (QLabel* pane : {lblVendor, lblCashier, lblMachine, lblVersion})
         StatusBar1->addWidget(pane, 1);
+    lblPrinterRemind->setStyleSheet(QStringLiteral("color: red;"));
+    StatusBar1->addWidget(lblPrinterRemind, 2);
     StatusBar1->addPermanentWidget(lblHelp);
 
     auto* body = new QHBoxLayout;
@@ -135,6 +138,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     connect(TimerOnetime, &QTimer::timeout, this, &Tfrmmain::TimerOnetimeTimer);
     connect(tmrClose, &QTimer::timeout, this, &Tfrmmain::tmrCloseTimer);
     connect(tmrUpdateXsmx, &QTimer::timeout, this, &Tfrmmain::tmrUpdateXsmxTimer);
+    connect(tmrPrinterRemind, &QTimer::timeout, this, &Tfrmmain::tmrPrinterRemindTimer);
 }
 
 Tfrmmain::~Tfrmmain()
@@ -252,6 +256,11 @@ void Tfrmmain::loadBoard()
         loaded = DeskBoardPanel->RefreshLstvtoRightStatus2();
     if (!loaded)
         Dialogs::error(loaded.message(), GMessageTexts[0]);
+}
+
+void Tfrmmain::tmrPrinterRemindTimer()
+{
+    lblPrinterRemind->setText(GboolPrinterRemind ? PrinterRemindText(UnprintablePrinters()) : QString());
 }
 
 void Tfrmmain::ShowStatusBar()

@@ -54,6 +54,8 @@ public:
     void TimerOnetimeTimer();
     void tmrCloseTimer();
     void tmrUpdateXsmxTimer();
+    // Names the printers on which print tasks cannot print on the status line; no box is shown from here.
+    void tmrPrinterRemindTimer();
 
     // Our own programs started from here (the gateway, the order receiver); tests replace its launcher.
     TCompanionPrograms Companions;
@@ -75,6 +77,7 @@ public:
     QLabel* lblMachine;
     QLabel* lblVersion;
     QLabel* lblHelp;
+    QLabel* lblPrinterRemind;
 
     QTimer* tmrUpdateXsmx;
     QTimer* tmrPrinterRemind;

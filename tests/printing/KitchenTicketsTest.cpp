@@ -217,8 +217,8 @@ TEST_P(KitchenTicketsTest, ATicketPrintsTheLineAsItWasQueuedAndTracesWhenAsked)
                         {QStringLiteral("B7"), QStringLiteral("包间2"), line}));
     printers.addQueue(QStringLiteral("kitchen1"), QStringLiteral("热菜间"));
     const PrintTick tick = consumer.tick(PrintTimer::Kitchen);
-    ASSERT_EQ(tick.kind, PrintTick::Kind::Printed) << tick.message.toStdString();
-    EXPECT_EQ(consumer.lastPage().textLines(),
+    ASSERT_EQ(tick.printed().size(), 1) << Describe(tick);
+    EXPECT_EQ(consumer.printedPages().value(0).textLines(),
               (QStringList{QStringLiteral("大厅1号"), QStringLiteral("单号:A1"), QStringLiteral("----"),
                            QStringLiteral("宫保鸡丁 2份"), QStringLiteral("口味:微辣"),
                            QStringLiteral("起叫方式:正常"), QStringLiteral("备注:"), QStringLiteral("点菜"),

@@ -43,9 +43,8 @@ qint64 PrintFixture::queue(const QString& printer, const QString& type, const QS
     const bool bill = IsBillPrintType(type);
     task.reportFile = ReportFilePath(bill ? QStringLiteral("zd") : QStringLiteral("cf"), QStringLiteral("80"));
     task.printer = printer;
-    task.search[0] = bill ? PrintStatement::query(QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? ORDER BY zj"),
-                                                  {QStringLiteral("A1")})
-                          : PrintStatement::query(QStringLiteral("SELECT * FROM xsmx WHERE zj = ?"), {line.valueOr(0)});
+    task.search[0] = bill ? PrintStatement::named(PrintStatementKey::OrderLines, {QStringLiteral("A1")})
+                          : PrintStatement::named(PrintStatementKey::OrderLine, {line.valueOr(0)});
     task.oddNumbers = QStringLiteral("A1");
     task.parameters = bill ? QStringLiteral("128.50") : QString();
     EXPECT_TRUE(QueuePrintTask(task).ok());
@@ -60,4 +59,35 @@ int PrintFixture::printMark(qint64 zj)
     if (!q || q.value()->isEmpty())
         return -1;
     return q.value()->fieldInteger(QStringLiteral("PrintMark"));
+}
+
+int PrintFixture::jobId(qint64 zj)
+{
+    return GetFieldInteger(QStringLiteral("SELECT JobId FROM dyrw WHERE zj = ?"), {zj}, QStringLiteral("JobId")).valueOr(-1);
+}
+
+QString PrintFixture::remarks(qint64 zj)
+{
+    return GetFieldString(QStringLiteral("SELECT Remarks FROM dyrw WHERE zj = ?"), {zj}, QStringLiteral("Remarks"))
+        .valueOr(QStringLiteral("?"));
+}
+
+void PrintFixture::addTrigger(const QString& name, const QString& event, const QString& sqlite, const QString& postgres)
+{
+    if (engine() == DbEngine::SQLite) {
+        ASSERT_TRUE(ExecSql(QStringLiteral("CREATE TRIGGER ") + name + u' ' + event + QStringLiteral(" ON dyrw BEGIN ")
+                            + sqlite + QStringLiteral("; END")));
+        return;
+    }
+    ASSERT_TRUE(ExecSql(QStringLiteral("CREATE OR REPLACE FUNCTION ") + name + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS "
+                                                                                   "$$ BEGIN ")
+                        + postgres + QStringLiteral("; RETURN NEW; END $$")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("CREATE TRIGGER ") + name + u' ' + event
+                        + QStringLiteral(" ON dyrw FOR EACH ROW EXECUTE FUNCTION ") + name + QStringLiteral("()")));
+}
+
+void PrintFixture::dropTrigger(const QString& name)
+{
+    ASSERT_TRUE(ExecSql(QStringLiteral("DROP TRIGGER ") + name
+                        + (engine() == DbEngine::SQLite ? QString() : QStringLiteral(" ON dyrw"))));
 }

@@ -19,6 +19,18 @@ protected:
                  const QString& dish = QString());
     // -1 when the row is gone.
     int printMark(qint64 zj);
+    int jobId(qint64 zj);
+    QString remarks(qint64 zj);
+
+    // A trigger on dyrw that runs the statement for every row the event touches; the statement is given for
+    // SQLite and for PostgreSQL, where it becomes the body of a function of the same name.
+    void addTrigger(const QString& name, const QString& event, const QString& sqlite, const QString& postgres);
+    void dropTrigger(const QString& name);
+    // Makes marking rows printed fail, the way a lost connection would, until the trigger is dropped.
+    void refuseMarking() { addTrigger(QStringLiteral("refuse_mark"), QStringLiteral("BEFORE UPDATE OF PrintMark"),
+                                      QStringLiteral("SELECT RAISE(ABORT, 'mark refused')"),
+                                      QStringLiteral("RAISE EXCEPTION 'mark refused'")); }
+    void allowMarking() { dropTrigger(QStringLiteral("refuse_mark")); }
 
 private:
     int m_lines = 0;

@@ -3,11 +3,18 @@
 #include "wnDetails.h"
 #include "wnPrinter.h"
 
+#include "Clock.h"
+#include "DbConnection.h"
 #include "GlobalVal.h"
+#include "PrintService.h"
 #include "ScriptedResponder.h"
 #include "untDataBase.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -48,7 +55,24 @@ protected:
         });
         frmPrinter->ShowModal();
     }
+    // A tick of the timer on the worker, waited for.
+    const PrintTick& tick(PrintTimer timer)
+    {
+        if (timer == PrintTimer::Kitchen)
+            frmPrinter->TimefsTimer();
+        else
+            frmPrinter->timefs2Timer();
+        EXPECT_TRUE(frmPrinter->worker().waitIdle(WaitMs));
+        return frmPrinter->worker().lastTick(timer);
+    }
+    // The form's own timers off, so that only the test asks for ticks.
+    void stopTimers()
+    {
+        frmPrinter->Timefs->stop();
+        frmPrinter->timefs2->stop();
+    }
 
+    static constexpr int WaitMs = 20000;
     FakePrinters printers;
 };
 
@@ -59,18 +83,104 @@ TEST_P(PrintTaskFormTest, TheTimersPrintFromTheStartEachItsOwnTypes)
     EXPECT_EQ(frmPrinter->Timefs->interval(), 1800);
     EXPECT_EQ(frmPrinter->timefs2->interval(), 2200);
     EXPECT_FALSE(frmPrinter->Timedyj->isActive());
+    stopTimers();
     const qint64 bill = queue(QStringLiteral("bar"), PrintType::PreBill);
     const qint64 kitchen = queue(QStringLiteral("厨房 打印机"));
 
-    const PrintTick first = frmPrinter->TimefsTimer();
-    EXPECT_EQ(first.kind, PrintTick::Kind::Printed) << first.message.toStdString();
-    EXPECT_EQ(first.zj, kitchen);
-    EXPECT_EQ(frmPrinter->TimefsTimer().kind, PrintTick::Kind::Idle);
-    EXPECT_EQ(frmPrinter->timefs2Timer().zj, bill);
+    const PrintTick first = tick(PrintTimer::Kitchen);
+    EXPECT_EQ(first.printed(), QList<qint64>{kitchen}) << Describe(first);
+    EXPECT_EQ(tick(PrintTimer::Kitchen).kind, PrintTick::Kind::Idle);
+    EXPECT_EQ(tick(PrintTimer::Bill).printed(), QList<qint64>{bill});
     EXPECT_EQ(printMark(bill), 1);
     EXPECT_EQ(printMark(kitchen), 1);
     ASSERT_EQ(printers.jobs.size(), 2);
     EXPECT_EQ(printers.jobs[0].queue, QStringLiteral("k1"));
+}
+
+// Rendering and the spooler's calls run on the print worker, with a database connection of its own, while the
+// form's thread goes on; a timer does not start a second tick while its first is out.
+TEST_P(PrintTaskFormTest, TicksRunOnTheWorkerWhileTheTillGoesOn)
+{
+    stopTimers();
+    const qint64 zj = queue(QStringLiteral("厨房 打印机"));
+    QSemaphore entered, gate;
+    QThread* submitter = nullptr;
+    QString connection;
+    printers.onSubmit = [&] {
+        submitter = QThread::currentThread();
+        connection = DbConnection::forThisThread().connectionName();
+        entered.release();
+        // Held until the test lets it go; never for ever, should the tick run on the test's own thread.
+        (void)gate.tryAcquire(1, WaitMs);
+    };
+    frmPrinter->TimefsTimer();
+    ASSERT_TRUE(entered.tryAcquire(1, WaitMs));
+    EXPECT_TRUE(frmPrinter->worker().ticking(PrintTimer::Kitchen));
+    EXPECT_FALSE(frmPrinter->worker().requestTick(PrintTimer::Kitchen));
+    EXPECT_EQ(printMark(zj), 0);
+    gate.release();
+    ASSERT_TRUE(frmPrinter->worker().waitIdle(WaitMs));
+    EXPECT_NE(submitter, QThread::currentThread());
+    EXPECT_NE(connection, DbConnection::forThisThread().connectionName());
+    EXPECT_FALSE(connection.isEmpty());
+    EXPECT_EQ(printMark(zj), 1);
+    EXPECT_EQ(frmPrinter->labzzdy->text(), QStringLiteral("厨房 打印机"));
+}
+
+// What the print service queues prints once the click's event is done, after its caller's commit, without
+// waiting for the timers.
+TEST_P(PrintTaskFormTest, WhatThePrintServiceQueuedPrintsOnceTheClickIsDone)
+{
+    stopTimers();
+    const auto restore = qScopeGuard([] { RestorePrintRoutines(); });
+    qint64 zj = 0;
+    SetPrintRoutine(QStringLiteral("bcf"), [&](const PrintServiceInput&) {
+        zj = queue(QStringLiteral("厨房 打印机"));
+        return Result::success();
+    });
+    {
+        auto transaction = TransactionGuard::begin();
+        ASSERT_TRUE(transaction.ok());
+        ASSERT_TRUE(RunPrintRoutine(QStringLiteral("bcf"), {}).ok());
+        ASSERT_TRUE(transaction.value().commit().ok());
+    }
+    EXPECT_EQ(printMark(zj), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printMark(zj) == 1; }, WaitMs));
+    ASSERT_TRUE(frmPrinter->worker().waitIdle(WaitMs));
+    EXPECT_EQ(printers.jobs.size(), 1);
+}
+
+TEST_P(PrintTaskFormTest, ATickPrintsAWholeOrderInItsOrder)
+{
+    stopTimers();
+    QList<qint64> rows;
+    for (int i = 0; i < 12; ++i)
+        rows << queue(i % 3 == 0 ? QStringLiteral("bar") : QStringLiteral("厨房 打印机"));
+    EXPECT_EQ(tick(PrintTimer::Kitchen).printed(), rows);
+    ASSERT_EQ(printers.jobs.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(printers.jobs[i].queue, i % 3 == 0 ? QStringLiteral("bar") : QStringLiteral("k1"));
+        EXPECT_EQ(printMark(rows[i]), 1);
+    }
+}
+
+// The reminders name the offline printers at once and those that stayed busy or kept failing for a minute.
+TEST_P(PrintTaskFormTest, PrintersThatCannotPrintAreNamedForTheReminders)
+{
+    stopTimers();
+    printers.setActiveJobs(QStringLiteral("k1"), 3);
+    printers.addQueue(QStringLiteral("off"), QString(), false);
+    queue(QStringLiteral("厨房 打印机"));
+    queue(QStringLiteral("off"));
+    (void)tick(PrintTimer::Kitchen);
+    EXPECT_EQ(UnprintablePrinters(), QStringList{QStringLiteral("off")});
+    Clock::setFixed(Clock::now().addSecs(PrintConsumer::StuckSeconds));
+    (void)tick(PrintTimer::Kitchen);
+    EXPECT_EQ(UnprintablePrinters(), (QStringList{QStringLiteral("off"), QStringLiteral("厨房 打印机")}));
+    printers.setActiveJobs(QStringLiteral("k1"), 0);
+    printers.setAccepting(QStringLiteral("off"), true);
+    (void)tick(PrintTimer::Kitchen);
+    EXPECT_TRUE(UnprintablePrinters().isEmpty());
 }
 
 TEST_P(PrintTaskFormTest, TheQueueViewListsWaitingRowsPerPrinter)
@@ -84,13 +194,14 @@ TEST_P(PrintTaskFormTest, TheQueueViewListsWaitingRowsPerPrinter)
         EXPECT_TRUE(frmPrinter->Timedyj->isActive());
         EXPECT_EQ(summary(), (QStringList{QStringLiteral("bar:1"), QStringLiteral("厨房 打印机:2")}));
         // Printers that open again leave the offline list when the form is shown.
-        EXPECT_EQ(GOfflinePrinterList, QStringList{QStringLiteral("gone")});
+        EXPECT_EQ(GOfflinePrinterList.names(), QStringList{QStringLiteral("gone")});
         frmPrinter->grdPrinters->setCurrentCell(1, 0);
         EXPECT_EQ(frmPrinter->labdyj->text(), QStringLiteral("厨房 打印机"));
         EXPECT_EQ(frmPrinter->labzt->text(), QStringLiteral("正常"));
-        ASSERT_EQ(frmPrinter->TimefsTimer().kind, PrintTick::Kind::Printed);
+        stopTimers();
+        ASSERT_EQ(tick(PrintTimer::Kitchen).printed().size(), 2);
         frmPrinter->TimedyjTimer();
-        EXPECT_EQ(summary(), (QStringList{QStringLiteral("bar:1"), QStringLiteral("厨房 打印机:1")}));
+        EXPECT_EQ(summary(), QStringList{QStringLiteral("bar:1")});
         EXPECT_EQ(frmPrinter->labzzdy->text(), QStringLiteral("厨房 打印机"));
     });
     EXPECT_FALSE(frmPrinter->Timedyj->isActive());
@@ -129,7 +240,11 @@ TEST_P(PrintTaskFormTest, TheDetailFormShowsWhyARowWaitsAndDeletesOneRow)
     const qint64 refused = queue(QStringLiteral("厨房 打印机"));
     const qint64 other = queue(QStringLiteral("厨房 打印机"));
     queue(QStringLiteral("bar"));
-    ASSERT_EQ(frmPrinter->TimefsTimer().kind, PrintTick::Kind::Failed);
+    printers.setAccepting(QStringLiteral("bar"), false);
+    stopTimers();
+    const PrintTick failed = tick(PrintTimer::Kitchen);
+    ASSERT_EQ(failed.rows.size(), 3) << Describe(failed);
+    ASSERT_TRUE(failed.printed().isEmpty()) << Describe(failed);
     printers.accept(QStringLiteral("k1"));
 
     ScriptedResponder script;

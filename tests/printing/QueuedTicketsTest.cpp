@@ -88,8 +88,9 @@ TEST_P(QueuedTicketsTest, HurryTicketsGoToTheLinesStillToServe)
 
     // The hurry ticket shows what is left to cook of a partly returned line.
     printers.addQueue(QStringLiteral("hot"), QStringLiteral("热菜间"));
-    ASSERT_EQ(consumer.tick(PrintTimer::Kitchen).kind, PrintTick::Kind::Printed);
-    EXPECT_EQ(consumer.lastPage().textLines(),
+    const PrintTick tick = consumer.tick(PrintTimer::Kitchen);
+    ASSERT_EQ(tick.printed().size(), 2) << Describe(tick);
+    EXPECT_EQ(consumer.printedPages().value(0).textLines(),
               (QStringList{QStringLiteral("催菜"), QStringLiteral("大厅1号"), QStringLiteral("单号:A1"),
                            QStringLiteral("点菜员:小王"), QStringLiteral("----"),
                            QStringLiteral("水煮鱼 2份"), QStringLiteral("口味:"), QStringLiteral("----"),
@@ -129,9 +130,10 @@ TEST_P(QueuedTicketsTest, DishCheckListNeedsTheTablesPrinterAndKeepsItsDishes)
     Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(12, 40, 0)));
     ASSERT_TRUE(QueueDishCheckList({QStringLiteral("A1"), QStringLiteral("T01"), std::nullopt, true}).ok());
     printers.addQueue(QStringLiteral("desk"), QStringLiteral("前台"));
+    // Both lists on the installed printer print in one tick, the first one first.
     const PrintTick tick = consumer.tick(PrintTimer::Bill);
-    ASSERT_EQ(tick.kind, PrintTick::Kind::Printed) << tick.message.toStdString();
-    const QStringList text = consumer.lastPage().textLines();
+    ASSERT_EQ(tick.printed().size(), 2) << Describe(tick);
+    const QStringList text = consumer.printedPages().value(0).textLines();
     EXPECT_TRUE(text.contains(QStringLiteral("宫保鸡丁 2"))) << text.join(u'\n').toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("数量合计:3")));
 }
@@ -248,8 +250,9 @@ TEST_P(QueuedTicketsTest, PreBillCarriesTheRoundedAmountAndSurvivesTheSettlement
     // Settled before the bill printer got to it: the pre-bill still lists the dishes.
     ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET Checkout = 1")));
     printers.addQueue(QStringLiteral("desk"), QStringLiteral("前台"));
-    ASSERT_EQ(consumer.tick(PrintTimer::Bill).kind, PrintTick::Kind::Printed);
-    const QStringList text = consumer.lastPage().textLines();
+    const PrintTick tick = consumer.tick(PrintTimer::Bill);
+    ASSERT_EQ(tick.printed().size(), 3) << Describe(tick);
+    const QStringList text = consumer.printedPages().value(0).textLines();
     EXPECT_TRUE(text.contains(QStringLiteral("宫保鸡丁 1 28.55 28.55"))) << text.join(u'\n').toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("实收金额:38.60")));
 }
@@ -359,8 +362,7 @@ TEST_P(QueuedTicketsTest, PaymentTicketCopiesPerPrinterWithPaymentsMembersAndSet
     // Every copy prints on its printer from the rows queued with it.
     printers.addQueue(QStringLiteral("desk"), QStringLiteral("前台"));
     printers.addQueue(QStringLiteral("bar"), QStringLiteral("吧台"));
-    for (int i = 0; i < 8; ++i)
-        ASSERT_EQ(consumer.tick(PrintTimer::Bill).kind, PrintTick::Kind::Printed) << i;
+    ASSERT_EQ(consumer.tick(PrintTimer::Bill).printed().size(), 8);
     ASSERT_EQ(printers.jobs.size(), 8);
     const QStringList every{QStringLiteral("湘味小馆"),     QStringLiteral("结账单"),
                             QStringLiteral("桌号:大厅1号"), QStringLiteral("人数:4"),
@@ -417,8 +419,7 @@ TEST_P(QueuedTicketsTest, FastFoodBillNeedsAnInstalledBillPrinter)
                               QStringLiteral("Integral")},
                              {QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("50"), 12}));
     ASSERT_TRUE(QueueFastFoodBill({QStringLiteral("K9"), QStringLiteral("前台")}).ok());
-    for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(consumer.tick(PrintTimer::Bill).kind, PrintTick::Kind::Printed) << i;
+    ASSERT_EQ(consumer.tick(PrintTimer::Bill).printed().size(), 2);
     ASSERT_EQ(printers.jobs.size(), 2);
     const QStringList both{
         QStringLiteral("湘味小馆"),           QStringLiteral("结账单"),
@@ -457,8 +458,8 @@ TEST_P(QueuedTicketsTest, TableChangeTicketPrintsTheLogRow)
 
     printers.addQueue(QStringLiteral("desk"), QStringLiteral("前台"));
     const PrintTick tick = consumer.tick(PrintTimer::Kitchen);
-    ASSERT_EQ(tick.kind, PrintTick::Kind::Printed) << tick.message.toStdString();
-    EXPECT_EQ(consumer.lastPage().textLines(),
+    ASSERT_EQ(tick.printed().size(), 1) << Describe(tick);
+    EXPECT_EQ(consumer.printedPages().value(0).textLines(),
               (QStringList{QStringLiteral("换台"), QStringLiteral("时间:2024-05-01 12:29:00"),
                            QStringLiteral("----"), QStringLiteral("原桌帐:T01 大厅1号"),
                            QStringLiteral("新桌帐:T05 包间2"), QStringLiteral("----"),

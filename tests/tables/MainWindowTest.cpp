@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "LocalCloud.h"
 #include "MainWindowRoutines.h"
+#include "PrintConsumer.h"
 #include "ProgramFolder.h"
 #include "ScriptedResponder.h"
 #include "SystemParameters.h"
@@ -341,6 +342,25 @@ TEST_P(MainWindowTest, AResizeRelistsTheBoardOnlyOnceTheShowHasSettled)
     EXPECT_FALSE(captions().contains(QStringLiteral("0004|大厅四号")));
     // A new table is listed, but has no record until the next start.
     EXPECT_EQ(frmmain->GetLstvData(QStringLiteral("0003")), nullptr);
+}
+
+// The printers that cannot print are named on the status line by the reminder timer; a timer shows no box.
+TEST_P(MainWindowTest, PrintersThatCannotPrintAreNamedOnTheStatusLine)
+{
+    frmmain->show();
+    QLabel* line = child<QLabel>("lblPrinterRemind");
+    frmmain->tmrPrinterRemindTimer();
+    EXPECT_TRUE(line->text().isEmpty());
+    GOfflinePrinterList = {QStringLiteral("厨房 打印机"), QStringLiteral("凉菜间")};
+    frmmain->tmrPrinterRemindTimer();
+    EXPECT_EQ(line->text(), QStringLiteral("您有打印任务无法打印，您后台打印机名称为：厨房 打印机  凉菜间"));
+    GboolPrinterRemind = false;
+    frmmain->tmrPrinterRemindTimer();
+    EXPECT_TRUE(line->text().isEmpty());
+    GboolPrinterRemind = true;
+    GOfflinePrinterList.clear();
+    frmmain->tmrPrinterRemindTimer();
+    EXPECT_TRUE(line->text().isEmpty());
 }
 
 TEST_P(MainWindowTest, ClosingAsksFirstAndEndsAfterTheLastUpload)

@@ -118,10 +118,11 @@ TEST_P(PlaceOrderPrintingTest, TheTicketsOfAPlacingPrintOnTheirKitchenPrinters)
     ASSERT_TRUE(placed.ok()) << placed.message().toStdString();
 
     PrintConsumer consumer;
-    for (const QString& printer : {kitchenName, coldName}) {
-        const PrintTick tick = consumer.tick(PrintTimer::Kitchen);
-        ASSERT_EQ(tick.kind, PrintTick::Kind::Printed) << tick.message.toStdString();
-        EXPECT_EQ(tick.printer, printer);
+    const PrintTick tick = consumer.tick(PrintTimer::Kitchen);
+    ASSERT_EQ(tick.rows.size(), 2) << tick.message.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(tick.rows[i].kind, TickRow::Kind::Printed) << tick.rows[i].message.toStdString();
+        EXPECT_EQ(tick.rows[i].printer, i == 0 ? kitchenName : coldName);
     }
     EXPECT_EQ(consumer.tick(PrintTimer::Kitchen).kind, PrintTick::Kind::Idle);
     for (const auto& [queue, dish] : {std::pair{kitchen, QStringLiteral("剁椒牛肉")},
