@@ -136,7 +136,7 @@ TEST_P(PrintTaskFormTest, WhatThePrintServiceQueuedPrintsOnceTheClickIsDone)
     qint64 zj = 0;
     SetPrintRoutine(QStringLiteral("bcf"), [&](const PrintServiceInput&) {
         zj = queue(QStringLiteral("厨房 打印机"));
-        return Result::success();
+        return ResultOf<TicketsQueued>(TicketsQueued{});
     });
     {
         auto transaction = TransactionGuard::begin();
