@@ -267,7 +267,10 @@ Result PrintConsumer::print(PrintTimer timer, qint64 zj, const QString& queue, i
     if (!filled)
         return filled;
 
-    auto report = ReportTemplate::load(r.fieldString(QStringLiteral("ReportFile")));
+    auto file = StoredReportFile(r.fieldString(QStringLiteral("ReportFile")));
+    if (!file)
+        return file.result();
+    auto report = ReportTemplate::load(file.value());
     if (!report)
         return report.result();
     auto page = RenderReport(report.value(), data, Clock::now());

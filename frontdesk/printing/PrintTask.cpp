@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "GlobalVal.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,6 +137,16 @@ ResultOf<ReportDataset> PrintStatement::run() const
 QString ReportFilePath(const QString& base, const QString& width)
 {
     return GstrAppDir + QStringLiteral("report/") + base + width.trimmed() + QStringLiteral(".fr3");
+}
+
+ResultOf<QString> StoredReportFile(const QString& stored)
+{
+    const QString path = QDir::cleanPath(stored.trimmed());
+    const QFileInfo file(path);
+    if (file.isAbsolute() && file.suffix().compare(QLatin1String("fr3"), Qt::CaseInsensitive) == 0
+        && file.path() == QDir::cleanPath(GstrAppDir + QStringLiteral("report")))
+        return path;
+    return Result::failure(QStringLiteral("打印模板“%1”不在本系统的report文件夹中，不能打印").arg(stored));
 }
 
 ResultOf<QString> PrinterWidth(const QString& printer)

@@ -69,6 +69,9 @@ struct PrintTask
 
 // program folder + "report/" + base + width + ".fr3"; a printer without a width gives base + ".fr3".
 QString ReportFilePath(const QString& base, const QString& width);
+// The template a queued row names, accepted only when it is a .fr3 file of this program's report folder: the
+// row may have been written by any writer of the queue.
+ResultOf<QString> StoredReportFile(const QString& stored);
 
 // The paper width that dyj gives the printer; empty when the printer has no row.
 ResultOf<QString> PrinterWidth(const QString& printer);

@@ -192,6 +192,27 @@ TEST_P(PrintQueueTest, AStoredStatementThatIsNotOursIsRefusedAndNothingRuns)
     EXPECT_EQ(GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM xsmx"), {}, QStringLiteral("n")).valueOr(0), 1);
 }
 
+TEST_P(PrintQueueTest, ATemplateOutsideTheReportFolderIsRefused)
+{
+    printers.addQueue(QStringLiteral("P"));
+    addLine(QStringLiteral("宫保鸡丁"));
+    const QString report = folder.path() + QStringLiteral("report/");
+    const QString stored[] = {QStringLiteral("/etc/passwd"), report + QStringLiteral("../sn.ini"),
+                              report + QStringLiteral("../data/cf80.fr3"), QStringLiteral("report/cf80.fr3"),
+                              report + QStringLiteral("cf80.txt")};
+    for (const QString& path : stored) {
+        const qint64 zj = addRawTask(QStringLiteral("P"), QString());
+        ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE dyrw SET ReportFile = ? WHERE zj = ?"), {path, zj}));
+        PrintConsumer fresh;
+        const PrintTick tick = fresh.tick(PrintTimer::Kitchen);
+        ASSERT_EQ(kinds(tick), QList<TickRow::Kind>{TickRow::Kind::Failed}) << path.toStdString();
+        EXPECT_TRUE(tick.rows[0].message.contains(QStringLiteral("不在本系统的report文件夹中"))) << path.toStdString();
+        EXPECT_EQ(printers.attempts, 0);
+        ASSERT_TRUE(ExecSql(QStringLiteral("DELETE FROM dyrw WHERE zj = ?"), {zj}));
+    }
+    EXPECT_TRUE(StoredReportFile(report + QStringLiteral("cf80.fr3")).ok());
+}
+
 TEST_P(PrintQueueTest, TemplatePathTakesThePrintersWidth)
 {
     ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
