@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <functional>
+
 #include <unistd.h>
 
 std::optional<DbTarget> TestServer(const QString& database)
@@ -63,6 +65,23 @@ Result createTables(const QString& database)
     return created;
 }
 
+// Runs the work on a connection of the test server's administrator, closed again afterwards.
+Result onAdmin(const std::function<Result(QSqlQuery&)>& work)
+{
+    Result done = Result::success();
+    {
+        auto admin = DbConnection::open(*TestServer(), AdminName);
+        if (!admin) {
+            done = admin.result();
+        } else {
+            QSqlQuery query(admin.value());
+            done = work(query);
+        }
+    }
+    QSqlDatabase::removeDatabase(AdminName);
+    return done;
+}
+
 // Creates the template once per schema; parallel test processes wait on an advisory lock.
 Result ensureTemplate(QSqlQuery& admin, const QString& name)
 {
@@ -88,33 +107,21 @@ Result ensureTemplate(QSqlQuery& admin, const QString& name)
 // A new database of the current schema on the test server.
 Result createServerDatabase(const QString& name)
 {
-    Result created = Result::success();
-    {
-        auto admin = DbConnection::open(*TestServer(), AdminName);
-        if (!admin)
-            created = admin.result();
-        else {
-            QSqlQuery query(admin.value());
-            const QString tpl = templateName();
-            created = ensureTemplate(query, tpl);
-            if (created)
-                created = adminExec(query, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
-        }
-    }
-    QSqlDatabase::removeDatabase(AdminName);
-    return created;
+    return onAdmin([&name](QSqlQuery& query) {
+        const QString tpl = templateName();
+        Result created = ensureTemplate(query, tpl);
+        if (created)
+            created = adminExec(query, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
+        return created;
+    });
 }
 
 void dropServerDatabase(const QString& name)
 {
-    {
-        auto admin = DbConnection::open(*TestServer(), AdminName);
-        if (admin) {
-            QSqlQuery query(admin.value());
-            query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        }
-    }
-    QSqlDatabase::removeDatabase(AdminName);
+    (void)onAdmin([&name](QSqlQuery& query) {
+        query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        return Result::success();
+    });
 }
 
 } // namespace
@@ -170,14 +177,11 @@ EmptyServerDb::~EmptyServerDb()
     DbConnection::closeMain();
     if (!m_target.database.isEmpty())
         dropServerDatabase(m_target.database);
-    if (!m_role.isEmpty()) {
-        {
-            auto admin = DbConnection::open(*TestServer(), AdminName);
-            if (admin)
-                QSqlQuery(admin.value()).exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role));
-        }
-        QSqlDatabase::removeDatabase(AdminName);
-    }
+    if (!m_role.isEmpty())
+        (void)onAdmin([this](QSqlQuery& query) {
+            query.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role));
+            return Result::success();
+        });
 }
 
 Result EmptyServerDb::create()
@@ -187,17 +191,9 @@ Result EmptyServerDb::create()
     const QString name = QStringLiteral("pellago_e_%1_%2")
                              .arg(getpid())
                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    Result created = Result::success();
-    {
-        auto admin = DbConnection::open(*TestServer(), AdminName);
-        if (!admin)
-            created = admin.result();
-        else {
-            QSqlQuery query(admin.value());
-            created = adminExec(query, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
-        }
-    }
-    QSqlDatabase::removeDatabase(AdminName);
+    Result created = onAdmin([&name](QSqlQuery& query) {
+        return adminExec(query, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    });
     if (created)
         m_target = *TestServer(name);
     return created;
@@ -207,17 +203,9 @@ ResultOf<DbTarget> EmptyServerDb::userWithoutCreateRight()
 {
     const QString role = m_target.database + QStringLiteral("_user");
     const QString password = QUuid::createUuid().toString(QUuid::Id128);
-    Result created = Result::success();
-    {
-        auto admin = DbConnection::open(*TestServer(), AdminName);
-        if (!admin)
-            created = admin.result();
-        else {
-            QSqlQuery query(admin.value());
-            created = adminExec(query, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
-        }
-    }
-    QSqlDatabase::removeDatabase(AdminName);
+    Result created = onAdmin([&role, &password](QSqlQuery& query) {
+        return adminExec(query, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+    });
     if (!created)
         return created;
     m_role = role;
