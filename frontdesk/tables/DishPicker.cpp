@@ -18,9 +18,10 @@ const QString& classColumn(int level)
 
 Result smallClasses(TDishClassNode& middle, const QString& largeClass)
 {
-    TQuery rows(QStringLiteral("select SmallClass from xl where InClass = ? and LargeClass = ? and InClass <> '' "
-                               "order by zj"),
-                {middle.Text, largeClass});
+    TQuery rows(
+        QStringLiteral("select SmallClass from xl where InClass = ? and LargeClass = ? and InClass <> '' "
+                       "order by zj"),
+        {middle.Text, largeClass});
     Result opened = rows.open();
     if (!opened)
         return opened;
@@ -52,8 +53,9 @@ Result middleClasses(TDishClassNode& large, int categoryClass)
 
 ResultOf<TDishClassTree> DishClassTree(int categoryClass)
 {
-    TQuery rows(QStringLiteral("select LargeClass from dl where LargeClass not in (?, ?, ?, ?) and SerialNumber <> '' "
-                               "order by zj"),
+    TQuery rows(QStringLiteral(
+                    "select LargeClass from dl where LargeClass not in (?, ?, ?, ?) and SerialNumber <> '' "
+                    "order by zj"),
                 {LineText::SetMeal, LineText::Surcharge, QStringLiteral("临时菜"), QStringLiteral("全部")});
     Result opened = rows.open();
     if (!opened)
@@ -73,7 +75,10 @@ ResultOf<TDishClassTree> DishClassTree(int categoryClass)
     return tree;
 }
 
-void SetPickerDishes(TQuery& query) { query.setSql(QStringLiteral("select * from sp order by ProductNo")); }
+void SetPickerDishes(TQuery& query)
+{
+    query.setSql(QStringLiteral("select * from sp order by ProductNo"));
+}
 
 void SetPickerClassDishes(TQuery& query, int level, const QString& className)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The dish picker's work without widgets: the class tree of large, middle and small classes, and the statements
-// of its dish list.
+// The dish picker's work without widgets: the class tree of large, middle and small classes, and the
+// statements of its dish list.
 
 #include "Result.h"
 
@@ -24,12 +24,12 @@ struct TDishClassTree
     QString FirstLargeClass; // trimmed; empty without classes
 };
 
-// The large classes with a number (set meals, surcharges, temporary dishes and "全部" left out) by key, with as
-// many levels below them as the shop's category depth gives (1 to 3).
+// The large classes with a number (set meals, surcharges, temporary dishes and "全部" left out) by key, with
+// as many levels below them as the shop's category depth gives (1 to 3).
 ResultOf<TDishClassTree> DishClassTree(int categoryClass);
 
-// The picker's queries: every dish; the dishes of a tree node that are not withdrawn; the dishes whose number,
-// name or search letters contain the text, without case and literally.
+// The picker's queries: every dish; the dishes of a tree node that are not withdrawn; the dishes whose
+// number, name or search letters contain the text, without case and literally.
 void SetPickerDishes(TQuery& query);
 void SetPickerClassDishes(TQuery& query, int level, const QString& className);
 void SetPickerSearch(TQuery& query, const QString& text);

@@ -5,9 +5,15 @@
 
 namespace {
 
-QString todayText() { return Clock::today().toString(QStringLiteral("yyyy-MM-dd")); }
+QString todayText()
+{
+    return Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
-Result updateFailure() { return Result::failure(QStringLiteral("数据库更新失败")); }
+Result updateFailure()
+{
+    return Result::failure(QStringLiteral("数据库更新失败"));
+}
 
 } // namespace
 
@@ -20,12 +26,13 @@ TSoldOutDish SoldOutDishFromQuery(const TQuery& spRow)
 Result PurgeEarlierSoldOut()
 {
     return ExecSql(QStringLiteral("delete from gqsp where StartTime < ?"), {todayText()}) ? Result::success()
-                                                                                           : updateFailure();
+                                                                                          : updateFailure();
 }
 
 void SetTodaySoldOut(TQuery& query)
 {
-    query.setSql(QStringLiteral("select * from gqsp where StartTime = ? order by ProductNo, zj"), {todayText()});
+    query.setSql(QStringLiteral("select * from gqsp where StartTime = ? order by ProductNo, zj"),
+                 {todayText()});
 }
 
 Result MarkSoldOut(const TSoldOutDish& dish)
@@ -53,5 +60,6 @@ Result MarkSoldOut(const TSoldOutDish& dish)
 
 Result UnmarkSoldOut(qint64 key)
 {
-    return ExecSql(QStringLiteral("delete from gqsp where zj = ?"), {key}) ? Result::success() : updateFailure();
+    return ExecSql(QStringLiteral("delete from gqsp where zj = ?"), {key}) ? Result::success()
+                                                                           : updateFailure();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The sold-out list's work without widgets: today's rows of gqsp, the purge of earlier days, marking a dish and
-// removing a mark. A dish counts as sold out while a row with its number starts today or later.
+// The sold-out list's work without widgets: today's rows of gqsp, the purge of earlier days, marking a dish
+// and removing a mark. A dish counts as sold out while a row with its number starts today or later.
 
 #include "Result.h"
 
@@ -30,8 +30,8 @@ TSoldOutDish SoldOutDishFromQuery(const TQuery& spRow);
 Result PurgeEarlierSoldOut();
 // The list's query: today's rows by dish number.
 void SetTodaySoldOut(TQuery& query);
-// Marks the dish sold out today; refused with AlreadyListed when gqsp holds a row of it of any day. The test and
-// the insert are one transaction, so two tills cannot both add the dish.
+// Marks the dish sold out today; refused with AlreadyListed when gqsp holds a row of it of any day. The test
+// and the insert are one transaction, so two tills cannot both add the dish.
 Result MarkSoldOut(const TSoldOutDish& dish);
 // Removes one row of the list by its key.
 Result UnmarkSoldOut(qint64 key);

@@ -9,8 +9,8 @@
 #include "untDataBase.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Tgqspfom* gqspfom = nullptr;
 
@@ -119,4 +119,7 @@ void Tgqspfom::bscClick()
         DBGridEh2->selectRow(std::min(row, DBGridEh2->rowCount() - 1));
 }
 
-void Tgqspfom::bfhClick() { Close(); }
+void Tgqspfom::bfhClick()
+{
+    Close();
+}

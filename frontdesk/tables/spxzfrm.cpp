@@ -1,7 +1,7 @@
 #include "spxzfrm.h"
 
-#include "DishPicker.h"
 #include "Dialogs.h"
+#include "DishPicker.h"
 #include "GlobalVal.h"
 #include "PrintGrid.h"
 #include "SoldOutList.h"
@@ -58,7 +58,8 @@ void addNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<TDishClass
 } // namespace
 
 Tspxzfom::Tspxzfom(QWidget* parent)
-    : TForm(parent), Tv1(new QTreeWidget(this)), Label1(label(this, "Label1", QStringLiteral("当前选择 菜品分类"))),
+    : TForm(parent), Tv1(new QTreeWidget(this)),
+      Label1(label(this, "Label1", QStringLiteral("当前选择 菜品分类"))),
       Label2(label(this, "Label2", QStringLiteral("大类"))),
       DBGridEh2(PrintGrid(this, "DBGridEh2", {QStringLiteral("商品号"), QStringLiteral("品名")})),
       lblCount(label(this, "lblCount", {})), edtcx(new QLineEdit(this)),
@@ -166,7 +167,8 @@ void Tspxzfom::bcxClick()
 void Tspxzfom::bxzClick()
 {
     const int row = DBGridEh2->currentRow();
-    if (!qsp->active() || qsp->isEmpty() || row < 0 || row >= qsp->recordCount() || GstrDishPickMode != u"gqsp")
+    if (!qsp->active() || qsp->isEmpty() || row < 0 || row >= qsp->recordCount() ||
+        GstrDishPickMode != u"gqsp")
         return;
     qsp->moveTo(row);
     const TSoldOutDish dish = SoldOutDishFromQuery(*qsp);
@@ -179,4 +181,7 @@ void Tspxzfom::bxzClick()
     setModalResultAndClose(mrOk);
 }
 
-void Tspxzfom::bgbClick() { Close(); }
+void Tspxzfom::bgbClick()
+{
+    Close();
+}

@@ -10,8 +10,8 @@
 
 class TQuery;
 
-// The dish picker "菜品选择": the class tree, the dish list and its search. Shown by the sold-out list under the
-// pick mode "gqsp", where choosing a dish marks it sold out today. Long-lived.
+// The dish picker "菜品选择": the class tree, the dish list and its search. Shown by the sold-out list under
+// the pick mode "gqsp", where choosing a dish marks it sold out today. Long-lived.
 class Tspxzfom : public TForm
 {
     Q_OBJECT

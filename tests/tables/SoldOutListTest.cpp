@@ -40,9 +40,10 @@ protected:
 
     void mark(const char* productNo, const char* day)
     {
-        ASSERT_TRUE(ExecSql(QStringLiteral("insert into gqsp (ProductNo, ProductName, Unit, StartTime) "
-                                           "select ProductNo, ProductName, Unit, ? from sp where ProductNo = ?"),
-                            {QString::fromLatin1(day), QString::fromLatin1(productNo)}));
+        ASSERT_TRUE(
+            ExecSql(QStringLiteral("insert into gqsp (ProductNo, ProductName, Unit, StartTime) "
+                                   "select ProductNo, ProductName, Unit, ? from sp where ProductNo = ?"),
+                    {QString::fromLatin1(day), QString::fromLatin1(productNo)}));
     }
     QStringList marks()
     {
@@ -102,7 +103,8 @@ TEST_P(SoldOutListTest, TheListShowsTodayAndMarksADishTheCatalogueThenRefuses)
     script.expectModal(QStringLiteral("gqspfom"), [&](TForm& f) {
         auto& list = static_cast<Tgqspfom&>(f);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("估清菜品设置"));
-        EXPECT_EQ(marks(), (QStringList{QStringLiteral("01002 2024-03-03"), QStringLiteral("05001 2024-03-02")}));
+        EXPECT_EQ(marks(),
+                  (QStringList{QStringLiteral("01002 2024-03-03"), QStringLiteral("05001 2024-03-02")}));
         EXPECT_EQ(column(list.DBGridEh2, 0), QStringList{QStringLiteral("05001")});
         EXPECT_EQ(list.lblCount->text(), QStringLiteral("1"));
 
@@ -110,7 +112,8 @@ TEST_P(SoldOutListTest, TheListShowsTodayAndMarksADishTheCatalogueThenRefuses)
         EXPECT_EQ(GstrDishPickMode, QStringLiteral("gqsp"));
         // Shown at once, and current.
         EXPECT_EQ(column(list.DBGridEh2, 0), (QStringList{QStringLiteral("01001"), QStringLiteral("05001")}));
-        EXPECT_EQ(column(list.DBGridEh2, 1), (QStringList{QStringLiteral("宫保鸡丁"), QStringLiteral("可乐")}));
+        EXPECT_EQ(column(list.DBGridEh2, 1),
+                  (QStringList{QStringLiteral("宫保鸡丁"), QStringLiteral("可乐")}));
         EXPECT_EQ(column(list.DBGridEh2, 2), QStringList(2, QStringLiteral("份")));
         EXPECT_EQ(list.DBGridEh2->currentRow(), 0);
         EXPECT_EQ(list.lblCount->text(), QStringLiteral("2"));
@@ -193,19 +196,22 @@ TEST_P(SoldOutListTest, TheClassTreeHasTheShopsLevels)
     // The fixture's classes: 热菜, 酒水, 套餐 and one without a number.
     for (const char* cls : {"04|加收", "05|临时菜", "06|全部", "07|凉菜"}) {
         const QStringList parts = QString::fromUtf8(cls).split(u'|');
-        ASSERT_TRUE(InsertRecord(QStringLiteral("dl"), {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("dl"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
                                  {parts[0], parts[1]}));
     }
     for (const char* cls : {"热菜|川菜", "热菜|粤菜", "凉菜|素拼", "套餐|午市"}) {
         const QStringList parts = QString::fromUtf8(cls).split(u'|');
-        ASSERT_TRUE(InsertRecord(QStringLiteral("zl"), {QStringLiteral("LargeClass"), QStringLiteral("InClass")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("zl"),
+                                 {QStringLiteral("LargeClass"), QStringLiteral("InClass")},
                                  {parts[0], parts[1]}));
     }
     for (const char* cls : {"热菜|川菜|麻辣", "热菜|粤菜|清蒸", "凉菜|川菜|红油", "热菜||无中类"}) {
         const QStringList parts = QString::fromUtf8(cls).split(u'|');
-        ASSERT_TRUE(InsertRecord(QStringLiteral("xl"),
-                                 {QStringLiteral("LargeClass"), QStringLiteral("InClass"), QStringLiteral("SmallClass")},
-                                 {parts[0], parts[1], parts[2]}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("xl"),
+            {QStringLiteral("LargeClass"), QStringLiteral("InClass"), QStringLiteral("SmallClass")},
+            {parts[0], parts[1], parts[2]}));
     }
     const struct
     {
@@ -231,7 +237,8 @@ TEST_P(SoldOutListTest, TheClassTreeHasTheShopsLevels)
     // The picker: a node lists its class's dishes that are not withdrawn, at the node's level.
     addDish(QStringLiteral("01003"), QStringLiteral("水煮鱼"), QStringLiteral("48"), QStringLiteral("热菜"));
     addDish(QStringLiteral("01004"), QStringLiteral("回锅肉"), QStringLiteral("28"), QStringLiteral("热菜"));
-    ASSERT_TRUE(ExecSql(QStringLiteral("update sp set InClass = '川菜' where ProductNo in ('01001', '01003')")));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update sp set InClass = '川菜' where ProductNo in ('01001', '01003')")));
     ASSERT_TRUE(ExecSql(QStringLiteral("update sp set SmallClass = '麻辣' where ProductNo = '01003'")));
     ASSERT_TRUE(ExecSql(QStringLiteral("update sp set Flag = '下架' where ProductNo = '01004'")));
     GintCategoryClass = 3;
@@ -291,7 +298,8 @@ TEST_P(SoldOutListTest, TheSearchMatchesLiterallyWithoutCase)
         {QStringLiteral("c\\d"), {QStringLiteral("09003")}},
         {QStringLiteral(" gbjd "), {QStringLiteral("01001")}},
         {QStringLiteral("0900"),
-         {QStringLiteral("09001"), QStringLiteral("09002"), QStringLiteral("09003"), QStringLiteral("09004")}},
+         {QStringLiteral("09001"), QStringLiteral("09002"), QStringLiteral("09003"),
+          QStringLiteral("09004")}},
         {QString(),
          {QStringLiteral("01001"), QStringLiteral("01002"), QStringLiteral("05001"), QStringLiteral("09001"),
           QStringLiteral("09002"), QStringLiteral("09003"), QStringLiteral("09004")}},
@@ -307,10 +315,15 @@ TEST_P(SoldOutListTest, TheSearchMatchesLiterallyWithoutCase)
             EXPECT_EQ(column(picker.DBGridEh2, 0), c.found) << c.text.toStdString();
             EXPECT_EQ(picker.edtcx->selectedText(), picker.edtcx->text());
         }
-        picker.bfh->click();
+        // A double click on a row chooses its dish.
+        picker.edtcx->setText(QStringLiteral("%"));
+        picker.bcx->click();
+        emit picker.DBGridEh2->cellDoubleClicked(0, 1);
+        EXPECT_FALSE(f.isVisible());
         return f.ModalResult;
     });
-    spxzfom->ShowModal();
+    EXPECT_EQ(spxzfom->ShowModal(), int(mrOk));
+    EXPECT_EQ(marks(), QStringList{QStringLiteral("09001 2024-03-02")});
 }
 
 } // namespace
