@@ -31,7 +31,7 @@ Result PurgeEarlierSoldOut();
 // The list's query: today's rows by dish number.
 void SetTodaySoldOut(TQuery& query);
 // Marks the dish sold out today; refused with AlreadyListed when gqsp holds a row of it of any day. The test
-// and the insert are one transaction, so two tills cannot both add the dish.
+// and the insert are one transaction.
 Result MarkSoldOut(const TSoldOutDish& dish);
 // Removes one row of the list by its key.
 Result UnmarkSoldOut(qint64 key);
