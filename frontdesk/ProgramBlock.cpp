@@ -5,8 +5,10 @@
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
 #include "dhkxzfrm.h"
+#include "gqspfrm.h"
 #include "jichengfrm.h"
 #include "mainfrm.h"
+#include "spxzfrm.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
@@ -56,6 +58,8 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(dhkqdfom),
         form(frmDetails),
         form(frmPrinter),
+        form(gqspfom),
+        form(spxzfom),
     };
     return forms;
 }

@@ -15,11 +15,6 @@ const QString DishFlag = QStringLiteral("菜品");
 const QString SetMealUnit = QStringLiteral("套");
 const QString NoCommission = QStringLiteral("否");
 
-QString containsPattern(const QString& text)
-{
-    return u'%' + LikeLiteral(text.trimmed()) + u'%';
-}
-
 Result updateFailure()
 {
     return Result::failure(QStringLiteral("数据库更新失败"));
@@ -100,6 +95,11 @@ TDeskAccountData billLine(const TBillContext& bill, const QString& serviceMark, 
 }
 
 } // namespace
+
+QString ContainsPattern(const QString& text)
+{
+    return u'%' + LikeLiteral(text.trimmed()) + u'%';
+}
 
 int BillScreenHeight(int deskListHeight)
 {
@@ -226,7 +226,7 @@ void SetDishesOfClass(TQuery& query, const QString& largeClass)
 
 void SetDishSearch(TQuery& query, const QString& text)
 {
-    const QString pattern = containsPattern(text);
+    const QString pattern = ContainsPattern(text);
     query.setSql(
         QStringLiteral("select * from sp where flag = ? and (lower(ProductNo) like lower(?) escape '\\' "
                        "or lower(ProductName) like lower(?) escape '\\' "
@@ -237,7 +237,7 @@ void SetDishSearch(TQuery& query, const QString& text)
 
 void SetSetMealSearch(TQuery& query, const QString& text)
 {
-    const QString pattern = containsPattern(text);
+    const QString pattern = ContainsPattern(text);
     query.setSql(QStringLiteral("select * from tc where lower(PackageNo) like lower(?) escape '\\' "
                                 "or lower(PackageName) like lower(?) escape '\\' "
                                 "or lower(EnglishName) like lower(?) escape '\\' order by PackageNo"),

@@ -57,6 +57,8 @@ void SetDishClasses(TQuery& query);
 void SetSetMeals(TQuery& query);
 // The dishes of a class; "全部" gives every dish.
 void SetDishesOfClass(TQuery& query, const QString& largeClass);
+// The LIKE pattern (with ESCAPE '\') of a search box: the trimmed text anywhere, its wildcards matched literally.
+QString ContainsPattern(const QString& text);
 // Dishes or set meals containing the text in one of their search columns, without case; the text is matched
 // literally, its wildcards included.
 void SetDishSearch(TQuery& query, const QString& text);

@@ -9,7 +9,9 @@
 #include "ScriptedResponder.h"
 #include "ShopDatabase.h"
 #include "ShopSchema.h"
+#include "gqspfrm.h"
 #include "mainfrm.h"
+#include "spxzfrm.h"
 #include "untDataBase.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
@@ -133,10 +135,14 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
         ASSERT_NE(frmmain, nullptr);
         EXPECT_TRUE(frmmain->windowTitle().startsWith(GMessageTexts[3]));
         EXPECT_EQ(GstrCashierName, QStringLiteral("张丽"));
+        EXPECT_NE(gqspfom, nullptr);
+        EXPECT_NE(spxzfom, nullptr);
         SingleInstance second(TProgramBlock::MutexName);
         EXPECT_FALSE(second.acquire());
     }
     EXPECT_EQ(frmmain, nullptr);
+    EXPECT_EQ(gqspfom, nullptr);
+    EXPECT_EQ(spxzfom, nullptr);
     EXPECT_EQ(dbm, nullptr);
     SingleInstance after(TProgramBlock::MutexName);
     EXPECT_TRUE(after.acquire());
