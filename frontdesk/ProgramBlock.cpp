@@ -7,6 +7,7 @@
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
 #include "mainfrm.h"
+#include "tcfrm.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
@@ -56,6 +57,8 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(dhkqdfom),
         form(frmDetails),
         form(frmPrinter),
+        // The bill screen's dialogs.
+        form(tcfom),
     };
     return forms;
 }
