@@ -318,7 +318,9 @@ ResultOf<TBookedReturn> BookReturn(const TReturnRequest& request, const PrintSer
             trace(head, "------08");
             trace(head, "------09");
         } else {
-            if (!ExecSql(QStringLiteral("UPDATE xsmx SET bf1 = ? WHERE zj = ?"), {s.line.doubf1 + returned, s.zj}))
+            // The reason also goes on a line returned in full, which RefreshRetreat no longer finds.
+            if (!ExecSql(QStringLiteral("UPDATE xsmx SET RetreatReason = ?, bf1 = ? WHERE zj = ?"),
+                         {request.reason, s.line.doubf1 + returned, s.zj}))
                 return updateFailure();
             trace(head, "------02");
             trace(head, "------03");

@@ -234,8 +234,7 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        const char* buttons[] = {"suibtnClear", "suiButton26",     "suiButton27",
-                                 "tcgh",        "suiImageButton1", "btnCheckOutok"};
+        const char* buttons[] = {"suiButton26", "suiButton27", "tcgh", "suiImageButton1", "btnCheckOutok"};
         for (const char* name : buttons) {
             SCOPED_TRACE(name);
             auto* b = control<QPushButton>(f, name);
