@@ -64,8 +64,8 @@ double remainder(const TDeskAccountData& line)
     return line.douNumber - line.doubf1;
 }
 
-// amount × part ÷ whole; nothing of a line without quantity. The whole is taken to two decimals, as quantities
-// are typed.
+// amount × part ÷ whole; nothing of a line without quantity. The whole is taken to two decimals, as
+// quantities are typed.
 Currency prorate(Currency amount, double part, double whole)
 {
     const auto hundredths = std::llround(whole * 100);
@@ -86,7 +86,8 @@ ResultOf<QList<SourceLine>> setMealLines(const QString& oddNumbers, const QStrin
 
 Result SelectSetMealLines(const QString& oddNumbers, int flag, const QString& link)
 {
-    return ExecSql(QStringLiteral("UPDATE xsmx SET IsSelected = ? WHERE OddNumbers = ? AND bs1 LIKE ? ESCAPE '\\'"),
+    return ExecSql(QStringLiteral(
+                       "UPDATE xsmx SET IsSelected = ? WHERE OddNumbers = ? AND bs1 LIKE ? ESCAPE '\\'"),
                    {flag, oddNumbers, QString(u'%' + LikeLiteral(link) + u'%')})
                ? Result::success()
                : updateFailure();
@@ -101,17 +102,20 @@ Result ClearLineSelection(const QString& oddNumbers)
 
 Result RefreshRetreat(const QString& oddNumbers, const QString& reason)
 {
-    return ExecSql(QStringLiteral("UPDATE xsmx SET RetreatReason = ? WHERE IsSelected = 1 AND IsOrder = 1 AND "
-                                  "Checkout = 0 AND OddNumbers = ? AND Number > 0 AND Number - bf1 <> 0"),
-                   {reason, oddNumbers})
+    return ExecSql(
+               QStringLiteral("UPDATE xsmx SET RetreatReason = ? WHERE IsSelected = 1 AND IsOrder = 1 AND "
+                              "Checkout = 0 AND OddNumbers = ? AND Number > 0 AND "
+                              "Number - COALESCE(bf1, 0) <> 0"),
+               {reason, oddNumbers})
                ? Result::success()
                : updateFailure();
 }
 
 ResultOf<QList<qint64>> TickedLines(const QString& oddNumbers)
 {
-    auto q = OpenQuery(QStringLiteral("SELECT zj FROM xsmx WHERE OddNumbers = ? AND IsSelected = 1 ORDER BY zj"),
-                       {oddNumbers});
+    auto q =
+        OpenQuery(QStringLiteral("SELECT zj FROM xsmx WHERE OddNumbers = ? AND IsSelected = 1 ORDER BY zj"),
+                  {oddNumbers});
     if (!q)
         return q.result();
     QList<qint64> keys;
@@ -127,9 +131,10 @@ ResultOf<TReturnSelection> SelectReturnLines(const QString& serialNumber, const 
         return Result::failure(ReturnText::NothingToReturn);
     SqlParams params{serialNumber, oddNumbers};
     const QString in = keyList(keys, params);
-    auto picked = readLines(QStringLiteral("SELECT * FROM xsmx WHERE SerialNumber = ? AND OddNumbers = ? AND zj IN (") +
-                                in + QStringLiteral(") ORDER BY zj"),
-                            params);
+    auto picked =
+        readLines(QStringLiteral("SELECT * FROM xsmx WHERE SerialNumber = ? AND OddNumbers = ? AND zj IN (") +
+                      in + QStringLiteral(") ORDER BY zj"),
+                  params);
     if (!picked)
         return picked.result();
     // A line of a set meal selects the whole set.
@@ -150,10 +155,11 @@ ResultOf<TReturnSelection> SelectReturnLines(const QString& serialNumber, const 
 
     SqlParams openParams{serialNumber, oddNumbers};
     const QString openIn = keyList(selected, openParams);
-    auto open = readLines(QStringLiteral("SELECT * FROM xsmx WHERE SerialNumber = ? AND OddNumbers = ? AND zj IN (") +
-                              openIn +
-                              QStringLiteral(") AND Number > 0 AND Number - bf1 > 0 AND Checkout = 0 ORDER BY zj"),
-                          openParams);
+    auto open = readLines(
+        QStringLiteral("SELECT * FROM xsmx WHERE SerialNumber = ? AND OddNumbers = ? AND zj IN (") + openIn +
+            QStringLiteral(") AND Number > 0 AND Number - COALESCE(bf1, 0) > 0 AND Checkout = 0 "
+                           "ORDER BY zj"),
+        openParams);
     if (!open)
         return open.result();
     if (open.value().isEmpty())
@@ -266,11 +272,12 @@ ResultOf<TBookedReturn> BookReturn(const TReturnRequest& request, const PrintSer
                  {bill}))
         return updateFailure();
 
-    auto sources = readLines(QStringLiteral("SELECT * FROM xsmx WHERE Checkout = 0 AND IsOrder = 1 AND "
-                                            "IsSelected = 1 AND Number > 0 AND Number - bf1 > 0 AND "
-                                            "OddNumbers = ? AND NOT (COALESCE(PriceMode, '') = ? AND "
-                                            "COALESCE(SmallClass, '') <> ?) ORDER BY zj"),
-                             {bill, SetMeal, SetMeal});
+    auto sources =
+        readLines(QStringLiteral("SELECT * FROM xsmx WHERE Checkout = 0 AND IsOrder = 1 AND "
+                                 "IsSelected = 1 AND Number > 0 AND Number - COALESCE(bf1, 0) > 0 AND "
+                                 "OddNumbers = ? AND NOT (COALESCE(PriceMode, '') = ? AND "
+                                 "COALESCE(SmallClass, '') <> ?) ORDER BY zj"),
+                  {bill, SetMeal, SetMeal});
     if (!sources)
         return sources.result();
     trace(head, "------01");
@@ -376,13 +383,15 @@ ResultOf<TBookedReturn> BookReturn(const TReturnRequest& request, const PrintSer
         trace(placing, "------13");
         QList<qint64> marked;
         for (qint64 key : booked.returnLines) {
-            if (std::none_of(unsent.begin(), unsent.end(), [key](const UnroutedLine& l) { return l.zj == key; }))
+            if (std::none_of(unsent.begin(), unsent.end(),
+                             [key](const UnroutedLine& l) { return l.zj == key; }))
                 marked.append(key);
         }
         if (!marked.isEmpty()) {
             SqlParams markParams;
             const QString markIn = keyList(marked, markParams);
-            if (!ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 1 WHERE IsOrder = 0 AND zj IN (") + markIn + u')',
+            if (!ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 1 WHERE IsOrder = 0 AND zj IN (") +
+                             markIn + u')',
                          markParams))
                 return updateFailure();
         }

@@ -30,10 +30,10 @@ ResultOf<QList<qint64>> TickedLines(const QString& oddNumbers);
 // What the selection asks of the return dialog.
 struct TReturnSelection
 {
-    QList<qint64> keys{};  // the selected open lines, a set meal with all its lines
-    bool sent = false;     // sent lines are among them: the dialog asks a reason
-    bool single = false;   // one line or one set meal: the dialog also asks the quantity
-    double remaining = 0;  // what can still be returned of it (the preset and the maximum)
+    QList<qint64> keys{}; // the selected open lines, a set meal with all its lines
+    bool sent = false;    // sent lines are among them: the dialog asks a reason
+    bool single = false;  // one line or one set meal: the dialog also asks the quantity
+    double remaining = 0; // what can still be returned of it (the preset and the maximum)
 };
 // The selection of these lines of the bill at the table that can still be deleted or returned. Refused with
 // NothingToReturn when none can, with NoReturnRight for sent lines when the cashier may not return.
@@ -46,7 +46,7 @@ struct TReturnRequest
     QString oddNumbers{}; // bill number
     QList<qint64> keys{}; // the selection's lines
     bool single = false;
-    double quantity = 0;  // with single: what is returned of each line, at most its remainder
+    double quantity = 0; // with single: what is returned of each line, at most its remainder
     QString reason{};
     QString accountWidth = GstrAccountWidth;
     bool printMenuCopy = GintPrintMemuCopy == 1;
@@ -55,9 +55,9 @@ struct TReturnRequest
 
 struct TBookedReturn
 {
-    QString batch{};              // of the return lines; empty when nothing was returned
-    QList<qint64> returnLines{};  // the new lines, in order
-    QString notice{};             // return lines that stay unsent, for the cashier
+    QString batch{};             // of the return lines; empty when nothing was returned
+    QList<qint64> returnLines{}; // the new lines, in order
+    QString notice{};            // return lines that stay unsent, for the cashier
 };
 
 // The return line of quantity returned from source: the money prorated by the quantity, set-meal lines

@@ -13,8 +13,8 @@ Ttcfom* tcfom = nullptr;
 
 Ttcfom::Ttcfom(QWidget* parent)
     : TForm(parent), lblNum(new QLabel(QStringLiteral("退菜数量"), this)), edtNum(new QLineEdit(this)),
-      Combtcly(new QComboBox(this)), lblNumbuff(new QLabel(this)), bqd(new QPushButton(QStringLiteral("确定"), this)),
-      bqx(new QPushButton(QStringLiteral("取消"), this))
+      Combtcly(new QComboBox(this)), lblNumbuff(new QLabel(this)),
+      bqd(new QPushButton(QStringLiteral("确定"), this)), bqx(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("tcfom"));
     setWindowTitle(QStringLiteral("退菜窗口"));

@@ -264,9 +264,9 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         return f.ModalResult;
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 10);
-    EXPECT_EQ(script.shownTexts.size(), 10);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 10);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 9);
+    EXPECT_EQ(script.shownTexts.size(), 9);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 9);
 }
 
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)

@@ -18,7 +18,7 @@ struct Line
     const char* price = "10";
     double bf1 = 0;
     int isOrder = 1;
-    const char* money = nullptr; // Number × Price when not given
+    const char* money = nullptr;  // Number × Price when not given
     const char* paidIn = nullptr; // Money when not given
     const char* bf2 = "0";
     double rate = 100;
@@ -49,11 +49,11 @@ protected:
         GintKitchenMode = 0;
         ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
                                  {QStringLiteral("厨房一"), QStringLiteral("80")}));
-        ASSERT_TRUE(InsertRecord(QStringLiteral("zzdyj"),
-                                 {QStringLiteral("DeskNo"), QStringLiteral("Bill"), QStringLiteral("Printer"),
-                                  QStringLiteral("Width")},
-                                 {desk.strSerialNumber, QStringLiteral("划菜单"), QStringLiteral("前台"),
-                                  QStringLiteral("80")}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("zzdyj"),
+            {QStringLiteral("DeskNo"), QStringLiteral("Bill"), QStringLiteral("Printer"),
+             QStringLiteral("Width")},
+            {desk.strSerialNumber, QStringLiteral("划菜单"), QStringLiteral("前台"), QStringLiteral("80")}));
     }
 
     qint64 add(const Line& l)
@@ -62,18 +62,36 @@ protected:
         const QString money = l.money ? QString::fromLatin1(l.money) : price.times(l.number).toText();
         const QString paidIn = l.paidIn ? QString::fromLatin1(l.paidIn) : money;
         auto key = InsertReturningKey(
-            QStringLiteral("INSERT INTO xsmx (SerialNumber, OddNumbers, WaterNo, DeskName, ProductNo, ProductName, "
-                           "Unit, Price, Number, Money, PaidIn, bf1, bf2, DiscountRate, DiscountMoney, "
-                           "DiscountYHMoney, AfterDiscountPrice, Flag, PriceMode, SmallClass, LargeClass, bs1, bs2, "
-                           "KitchenPrinting, KitchenPrintingTimes, IsOrder, Checkout, IsSelected, ServiceMark, "
-                           "OrderName, bz9) VALUES (?, ?, 5, ?, ?, ?, '份', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?, 0, ?, 0, 0, '正常', '小李', '00007') RETURNING zj"),
-            {desk.strSerialNumber, desk.strOddNumbers, desk.strDeskName, QString::fromUtf8(l.name),
-             QString::fromUtf8(l.name), price.toDbValue(), l.number, money, paidIn, l.bf1,
-             QString::fromLatin1(l.bf2), l.rate, QString::fromLatin1(l.discountMoney),
-             QString::fromLatin1(l.discountYH), price.toDbValue(), QString::fromUtf8(l.flag),
-             QString::fromUtf8(l.priceMode), QString::fromUtf8(l.smallClass), QString::fromUtf8(l.largeClass), l.bs1,
-             l.bs2, QString::fromUtf8(l.printer), l.isOrder});
+            QStringLiteral(
+                "INSERT INTO xsmx (SerialNumber, OddNumbers, WaterNo, DeskName, ProductNo, ProductName, "
+                "Unit, Price, Number, Money, PaidIn, bf1, bf2, DiscountRate, DiscountMoney, "
+                "DiscountYHMoney, AfterDiscountPrice, Flag, PriceMode, SmallClass, LargeClass, bs1, bs2, "
+                "KitchenPrinting, KitchenPrintingTimes, IsOrder, Checkout, IsSelected, ServiceMark, "
+                "OrderName, bz9) VALUES (?, ?, 5, ?, ?, ?, '份', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, 0, ?, 0, 0, '正常', '小李', '00007') RETURNING zj"),
+            {desk.strSerialNumber,
+             desk.strOddNumbers,
+             desk.strDeskName,
+             QString::fromUtf8(l.name),
+             QString::fromUtf8(l.name),
+             price.toDbValue(),
+             l.number,
+             money,
+             paidIn,
+             l.bf1,
+             QString::fromLatin1(l.bf2),
+             l.rate,
+             QString::fromLatin1(l.discountMoney),
+             QString::fromLatin1(l.discountYH),
+             price.toDbValue(),
+             QString::fromUtf8(l.flag),
+             QString::fromUtf8(l.priceMode),
+             QString::fromUtf8(l.smallClass),
+             QString::fromUtf8(l.largeClass),
+             l.bs1,
+             l.bs2,
+             QString::fromUtf8(l.printer),
+             l.isOrder});
         EXPECT_TRUE(key.ok()) << key.message().toStdString();
         return key.valueOr(0);
     }
@@ -84,21 +102,37 @@ protected:
         QList<qint64> keys;
         const QString money = Currency::fromYuan(50).times(sets).toText();
         const QByteArray m = money.toLatin1();
-        keys.append(add({.name = "双人套餐", .number = sets, .price = "50", .isOrder = isOrder, .money = m.constData(),
-                         .priceMode = "套餐", .smallClass = "套餐", .largeClass = "套餐", .bs1 = link}));
+        keys.append(add({.name = "双人套餐",
+                         .number = sets,
+                         .price = "50",
+                         .isOrder = isOrder,
+                         .money = m.constData(),
+                         .priceMode = "套餐",
+                         .smallClass = "套餐",
+                         .largeClass = "套餐",
+                         .bs1 = link}));
         for (double n : perSet)
-            keys.append(add({.name = "宫保鸡丁(套)", .number = n * sets, .price = "0", .isOrder = isOrder,
-                             .priceMode = "套餐", .smallClass = "热菜", .bs1 = link}));
+            keys.append(add({.name = "宫保鸡丁(套)",
+                             .number = n * sets,
+                             .price = "0",
+                             .isOrder = isOrder,
+                             .priceMode = "套餐",
+                             .smallClass = "热菜",
+                             .bs1 = link}));
         return keys;
     }
 
     QString field(qint64 zj, const char* name)
     {
-        return GetFieldString(QStringLiteral("SELECT * FROM xsmx WHERE zj = ?"), {zj}, QString::fromLatin1(name))
+        return GetFieldString(QStringLiteral("SELECT * FROM xsmx WHERE zj = ?"), {zj},
+                              QString::fromLatin1(name))
             .valueOr(QStringLiteral("?"));
     }
     double number(qint64 zj, const char* name) { return field(zj, name).toDouble(); }
-    Currency money(qint64 zj, const char* name) { return Currency::parse(field(zj, name)).value_or(Currency()); }
+    Currency money(qint64 zj, const char* name)
+    {
+        return Currency::parse(field(zj, name)).value_or(Currency());
+    }
 
     // The selection of the keys and its booking with quantity q; the return lines.
     ResultOf<TBookedReturn> returnLines(const QList<qint64>& keys, double q, const PrintServiceClick& click)
@@ -117,7 +151,8 @@ protected:
     }
     ResultOf<TBookedReturn> returnLines(const QList<qint64>& keys, double q = 0)
     {
-        return returnLines(keys, q, [](const QString&, const PrintServiceInput&) { return Result::success(); });
+        return returnLines(keys, q,
+                           [](const QString&, const PrintServiceInput&) { return Result::success(); });
     }
 
     // The bill as text: every line's key, quantities, marks and batch.
@@ -168,13 +203,35 @@ TEST_P(BillReturnTest, ReturnRowsProrateTheSourceMoney)
     const Case cases[] = {
         {"partial", {.number = 3, .bf1 = 1}, 1, -1, 2, "-10", "0", "0", "-10", "0"},
         {"flavour add-on, whole",
-         {.number = 2, .money = "24", .bf2 = "2"}, 2, -2, 2, "-24", "0", "0", "-24", "-2"},
+         {.number = 2, .money = "24", .bf2 = "2"},
+         2,
+         -2,
+         2,
+         "-24",
+         "0",
+         "0",
+         "-24",
+         "-2"},
         {"discount with reduction",
          {.number = 3, .money = "30", .paidIn = "21", .rate = 80, .discountMoney = "6", .discountYH = "3"},
-         1, -1, 1, "-10", "-2", "-1", "-7", "0"},
+         1,
+         -1,
+         1,
+         "-10",
+         "-2",
+         "-1",
+         "-7",
+         "0"},
         {"gift 3 x 10, one returned",
          {.number = 3, .money = "30", .paidIn = "0", .discountYH = "30", .flag = "赠送"},
-         1, -1, 1, "-10", "0", "-10", "0", "0"},
+         1,
+         -1,
+         1,
+         "-10",
+         "0",
+         "-10",
+         "0",
+         "0"},
         {"over-return clamped", {.number = 2, .bf1 = 1}, 5, -1, 2, "-10", "0", "0", "-10", "0"},
     };
     for (const Case& c : cases) {
@@ -192,7 +249,8 @@ TEST_P(BillReturnTest, ReturnRowsProrateTheSourceMoney)
         EXPECT_EQ(money(r, "PaidIn"), *Currency::parse(QString::fromLatin1(c.paidIn)));
         EXPECT_EQ(money(r, "bf2"), *Currency::parse(QString::fromLatin1(c.bf2)));
         // Rule 4 holds on every return row.
-        EXPECT_EQ(money(r, "PaidIn"), money(r, "Money") - money(r, "DiscountMoney") - money(r, "DiscountYHMoney"));
+        EXPECT_EQ(money(r, "PaidIn"),
+                  money(r, "Money") - money(r, "DiscountMoney") - money(r, "DiscountYHMoney"));
         EXPECT_EQ(field(r, "Flag"), QStringLiteral("退菜"));
         EXPECT_EQ(field(r, "RetreatReason"), QStringLiteral("上菜太慢"));
         EXPECT_EQ(field(s, "RetreatReason"), QStringLiteral("上菜太慢"));
@@ -210,7 +268,8 @@ TEST_P(BillReturnTest, ASetMealIsReturnedWholeSetBySet)
     const QList<qint64> set = addSet(QStringLiteral("套20240302170000111"), 2, {1, 2, 0});
     auto selection = SelectReturnLines(desk.strSerialNumber, desk.strOddNumbers, {set[2]}, true);
     ASSERT_TRUE(selection.ok());
-    EXPECT_EQ(selection.value().keys, (QList<qint64>{set[0], set[1], set[2]})); // the component of 0 has nothing
+    EXPECT_EQ(selection.value().keys,
+              (QList<qint64>{set[0], set[1], set[2]})); // the component of 0 has nothing
     EXPECT_TRUE(selection.value().single);
     EXPECT_DOUBLE_EQ(selection.value().remaining, 2);
 
@@ -319,10 +378,12 @@ TEST_P(BillReturnTest, AFailureWhileQueueingLeavesTheBillAsItWas)
     const QStringList before = bill();
     for (const char* failing : {"bdcfb", "bcf"}) {
         SCOPED_TRACE(failing);
-        auto booked = returnLines({sent, unsent}, 1, [failing](const QString& button, const PrintServiceInput&) {
-            return button == QString::fromLatin1(failing) ? Result::failure(QStringLiteral("打印机不可用"))
-                                                          : Result::success();
-        });
+        auto booked =
+            returnLines({sent, unsent}, 1, [failing](const QString& button, const PrintServiceInput&) {
+                return button == QString::fromLatin1(failing)
+                           ? Result::failure(QStringLiteral("打印机不可用"))
+                           : Result::success();
+            });
         ASSERT_FALSE(booked.ok());
         EXPECT_EQ(booked.message(), QStringLiteral("打印机不可用"));
         EXPECT_EQ(bill(), before);
@@ -360,8 +421,12 @@ TEST(ReturnDialogRulesTest, QuantityChecksAndKeys)
         QString message;
     };
     const Case cases[] = {
-        {"2.346", "5", 2.35, {}},  {" 2 ", "2", 2, {}}, {"-1", "5", {}, ReturnDialogText::Negative},
-        {"6", "5", {}, ReturnDialogText::MoreThanOrdered}, {"abc", "5", 0, {}}, {".", "5", 0, {}},
+        {"2.346", "5", 2.35, {}},
+        {" 2 ", "2", 2, {}},
+        {"-1", "5", {}, ReturnDialogText::Negative},
+        {"6", "5", {}, ReturnDialogText::MoreThanOrdered},
+        {"abc", "5", 0, {}},
+        {".", "5", 0, {}},
         {"1", "x", {}, ReturnDialogText::MoreThanOrdered},
     };
     for (const Case& c : cases) {
@@ -391,9 +456,11 @@ TEST_P(BillReturnTest, ReasonsComeBySerialNumberOrNoReason)
     ASSERT_TRUE(none.ok());
     EXPECT_EQ(none.value(), QStringList{QStringLiteral("没有理由")});
     for (const auto& [no, reason] : {std::pair{"02", "客人不要了"}, std::pair{"01", "上菜太慢"}})
-        ASSERT_TRUE(InsertRecord(QStringLiteral("tcly"), {QStringLiteral("SerialNumber"), QStringLiteral("RetreatReason")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("tcly"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("RetreatReason")},
                                  {QString::fromLatin1(no), QString::fromUtf8(reason)}));
-    EXPECT_EQ(ReturnReasons().valueOr({}), (QStringList{QStringLiteral("上菜太慢"), QStringLiteral("客人不要了")}));
+    EXPECT_EQ(ReturnReasons().valueOr({}),
+              (QStringList{QStringLiteral("上菜太慢"), QStringLiteral("客人不要了")}));
 }
 
 } // namespace
