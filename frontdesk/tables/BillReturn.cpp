@@ -267,6 +267,11 @@ ResultOf<TBookedReturn> BookReturn(const TReturnRequest& request, const PrintSer
                      params))
             return updateFailure();
     }
+    auto unsent = GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM xsmx WHERE OddNumbers = ? AND "
+                                                 "Checkout = 0 AND IsOrder = 0 AND IsSelected = 1"),
+                                  {bill}, QStringLiteral("n"));
+    if (!unsent)
+        return unsent.result();
     if (!ExecSql(QStringLiteral("DELETE FROM xsmx WHERE OddNumbers = ? AND Checkout = 0 AND IsOrder = 0 AND "
                                 "IsSelected = 1"),
                  {bill}))
@@ -280,6 +285,11 @@ ResultOf<TBookedReturn> BookReturn(const TReturnRequest& request, const PrintSer
                   {bill, SetMeal, SetMeal});
     if (!sources)
         return sources.result();
+    // Another till removed the lines, or sent one that was asked as unsent (no reason was given for it).
+    if (unsent.value() == 0 && sources.value().isEmpty())
+        return Result::failure(ReturnText::NothingToReturn);
+    if (request.reason.isEmpty() && !sources.value().isEmpty())
+        return Result::failure(ReturnText::ChangedMeanwhile);
     trace(head, "------01");
 
     TBookedReturn booked;

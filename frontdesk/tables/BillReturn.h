@@ -16,6 +16,7 @@
 namespace ReturnText {
 inline const QString NothingToReturn = QStringLiteral("没有选择菜品 或者 没有可删除的菜品!");
 inline const QString NoReturnRight = QStringLiteral("当前收款员不允许退菜！");
+inline const QString ChangedMeanwhile = QStringLiteral("所选菜品已被其他前台下单，请重新退菜！");
 } // namespace ReturnText
 
 // Ticks (flag 1) or unticks (0) every line of the bill whose set-meal link contains link.
@@ -65,8 +66,9 @@ struct TBookedReturn
 TDeskAccountData ReturnLine(const TDeskAccountData& source, double returned, const QString& reason,
                             const QString& link, const QString& orderName, const QString& dailyNumber);
 
-// Books the return; a failure anywhere, the print service's included, writes nothing. The return batch is
-// unique within the bill like a placing's. Only the return lines get tickets and sent marks; other unsent
-// lines wait for "下单".
+// Books the return; a failure anywhere, the print service's included, writes nothing. Refused with
+// NothingToReturn when another till removed the lines meanwhile, with ChangedMeanwhile when it sent a line
+// selected as unsent (no reason was asked). The return batch is unique within the bill like a placing's.
+// Only the return lines get tickets and sent marks; other unsent lines wait for "下单".
 ResultOf<TBookedReturn> BookReturn(const TReturnRequest& request,
                                    const PrintServiceClick& click = RunPrintServiceRoutine);

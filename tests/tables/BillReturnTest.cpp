@@ -370,6 +370,31 @@ TEST_P(BillReturnTest, SelectionChecksAndUnsentLinesAreDeletedWithoutDialog)
     EXPECT_EQ(field(sent, "bf1").toDouble(), 0);
 }
 
+// Between the selection and the booking another till sent the unsent line, or removed it: told, nothing
+// written.
+TEST_P(BillReturnTest, LinesChangedMeanwhileAreToldAndNothingIsWritten)
+{
+    const qint64 unsent = add({.isOrder = 0});
+    auto selection = SelectReturnLines(desk.strSerialNumber, desk.strOddNumbers, {unsent}, true);
+    ASSERT_TRUE(selection.ok());
+    ASSERT_FALSE(selection.value().sent);
+    TReturnRequest request;
+    request.deskNo = desk.strSerialNumber;
+    request.oddNumbers = desk.strOddNumbers;
+    request.keys = selection.value().keys;
+    ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET IsOrder = 1 WHERE zj = ?"), {unsent}));
+    const QStringList before = bill();
+    auto sent = BookReturn(request);
+    ASSERT_FALSE(sent.ok());
+    EXPECT_EQ(sent.message(), ReturnText::ChangedMeanwhile);
+    EXPECT_EQ(bill(), before);
+
+    ASSERT_TRUE(ExecSql(QStringLiteral("DELETE FROM xsmx WHERE zj = ?"), {unsent}));
+    auto removed = BookReturn(request);
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.message(), ReturnText::NothingToReturn);
+}
+
 TEST_P(BillReturnTest, AFailureWhileQueueingLeavesTheBillAsItWas)
 {
     const qint64 sent = add({.number = 2});
