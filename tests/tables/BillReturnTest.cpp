@@ -307,6 +307,27 @@ TEST_P(BillReturnTest, ASetMealIsReturnedWholeSetBySet)
     EXPECT_EQ(again.message(), ReturnText::NothingToReturn);
 }
 
+TEST_P(BillReturnTest, TwoSetMealsSelectedTogetherAreReturnedWholeEachWithItsLink)
+{
+    const QList<qint64> a = addSet(QStringLiteral("套20240302170000333"), 2, {1});
+    const QList<qint64> b = addSet(QStringLiteral("套20240302170000444"), 1, {2});
+    auto selection = SelectReturnLines(desk.strSerialNumber, desk.strOddNumbers, {a[0], b[1]}, true);
+    ASSERT_TRUE(selection.ok());
+    EXPECT_FALSE(selection.value().single);
+    auto booked = returnLines({a[0], b[1]});
+    ASSERT_TRUE(booked.ok()) << booked.message().toStdString();
+    const QList<qint64>& rows = booked.value().returnLines;
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(field(rows[0], "bs1"), field(rows[1], "bs1"));
+    EXPECT_EQ(field(rows[2], "bs1"), field(rows[3], "bs1"));
+    EXPECT_NE(field(rows[0], "bs1"), field(rows[2], "bs1"));
+    const double numbers[] = {-2, -2, -1, -2};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(number(rows[i], "Number"), numbers[i]) << i;
+    for (qint64 zj : a + b)
+        EXPECT_DOUBLE_EQ(number(zj, "bf1"), number(zj, "Number")) << zj;
+}
+
 TEST_P(BillReturnTest, SeveralItemsAreReturnedWholeAndAMixedSelectionIsClamped)
 {
     const qint64 two = add({.number = 2});
