@@ -9,6 +9,7 @@
 #include "jichengfrm.h"
 #include "mainfrm.h"
 #include "spxzfrm.h"
+#include "tcfrm.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
@@ -58,8 +59,10 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(dhkqdfom),
         form(frmDetails),
         form(frmPrinter),
+        // The bill screen's dialogs.
         form(gqspfom),
         form(spxzfom),
+        form(tcfom),
     };
     return forms;
 }

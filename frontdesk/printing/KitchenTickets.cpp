@@ -182,6 +182,8 @@ ResultOf<TicketsQueued> QueueKitchenTickets(const KitchenTicketRequest& request)
     for (int r = 0; r < rows.rowCount(); ++r) {
         KitchenLine line;
         line.zj = rows.value(r, zj).toLongLong();
+        if (request.lines && !request.lines->contains(line.zj))
+            continue;
         line.productName = rows.value(r, productName).toString();
         line.kitchenPrinting = rows.value(r, kitchenPrinting).toString();
         line.largeClass = rows.value(r, largeClass).toString();

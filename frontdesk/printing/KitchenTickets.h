@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Appends a line to Ombrix/debug.txt beside the program, only when that folder exists.
 void WriteDebugTrace(const QString& text);
 // The trace's time: "yyyy-mm-dd hh:mm:ss:zzz".
@@ -69,6 +71,8 @@ struct KitchenTicketRequest
     QString oddNumbers{}; // eddh
     int kitchenMode = GintKitchenMode;
     QString businessModeTag{}; // "kc" queues the tickets but leaves the lines unsent
+    // Only these lines (zj) of the order, when given: a return sends its own lines and no other.
+    std::optional<QList<qint64>> lines{};
 };
 
 // Queues the tickets of the order's unsent lines and marks them sent, all or nothing. Lines whose printer dyj

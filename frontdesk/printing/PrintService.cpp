@@ -32,6 +32,7 @@ QHash<QString, PrintRoutine> builtInRoutines()
                      KitchenTicketRequest r;
                      r.oddNumbers = in.eddh.trimmed();
                      r.businessModeTag = BusinessModeTag;
+                     r.lines = in.kitchenLines;
                      return r;
                  }));
     const auto hurry = [](bool oneDish) {

@@ -24,6 +24,8 @@ struct PrintServiceInput
     // A single-item pre-bill: the key of its one line (the checkout's "单品预结单"); nothing for the whole
     // bill.
     std::optional<qint64> preBillLine{};
+    // The kitchen tickets of these lines only (a return's); every unsent line of the order without it.
+    std::optional<QList<qint64>> kitchenLines{};
 };
 
 using PrintRoutine = std::function<ResultOf<TicketsQueued>(const PrintServiceInput&)>;

@@ -90,7 +90,7 @@ Tcfdyfom::Tcfdyfom(QWidget* parent)
 PrintServiceInput Tcfdyfom::input() const
 {
     return {eddh->text(), edzh->text(),    edkd->currentText(), edch->text(),
-            edzj->text(), eddcdfb->text(), FPreBillLine};
+            edzj->text(), eddcdfb->text(), FPreBillLine, FKitchenLines};
 }
 
 Result Tcfdyfom::run(const QPushButton* button)

@@ -31,6 +31,8 @@ public:
     QLineEdit* eddcdfb;
     // Set before bzd for a single-item pre-bill (the line's zj); every pre-bill clears it.
     std::optional<qint64> FPreBillLine;
+    // Set before bcf when the tickets cover only these lines (a return's); the caller clears it after.
+    std::optional<QList<qint64>> FKitchenLines;
     // The notice of the last click; empty when there is nothing to tell.
     QString FstrNotice;
 

@@ -34,14 +34,29 @@ ResultOf<bool> batchUsed(const QString& oddNumbers, const std::pair<QString, QSt
     return n.value() > 0;
 }
 
-struct UnsentLine
-{
-    qint64 zj = 0;
-    QString text{};
-};
+} // namespace
 
-// The bill's unsent lines whose kitchen printer dyj does not know: the kitchen tickets left them unsent.
-ResultOf<QList<UnsentLine>> unroutedLines(const QString& oddNumbers)
+std::pair<QString, QString> KitchenBatches(const QString& oddNumbers, const QDateTime& time)
+{
+    const QString format = QStringLiteral("yyyyMMddhhmmss");
+    return {oddNumbers + time.toString(format), oddNumbers + time.addMSecs(86400).toString(format)};
+}
+
+ResultOf<std::pair<QString, QString>> FreeKitchenBatches(const QString& oddNumbers, QDateTime time)
+{
+    auto batches = KitchenBatches(oddNumbers, time);
+    for (;;) {
+        auto used = batchUsed(oddNumbers, batches);
+        if (!used)
+            return used.result();
+        if (!used.value())
+            return batches;
+        time = time.addSecs(1);
+        batches = KitchenBatches(oddNumbers, time);
+    }
+}
+
+ResultOf<QList<UnroutedLine>> UnroutedLines(const QString& oddNumbers)
 {
     auto widths = KitchenPrinterWidths();
     if (!widths)
@@ -51,7 +66,7 @@ ResultOf<QList<UnsentLine>> unroutedLines(const QString& oddNumbers)
                        {oddNumbers});
     if (!q)
         return q.result();
-    QList<UnsentLine> lines;
+    QList<UnroutedLine> lines;
     for (TQuery& r = *q.value(); !r.eof(); r.next()) {
         const QString printer = PrinterName(r.fieldString(QStringLiteral("KitchenPrinting")));
         if (!printer.isEmpty() && !widths.value().contains(printer))
@@ -61,12 +76,14 @@ ResultOf<QList<UnsentLine>> unroutedLines(const QString& oddNumbers)
     return lines;
 }
 
-} // namespace
-
-std::pair<QString, QString> KitchenBatches(const QString& oddNumbers, const QDateTime& time)
+QString UnroutedNotice(const QList<UnroutedLine>& lines)
 {
-    const QString format = QStringLiteral("yyyyMMddhhmmss");
-    return {oddNumbers + time.toString(format), oddNumbers + time.addMSecs(86400).toString(format)};
+    if (lines.isEmpty())
+        return {};
+    QStringList names;
+    for (const UnroutedLine& line : lines)
+        names.append(line.text);
+    return QStringLiteral("以下菜品的厨房打印机不在打印机设置中，没有送厨：") + names.join(QStringLiteral("，"));
 }
 
 ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServiceClick& click)
@@ -77,18 +94,10 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
     if (!transaction)
         return transaction.result();
 
-    QDateTime time = Clock::now();
-    auto batches = KitchenBatches(input.oddNumbers, time);
-    for (;;) {
-        auto used = batchUsed(input.oddNumbers, batches);
-        if (!used)
-            return used.result();
-        if (!used.value())
-            break;
-        time = time.addSecs(1);
-        batches = KitchenBatches(input.oddNumbers, time);
-    }
-    PlacedOrder placed{batches.first, batches.second, {}};
+    auto batches = FreeKitchenBatches(input.oddNumbers, Clock::now());
+    if (!batches)
+        return batches.result();
+    PlacedOrder placed{batches.value().first, batches.value().second, {}};
 
     auto toStamp = GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM xsmx WHERE OddNumbers = ? "
                                                   "AND IsOrder = 0 AND Flag IN (?, ?)"),
@@ -117,7 +126,7 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
     }
 
     trace(head, "------05");
-    QList<UnsentLine> unsent;
+    QList<UnroutedLine> unsent;
     if (input.kitchenPrint) {
         trace(head, "------06");
         BusinessModeTag = DineIn;
@@ -126,7 +135,7 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
         if (const Result r = click(QStringLiteral("bcf"), service); !r)
             return r;
         trace(head, "------07");
-        auto left = unroutedLines(input.oddNumbers);
+        auto left = UnroutedLines(input.oddNumbers);
         if (!left)
             return left.result();
         unsent = left.value();
@@ -141,7 +150,7 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
         params.append(flag);
     if (!unsent.isEmpty()) {
         mark += QStringLiteral(" AND zj NOT IN (") + SqlPlaceholders(unsent.size()) + u')';
-        for (const UnsentLine& line : unsent)
+        for (const UnroutedLine& line : unsent)
             params.append(line.zj);
     }
     if (!ExecSql(mark, params))
@@ -149,12 +158,6 @@ ResultOf<PlacedOrder> PlaceOrder(const PlaceOrderInput& input, const PrintServic
     if (const Result r = transaction.value().commit(); !r)
         return r;
 
-    if (!unsent.isEmpty()) {
-        QStringList names;
-        for (const UnsentLine& line : unsent)
-            names.append(line.text);
-        placed.notice = QStringLiteral("以下菜品的厨房打印机不在打印机设置中，没有送厨：") +
-                        names.join(QStringLiteral("，"));
-    }
+    placed.notice = UnroutedNotice(unsent);
     return placed;
 }

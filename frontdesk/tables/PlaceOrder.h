@@ -8,6 +8,7 @@
 #include "Result.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,20 @@ struct PlacedOrder
 // The two kitchen batches of a placing at that time: the bill number with the time "yyyyMMddhhmmss", and with
 // the time 0.001 day later for the returns.
 std::pair<QString, QString> KitchenBatches(const QString& oddNumbers, const QDateTime& time);
+
+// The batches of a placing at that time that no line of the bill carries yet: a time whose batches were used
+// moves on to the next free second. Run inside the writer's transaction.
+ResultOf<std::pair<QString, QString>> FreeKitchenBatches(const QString& oddNumbers, QDateTime time);
+
+// An unsent line of the bill whose kitchen printer dyj does not know: the kitchen tickets left it unsent.
+struct UnroutedLine
+{
+    qint64 zj = 0;
+    QString text{}; // name(printer)
+};
+ResultOf<QList<UnroutedLine>> UnroutedLines(const QString& oddNumbers);
+// What the cashier is told about them; empty for none.
+QString UnroutedNotice(const QList<UnroutedLine>& lines);
 
 // Places the order; a failure anywhere writes nothing. Batches are unique within the bill: a placing in the same
 // second as an earlier one, or whose batches a former placing used, takes the next free second. A line on a

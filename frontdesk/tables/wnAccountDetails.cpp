@@ -1,5 +1,6 @@
 #include "wnAccountDetails.h"
 
+#include "BillReturn.h"
 #include "BillScreen.h"
 #include "BillScreenLayout.h"
 #include "BoardOperations.h"
@@ -13,6 +14,7 @@
 #include "cfdyfrm.h"
 #include "jichengfrm.h"
 #include "mainfrm.h"
+#include "tcfrm.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
 
@@ -689,15 +691,7 @@ void TfrmAccountDetails::btnPlaceOrderClick()
     PlaceOrderInput input;
     input.deskNo = FLstvDataAccDetFrm->strSerialNumber;
     input.oddNumbers = FLstvDataAccDetFrm->strOddNumbers;
-    auto placed = PlaceOrder(input, [](const QString& button, const PrintServiceInput& edits) {
-        if (!cfdyfom)
-            return Result::failure(NoPrintServiceText);
-        cfdyfom->edzh->setText(edits.edzh);
-        cfdyfom->edkd->setCurrentText(edits.edkd);
-        cfdyfom->eddh->setText(edits.eddh);
-        cfdyfom->eddcdfb->setText(edits.eddcdfb);
-        return button == u"bdcfb" ? cfdyfom->bdcfbClick() : cfdyfom->bcfClick();
-    });
+    auto placed = PlaceOrder(input, ClickPrintService);
     if (!placed) {
         Dialogs::error(placed.message(), GMessageTexts[0]);
         return;
@@ -716,9 +710,84 @@ void TfrmAccountDetails::btnCheckOutokClick()
     ShowCheckOutDialog();
 }
 
+// "退菜": the ticked lines, else the current line (with its whole set meal), are deleted when unsent and
+// returned with a reason when sent.
 void TfrmAccountDetails::suibtnClearClick()
 {
-    ShowReturnDialog();
+    if (!FLstvDataAccDetFrm)
+        return;
+    const QString bill = FLstvDataAccDetFrm->strOddNumbers;
+    auto ticked = TickedLines(bill);
+    if (!ticked) {
+        Dialogs::error(ticked.message(), GMessageTexts[0]);
+        return;
+    }
+    QList<qint64> keys = ticked.value();
+    if (keys.isEmpty() && qryXsmx->active() && !qryXsmx->isEmpty() && !qryXsmx->eof())
+        keys.append(qryXsmx->value(QStringLiteral("zj")).toLongLong());
+    auto selection = SelectReturnLines(FLstvDataAccDetFrm->strSerialNumber, bill, keys, GintRetreat != 0);
+    refreshQryXsmx();
+    if (!selection) {
+        Dialogs::information(selection.message(), GMessageTexts[0]);
+        return;
+    }
+
+    TReturnRequest request;
+    request.deskNo = FLstvDataAccDetFrm->strSerialNumber;
+    request.oddNumbers = bill;
+    request.keys = selection.value().keys;
+    request.single = selection.value().single;
+    if (selection.value().sent) {
+        if (!tcfom)
+            return;
+        tcfom->FstrOddNumbersforTc = bill;
+        tcfom->fboolIsDeleteForAccountDetails = true;
+        tcfom->FboolshowNum = request.single;
+        if (request.single)
+            tcfom->edtNum->setText(QString::number(selection.value().remaining));
+        tcfom->ShowModal();
+        request.reason = tcfom->FstrRetreat;
+        request.quantity = tcfom->FdouRetreatNum;
+        if (request.reason.isEmpty() || (request.single && request.quantity == 0))
+            return;
+    }
+    setCursor(Qt::WaitCursor);
+    auto booked = BookReturn(request, ClickPrintService);
+    unsetCursor();
+    if (!booked) {
+        Dialogs::error(booked.message(), GMessageTexts[0]);
+        return;
+    }
+    if (!booked.value().notice.isEmpty())
+        Dialogs::information(booked.value().notice, GMessageTexts[0]);
+    refreshQryXsmxOnetimes();
+    RefreshMoneyAndpaidInNew();
+}
+
+void TfrmAccountDetails::SelectSetMealLines(int flag, const QString& link)
+{
+    FboolCheckChange = false;
+    const Result marked = ::SelectSetMealLines(FLstvDataAccDetFrm->strOddNumbers, flag, link);
+    refreshQryXsmx();
+    FboolCheckChange = true;
+    if (!marked)
+        Dialogs::error(marked.message(), GMessageTexts[0]);
+}
+
+Result ClickPrintService(const QString& button, const PrintServiceInput& edits)
+{
+    if (!cfdyfom)
+        return Result::failure(NoPrintServiceText);
+    cfdyfom->edzh->setText(edits.edzh);
+    cfdyfom->edkd->setCurrentText(edits.edkd);
+    cfdyfom->eddh->setText(edits.eddh);
+    cfdyfom->eddcdfb->setText(edits.eddcdfb);
+    if (button == u"bdcfb")
+        return cfdyfom->bdcfbClick();
+    cfdyfom->FKitchenLines = edits.kitchenLines;
+    const Result r = cfdyfom->bcfClick();
+    cfdyfom->FKitchenLines.reset();
+    return r;
 }
 
 void TfrmAccountDetails::suiButton26Click()
@@ -778,11 +847,6 @@ void TfrmAccountDetails::dbgrdhDishesTitleClick(int column)
 }
 
 void TfrmAccountDetails::ShowCheckOutDialog()
-{
-    ShowFunctionNotOpen();
-}
-
-void TfrmAccountDetails::ShowReturnDialog()
 {
     ShowFunctionNotOpen();
 }

@@ -6,6 +6,7 @@
 #include "Currency.h"
 #include "BillScreen.h"
 #include "LstvData.h"
+#include "PrintService.h"
 #include "VclForm.h"
 
 #include <QComboBox>
@@ -54,6 +55,9 @@ public:
     void RefreshMoneyAndpaidInNew();
     void refreshQryXsmx();
     void refreshQryXsmxOnetimes();
+    // Ticks (1) or unticks (0) the lines of the set meal of that link, the grid's current-line handler resting
+    // while the lines reload.
+    void SelectSetMealLines(int flag, const QString& link);
 
     // Handlers.
     void bxzClick();
@@ -139,12 +143,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the return dialog
-    // tcfom, the single-item offers kczkyhfom, the whole-order remark zdbzfom, the set-meal swap tcghfom, the
+    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the single-item offers kczkyhfom, the whole-order remark zdbzfom, the set-meal swap tcghfom, the
     // temporary dish lscfom, the flavours tjkwfom and the quantity frmDishesNumChange; ticking lines for the
     // batch operations comes with them. Until then each tells the cashier the function is not open yet.
     void ShowCheckOutDialog();
-    void ShowReturnDialog();
     void ShowSingleItemDiscountDialog();
     void ShowOrderRemarkDialog();
     void ShowSetMealSwapDialog();
@@ -169,3 +171,6 @@ private:
 };
 
 extern TfrmAccountDetails* frmAccountDetails;
+
+// Fills the print service's edits and clicks its button; fails when the service form is not there.
+Result ClickPrintService(const QString& button, const PrintServiceInput& edits);

@@ -1,5 +1,6 @@
 #include "PlaceOrder.h"
 
+#include "BillReturn.h"
 #include "BillScreenFixture.h"
 #include "GlobalVal.h"
 #include "PrintConsumer.h"
@@ -85,7 +86,7 @@ protected:
             return {};
         return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     }
-    void addLine(const QString& name, const QString& printer)
+    void addLine(const QString& name, const QString& printer, int isOrder = 0)
     {
         ASSERT_TRUE(InsertRecord(
             QStringLiteral("xsmx"),
@@ -95,7 +96,7 @@ protected:
              QStringLiteral("KitchenPrinting"), QStringLiteral("KitchenPrintingTimes"), QStringLiteral("LargeClass"),
              QStringLiteral("IsOrder"), QStringLiteral("Checkout"), QStringLiteral("ServiceMark")},
             {desk.strSerialNumber, desk.strOddNumbers, desk.strDeskName, name, QStringLiteral("份"), 10, 1, 10, 10,
-             QStringLiteral("点菜"), printer, 0, QStringLiteral("热菜"), 0, 0, QStringLiteral("正常")}));
+             QStringLiteral("点菜"), printer, 0, QStringLiteral("热菜"), isOrder, 0, QStringLiteral("正常")}));
     }
 
     QString m_prefix;
@@ -130,6 +131,55 @@ TEST_P(PlaceOrderPrintingTest, TheTicketsOfAPlacingPrintOnTheirKitchenPrinters)
         ASSERT_TRUE(QTest::qWaitFor([&] { return printedText(queue).contains(dish); }, 20000))
             << queue.toStdString() << ": " << printedText(queue).toStdString();
         EXPECT_TRUE(printedText(queue).contains(desk.strDeskName));
+    }
+}
+
+// "退菜" of a sent dish prints its return ticket in the kitchen and its dish-check copy at the front; the dish
+// nobody placed prints nowhere.
+TEST_P(PlaceOrderPrintingTest, AReturnPrintsItsTicketAndCopyOnly)
+{
+    const QString kitchenName = QStringLiteral("厨房 打印机 ") + m_prefix;
+    const QString frontName = QStringLiteral("前台 ") + m_prefix;
+    const QString kitchen = addPrinter(QStringLiteral("kitchen"), kitchenName, "80");
+    const QString front = addPrinter(QStringLiteral("front"), frontName, "80");
+    ASSERT_TRUE(InsertRecord(QStringLiteral("zzdyj"),
+                             {QStringLiteral("DeskNo"), QStringLiteral("Bill"), QStringLiteral("Printer"),
+                              QStringLiteral("Width")},
+                             {desk.strSerialNumber, QStringLiteral("划菜单"), frontName, QStringLiteral("80")}));
+    addLine(QStringLiteral("剁椒牛肉"), kitchenName, 1);
+    addLine(QStringLiteral("米饭"), kitchenName, 0);
+    GintKitchenMode = 0;
+    auto sent = GetFieldInteger(QStringLiteral("SELECT zj FROM xsmx WHERE ProductName = ?"),
+                                {QStringLiteral("剁椒牛肉")}, QStringLiteral("zj"));
+    ASSERT_TRUE(sent.ok());
+    TReturnRequest request;
+    request.deskNo = desk.strSerialNumber;
+    request.oddNumbers = desk.strOddNumbers;
+    request.keys = {sent.value()};
+    request.single = true;
+    request.quantity = 1;
+    request.reason = QStringLiteral("上菜太慢");
+    request.accountWidth = QStringLiteral("80");
+    request.printMenuCopy = true;
+    request.kitchenPrint = true;
+    auto booked = BookReturn(request);
+    ASSERT_TRUE(booked.ok()) << booked.message().toStdString();
+
+    PrintConsumer consumer;
+    int printed = 0;
+    for (PrintTimer timer : {PrintTimer::Kitchen, PrintTimer::Bill}) {
+        const PrintTick tick = consumer.tick(timer);
+        for (const TickRow& row : tick.rows) {
+            EXPECT_EQ(row.kind, TickRow::Kind::Printed) << row.message.toStdString();
+            ++printed;
+        }
+    }
+    EXPECT_EQ(printed, 2);
+    for (const QString& queue : {kitchen, front}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printedText(queue).contains(QStringLiteral("剁椒牛肉")); },
+                                    20000))
+            << queue.toStdString() << ": " << printedText(queue).toStdString();
+        EXPECT_FALSE(printedText(queue).contains(QStringLiteral("米饭"))) << queue.toStdString();
     }
 }
 
