@@ -7,6 +7,7 @@
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
 #include "mainfrm.h"
+#include "tjkwfrm.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
@@ -18,6 +19,7 @@
 #include "wnPrinter.h"
 #include "wnfree.h"
 #include "wnok.h"
+#include "zdbzfrm.h"
 
 #include <QApplication>
 
@@ -56,6 +58,8 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(dhkqdfom),
         form(frmDetails),
         form(frmPrinter),
+        form(zdbzfom),
+        form(tjkwfom),
     };
     return forms;
 }
