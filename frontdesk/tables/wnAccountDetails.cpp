@@ -804,9 +804,9 @@ void TfrmAccountDetails::ShowOrderRemarkDialog()
         return;
     const TLstvData& desk = *FLstvDataAccDetFrm;
     auto unsent = BillHasUnsentOpenLinesAtDesk(desk.strSerialNumber, desk.strOddNumbers);
-    const int current = qryXsmx->recNo();
+    // Reopened, the lines stand on the first one, whose remark the dialog starts from.
     refreshQryXsmx();
-    qryXsmx->moveTo(std::clamp(current, 0, std::max(0, qryXsmx->recordCount() - 1)));
+    qryXsmx->first();
     if (!unsent) {
         Dialogs::error(unsent.message(), GMessageTexts[0]);
         return;
