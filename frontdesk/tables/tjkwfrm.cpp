@@ -1,10 +1,10 @@
 #include "tjkwfrm.h"
 
-#include "Dialogs.h"
 #include "GlobalVal.h"
 #include "LineFlavor.h"
 #include "PhraseGrid.h"
 #include "untDataBase.h"
+#include "wnok.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -130,7 +130,7 @@ void Ttjkwfom::suiButton13Click()
     const TFlavorEdit edit{m_choice.text(), m_choice.addOnSum(), m_choice.clearedThisShowing()};
     Result written = WriteLineFlavor(Fintzj, edit, GstrFlavorMode == u"dc");
     if (!written) {
-        Dialogs::information(written.message(), GMessageTexts[0]);
+        ShowOneButtonNotice(written.message(), this);
         setModalResultAndClose(mrCancel);
         return;
     }

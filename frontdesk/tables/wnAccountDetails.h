@@ -140,17 +140,18 @@ protected:
 
 private:
     // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the return dialog
-    // tcfom, the single-item offers kczkyhfom, the whole-order remark zdbzfom, the set-meal swap tcghfom, the
-    // temporary dish lscfom, the flavours tjkwfom and the quantity frmDishesNumChange; ticking lines for the
-    // batch operations comes with them. Until then each tells the cashier the function is not open yet.
+    // tcfom, the single-item offers kczkyhfom, the set-meal swap tcghfom, the temporary dish lscfom and the
+    // quantity frmDishesNumChange; ticking lines for the batch operations comes with them. Until then each
+    // tells the cashier the function is not open yet.
     void ShowCheckOutDialog();
     void ShowReturnDialog();
     void ShowSingleItemDiscountDialog();
-    void ShowOrderRemarkDialog();
     void ShowSetMealSwapDialog();
     void ShowTemporaryDishDialog();
-    void ShowFlavorDialog();
     void ShowDishesNumChange();
+    // The whole-order remark zdbzfom and the current line's flavours tjkwfom.
+    void ShowOrderRemarkDialog();
+    void ShowFlavorDialog();
     void ToggleLineSelection();
 
     void PrepareScreen();

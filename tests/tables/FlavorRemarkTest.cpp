@@ -256,6 +256,12 @@ TEST_P(FlavorRemarkTest, TheFlavourCellOpensTheDialogForAnUnsentLine)
             EXPECT_EQ(phrases->currentColumn(), 0);
             control<QPushButton>(d, "suiButton17")->click();
             EXPECT_EQ(phrases->currentColumn(), 3);
+            // Cleared, the line's add-on becomes what is picked after it.
+            control<QPushButton>(d, "suiButton20")->click();
+            EXPECT_EQ(control<QLabel>(d, "labkw")->text(), QString());
+            touch(phrases, 0, 2);
+            touch(phrases, 0, 2, true);
+            EXPECT_EQ(control<QLabel>(d, "labkw")->text(), QStringLiteral("不要辣 "));
             control<QPushButton>(d, "suiButton13")->click();
             return d.ModalResult;
         });
@@ -266,10 +272,10 @@ TEST_P(FlavorRemarkTest, TheFlavourCellOpensTheDialogForAnUnsentLine)
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
 
-    EXPECT_EQ(field(open, "Flavor"), QStringLiteral("加蛋 辣 加辣 "));
-    EXPECT_EQ(money(open, "bf2"), *Currency::parse(u"3"));
-    EXPECT_EQ(money(open, "Money"), *Currency::parse(u"46"));
-    EXPECT_EQ(money(open, "PaidIn"), *Currency::parse(u"46"));
+    EXPECT_EQ(field(open, "Flavor"), QStringLiteral("不要辣 "));
+    EXPECT_EQ(money(open, "bf2"), Currency());
+    EXPECT_EQ(money(open, "Money"), *Currency::parse(u"40"));
+    EXPECT_EQ(money(open, "PaidIn"), *Currency::parse(u"40"));
 }
 
 TEST_P(FlavorRemarkTest, TheRemarkGoesOnTheUnsentOpenLinesOnly)
