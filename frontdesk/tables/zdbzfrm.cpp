@@ -147,7 +147,7 @@ void Tzdbzfom::suiButton13Click()
 {
     Result written = WriteOrderRemarks(FstrOddNumbers, m_choice.text(), !fboolIsTakeAway);
     if (!written)
-        Dialogs::information(written.message(), GMessageTexts[0]);
+        Dialogs::error(written.message(), GMessageTexts[0]);
     reloadCaller();
     setModalResultAndClose(written ? mrOk : mrCancel);
 }
