@@ -3,6 +3,7 @@
 #include "BillScreenFixture.h"
 #include "GlobalVal.h"
 #include "LineFlavor.h"
+#include "OrderLinesCaller.h"
 #include "OrderRemark.h"
 #include "PhraseChoice.h"
 #include "ScriptedResponder.h"
@@ -345,6 +346,41 @@ TEST_P(FlavorRemarkTest, ABillSentWholeTakesNoRemark)
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
     EXPECT_EQ(field(sent, "OrderRemarks"), QString());
+}
+
+// The take-away screen's call: its current line gives the start, every open line of its order gets the remark.
+TEST_P(FlavorRemarkTest, TheTakeAwayScreenRemarksEveryOpenLine)
+{
+    struct TakeAway : TOrderLinesCaller
+    {
+        TQuery lines;
+        int reloads = 0;
+        TQuery& orderLines() override { return lines; }
+        void reloadOrderLines() override { ++reloads; }
+    } caller;
+    const qint64 sent = addBillLine(dish(QStringLiteral("已下单"), 1));
+    LineSpec second = dish(QStringLiteral("可乐"));
+    second.orderRemarks = QStringLiteral("打包");
+    const qint64 unsent = addBillLine(second);
+    caller.lines.setSql(QStringLiteral("select * from xsmx order by zj"));
+    ASSERT_TRUE(caller.lines.open().ok());
+    caller.lines.moveTo(1);
+    CreateForm(zdbzfom);
+    zdbzfom->FstrOddNumbers = desk.strOddNumbers;
+    zdbzfom->fboolIsTakeAway = true;
+    zdbzfom->FfrmTakeAwayForzdbz = &caller;
+
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("zdbzfom"), [&](TForm& d) {
+        EXPECT_EQ(control<QLabel>(d, "labzdbz")->text(), QStringLiteral("打包"));
+        touch(control<QTableWidget>(d, "grdzdbz"), 0, 0);
+        control<QPushButton>(d, "suiButton13")->click();
+        return d.ModalResult;
+    });
+    EXPECT_EQ(zdbzfom->ShowModal(), int(mrOk));
+    EXPECT_EQ(caller.reloads, 1);
+    EXPECT_EQ(field(sent, "OrderRemarks"), QStringLiteral("打包 加蛋 "));
+    EXPECT_EQ(field(unsent, "OrderRemarks"), QStringLiteral("打包 加蛋 "));
 }
 
 PELLAGO_ON_BOTH_ENGINES(FlavorRemarkTest);
