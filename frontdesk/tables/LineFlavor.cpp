@@ -36,10 +36,11 @@ Result WriteLineFlavor(qint64 zj, const TFlavorEdit& edit, bool unsentOnly)
     if (unsentOnly && line.intIsOrder == 1)
         return Result::failure(FlavorText::LineSent);
     ApplyFlavor(line, edit);
-    if (!ExecSql(QStringLiteral("update xsmx set Flavor = ?, bf2 = ?, Money = ?, PaidIn = ?, DiscountYHMoney = ? "
-                                "where zj = ?"),
-                 {line.strFlavor, line.doubf2.toDbValue(), line.douMoney.toDbValue(), line.douPaidIn.toDbValue(),
-                  line.douDiscountYHMoney.toDbValue(), zj}))
+    if (!ExecSql(
+            QStringLiteral("update xsmx set Flavor = ?, bf2 = ?, Money = ?, PaidIn = ?, DiscountYHMoney = ? "
+                           "where zj = ?"),
+            {line.strFlavor, line.doubf2.toDbValue(), line.douMoney.toDbValue(), line.douPaidIn.toDbValue(),
+             line.douDiscountYHMoney.toDbValue(), zj}))
         return Result::failure(QStringLiteral("数据库更新失败"));
     return tx.value().commit();
 }

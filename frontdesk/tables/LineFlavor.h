@@ -23,10 +23,11 @@ struct TFlavorEdit
 };
 
 // The line with its new flavour. Without text the add-on goes; after a clear the add-on is what was picked
-// since; otherwise the picks add to it. Money and PaidIn follow by Number x the change of the add-on, a gift's
-// reduction follows its money so nothing is charged.
+// since; otherwise the picks add to it. Money and PaidIn follow by Number x the change of the add-on, a
+// gift's reduction follows its money so nothing is charged.
 void ApplyFlavor(TDeskAccountData& line, const TFlavorEdit& edit);
 
-// Writes the flavour on the open line zj in one transaction. With unsentOnly (the bill screen) a line that was
-// sent meanwhile is refused (LineSent); a line no longer open is refused (LineGone). Nothing is written then.
+// Writes the flavour on the open line zj in one transaction. With unsentOnly (the bill screen) a line that
+// was sent meanwhile is refused (LineSent); a line no longer open is refused (LineGone). Nothing is written
+// then.
 Result WriteLineFlavor(qint64 zj, const TFlavorEdit& edit, bool unsentOnly);

@@ -58,8 +58,9 @@ void TPhraseGrid::fill(TQuery& query)
 int TPhraseGrid::phraseIndex() const
 {
     const QModelIndex current = QAbstractItemView::currentIndex();
-    return current.isValid() && item(current.row(), current.column()) ? current.row() * Columns + current.column()
-                                                                     : -1;
+    return current.isValid() && item(current.row(), current.column())
+               ? current.row() * Columns + current.column()
+               : -1;
 }
 
 void TPhraseGrid::standOn(int index)

@@ -102,8 +102,9 @@ void Tzdbzfom::FormShow()
     grdzdbz->fill(*qzdbz);
     edlsBz->clear();
     const TQuery* lines = callerLines();
-    const QString current =
-        lines && lines->active() && !lines->eof() ? lines->fieldString(QStringLiteral("OrderRemarks")) : QString();
+    const QString current = lines && lines->active() && !lines->eof()
+                                ? lines->fieldString(QStringLiteral("OrderRemarks"))
+                                : QString();
     m_choice.start(current);
     labzdbz->setText(current);
 }

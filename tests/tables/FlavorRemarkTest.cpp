@@ -43,11 +43,12 @@ protected:
 
     void addPhrase(const QString& serial, const QString& name, const char* addPrice)
     {
-        ASSERT_TRUE(InsertRecord(QStringLiteral("kw"),
-                                 {QStringLiteral("SerialNumber"), QStringLiteral("Names"), QStringLiteral("AddPrice")},
-                                 {serial, name, QString::fromLatin1(addPrice)}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("kw"),
+            {QStringLiteral("SerialNumber"), QStringLiteral("Names"), QStringLiteral("AddPrice")},
+            {serial, name, QString::fromLatin1(addPrice)}));
     }
-    struct LineSpec
+    struct NewLine
     {
         QString name;
         const char* price;
@@ -61,25 +62,29 @@ protected:
         QString oddNumbers;
         QString orderRemarks;
     };
-    qint64 addBillLine(const LineSpec& l)
+    qint64 addBillLine(const NewLine& l)
     {
-        const auto money = [](const char* text) { return Currency::parse(QString::fromLatin1(text))->toDbValue(); };
-        const Currency amount = (*Currency::parse(QString::fromLatin1(l.price)) +
-                                 *Currency::parse(QString::fromLatin1(l.bf2)))
-                                    .times(l.number);
+        const auto money = [](const char* text) {
+            return Currency::parse(QString::fromLatin1(text))->toDbValue();
+        };
+        const Currency amount =
+            (*Currency::parse(QString::fromLatin1(l.price)) + *Currency::parse(QString::fromLatin1(l.bf2)))
+                .times(l.number);
         const Currency paidIn = amount - *Currency::parse(QString::fromLatin1(l.discountMoney)) -
                                 *Currency::parse(QString::fromLatin1(l.discountYHMoney));
         auto key = InsertReturningKey(
-            QStringLiteral("insert into xsmx (SerialNumber, OddNumbers, WaterNo, ProductName, Price, Number, Money, "
-                           "Flavor, bf2, Flag, PriceMode, DiscountMoney, DiscountYHMoney, PaidIn, Checkout, IsOrder, "
-                           "OrderRemarks) values (?, ?, 5, ?, ?, ?, ?, ?, ?, ?, '售价', ?, ?, ?, 0, ?, ?) returning zj"),
-            {desk.strSerialNumber, l.oddNumbers.isEmpty() ? desk.strOddNumbers : l.oddNumbers, l.name, money(l.price),
-             l.number, amount.toDbValue(), l.flavor, money(l.bf2), l.flag.isEmpty() ? QStringLiteral("点菜") : l.flag,
-             money(l.discountMoney), money(l.discountYHMoney), paidIn.toDbValue(), l.isOrder, l.orderRemarks});
+            QStringLiteral(
+                "insert into xsmx (SerialNumber, OddNumbers, WaterNo, ProductName, Price, Number, Money, "
+                "Flavor, bf2, Flag, PriceMode, DiscountMoney, DiscountYHMoney, PaidIn, Checkout, IsOrder, "
+                "OrderRemarks) values (?, ?, 5, ?, ?, ?, ?, ?, ?, ?, '售价', ?, ?, ?, 0, ?, ?) returning zj"),
+            {desk.strSerialNumber, l.oddNumbers.isEmpty() ? desk.strOddNumbers : l.oddNumbers, l.name,
+             money(l.price), l.number, amount.toDbValue(), l.flavor, money(l.bf2),
+             l.flag.isEmpty() ? QStringLiteral("点菜") : l.flag, money(l.discountMoney),
+             money(l.discountYHMoney), paidIn.toDbValue(), l.isOrder, l.orderRemarks});
         EXPECT_TRUE(key.ok()) << key.message().toStdString();
         return key ? key.value() : 0;
     }
-    static LineSpec dish(const QString& name = QStringLiteral("鱼香肉丝"), int isOrder = 0)
+    static NewLine dish(const QString& name = QStringLiteral("鱼香肉丝"), int isOrder = 0)
     {
         return {name, "20", 2, {}, "0", {}, "0", "0", isOrder, {}, {}};
     }
@@ -135,32 +140,105 @@ TEST_P(FlavorRemarkTest, AFlavourWritesTheLineByItsAddOn)
     const QString egg = QStringLiteral("加蛋"), hot = QStringLiteral("加辣"), mild = QStringLiteral("不要辣");
     // A line of 20 x 2.
     const FlavorCase cases[] = {
-        {"two picks", {}, "0", {}, "0", {u'+' + egg, u'+' + hot}, QStringLiteral("加蛋 加辣 "), "3", "46", "46", "0"},
-        {"the same pick twice", {}, "0", {}, "0", {u'+' + egg, u'+' + egg}, QStringLiteral("加蛋 "), "2", "44", "44",
+        {"two picks",
+         {},
+         "0",
+         {},
+         "0",
+         {u'+' + egg, u'+' + hot},
+         QStringLiteral("加蛋 加辣 "),
+         "3",
+         "46",
+         "46",
          "0"},
-        {"a preset keeps its add-on", QStringLiteral("加蛋 "), "2", {}, "0", {u'+' + hot, u'+' + egg},
-         QStringLiteral("加蛋 加辣 "), "3", "46", "46", "0"},
-        {"a preset without its blank", QStringLiteral("少盐"), "0", {}, "0", {u'+' + egg},
-         QStringLiteral("少盐 加蛋 "), "2", "44", "44", "0"},
-        {"不要辣 then 辣", {}, "0", {}, "0", {u'+' + mild, QStringLiteral("~ 辣 "), QStringLiteral("~辣")},
-         QStringLiteral("不要辣 辣 "), "0", "40", "40", "0"},
-        {"清除 takes the add-on off", QStringLiteral("加蛋 "), "2", {}, "0", {QStringLiteral("C")}, QString(), "0",
-         "40", "40", "0"},
-        {"清除 then a pick", QStringLiteral("加蛋 "), "2", {}, "0", {QStringLiteral("C"), u'+' + hot},
-         QStringLiteral("加辣 "), "1", "42", "42", "0"},
+        {"the same pick twice",
+         {},
+         "0",
+         {},
+         "0",
+         {u'+' + egg, u'+' + egg},
+         QStringLiteral("加蛋 "),
+         "2",
+         "44",
+         "44",
+         "0"},
+        {"a preset keeps its add-on",
+         QStringLiteral("加蛋 "),
+         "2",
+         {},
+         "0",
+         {u'+' + hot, u'+' + egg},
+         QStringLiteral("加蛋 加辣 "),
+         "3",
+         "46",
+         "46",
+         "0"},
+        {"a preset without its blank",
+         QStringLiteral("少盐"),
+         "0",
+         {},
+         "0",
+         {u'+' + egg},
+         QStringLiteral("少盐 加蛋 "),
+         "2",
+         "44",
+         "44",
+         "0"},
+        {"不要辣 then 辣",
+         {},
+         "0",
+         {},
+         "0",
+         {u'+' + mild, QStringLiteral("~ 辣 "), QStringLiteral("~辣")},
+         QStringLiteral("不要辣 辣 "),
+         "0",
+         "40",
+         "40",
+         "0"},
+        {"清除 takes the add-on off",
+         QStringLiteral("加蛋 "),
+         "2",
+         {},
+         "0",
+         {QStringLiteral("C")},
+         QString(),
+         "0",
+         "40",
+         "40",
+         "0"},
+        {"清除 then a pick",
+         QStringLiteral("加蛋 "),
+         "2",
+         {},
+         "0",
+         {QStringLiteral("C"), u'+' + hot},
+         QStringLiteral("加辣 "),
+         "1",
+         "42",
+         "42",
+         "0"},
         {"a discount stays", {}, "0", {}, "8", {u'+' + egg}, QStringLiteral("加蛋 "), "2", "44", "36", "0"},
-        {"a gift charges nothing", {}, "0", QStringLiteral("赠送"), "0", {u'+' + egg}, QStringLiteral("加蛋 "), "2",
-         "44", "0", "44"},
+        {"a gift charges nothing",
+         {},
+         "0",
+         QStringLiteral("赠送"),
+         "0",
+         {u'+' + egg},
+         QStringLiteral("加蛋 "),
+         "2",
+         "44",
+         "0",
+         "44"},
     };
     for (const FlavorCase& c : cases) {
         SCOPED_TRACE(c.title);
-        LineSpec spec = dish();
-        spec.flavor = c.presetFlavor;
-        spec.bf2 = c.presetAddOn;
-        spec.flag = c.flag;
-        spec.discountMoney = c.discountMoney;
-        spec.discountYHMoney = c.flag == u"赠送" ? "40" : "0";
-        const qint64 zj = addBillLine(spec);
+        NewLine line = dish();
+        line.flavor = c.presetFlavor;
+        line.bf2 = c.presetAddOn;
+        line.flag = c.flag;
+        line.discountMoney = c.discountMoney;
+        line.discountYHMoney = c.flag == u"赠送" ? "40" : "0";
+        const qint64 zj = addBillLine(line);
 
         TPhraseChoice choice;
         choice.start(c.presetFlavor);
@@ -176,7 +254,8 @@ TEST_P(FlavorRemarkTest, AFlavourWritesTheLineByItsAddOn)
                         choice.pick(step.mid(1), phrases->fieldMoney(QStringLiteral("AddPrice")));
             }
         }
-        ASSERT_TRUE(WriteLineFlavor(zj, {choice.text(), choice.addOnSum(), choice.clearedThisShowing()}, true).ok());
+        ASSERT_TRUE(
+            WriteLineFlavor(zj, {choice.text(), choice.addOnSum(), choice.clearedThisShowing()}, true).ok());
         EXPECT_EQ(field(zj, "Flavor"), c.flavor);
         EXPECT_EQ(money(zj, "bf2"), *Currency::parse(QString::fromLatin1(c.bf2)));
         EXPECT_EQ(money(zj, "Money"), *Currency::parse(QString::fromLatin1(c.money)));
@@ -213,7 +292,8 @@ TEST_P(FlavorRemarkTest, TheFlavourCellOpensTheDialogForAnUnsentLine)
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
         auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
 
         script.expectModal(QStringLiteral("dhkqdfom"), [&](TForm& notice) {
             EXPECT_EQ(control<QLabel>(notice, "dh")->text(), FlavorText::LineSent);
@@ -281,12 +361,12 @@ TEST_P(FlavorRemarkTest, TheFlavourCellOpensTheDialogForAnUnsentLine)
 
 TEST_P(FlavorRemarkTest, TheRemarkGoesOnTheUnsentOpenLinesOnly)
 {
-    LineSpec first = dish(QStringLiteral("鱼香肉丝"));
+    NewLine first = dish(QStringLiteral("鱼香肉丝"));
     first.orderRemarks = QStringLiteral("旧的");
     const qint64 unsent = addBillLine(first);
     const qint64 unsentToo = addBillLine(dish(QStringLiteral("可乐")));
     const qint64 sent = addBillLine(dish(QStringLiteral("已下单"), 1));
-    LineSpec other = dish(QStringLiteral("别的单"));
+    NewLine other = dish(QStringLiteral("别的单"));
     other.oddNumbers = QStringLiteral("01009");
     const qint64 otherBill = addBillLine(other);
     createForms();
@@ -348,7 +428,8 @@ TEST_P(FlavorRemarkTest, ABillSentWholeTakesNoRemark)
     EXPECT_EQ(field(sent, "OrderRemarks"), QString());
 }
 
-// The take-away screen's call: its current line gives the start, every open line of its order gets the remark.
+// The take-away screen's call: its current line gives the start, every open line of its order gets the
+// remark.
 TEST_P(FlavorRemarkTest, TheTakeAwayScreenRemarksEveryOpenLine)
 {
     struct TakeAway : TOrderLinesCaller
@@ -359,7 +440,7 @@ TEST_P(FlavorRemarkTest, TheTakeAwayScreenRemarksEveryOpenLine)
         void reloadOrderLines() override { ++reloads; }
     } caller;
     const qint64 sent = addBillLine(dish(QStringLiteral("已下单"), 1));
-    LineSpec second = dish(QStringLiteral("可乐"));
+    NewLine second = dish(QStringLiteral("可乐"));
     second.orderRemarks = QStringLiteral("打包");
     const qint64 unsent = addBillLine(second);
     caller.lines.setSql(QStringLiteral("select * from xsmx order by zj"));
