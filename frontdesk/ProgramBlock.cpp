@@ -10,6 +10,7 @@
 #include "mainfrm.h"
 #include "spxzfrm.h"
 #include "tcfrm.h"
+#include "tjkwfrm.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
@@ -21,6 +22,7 @@
 #include "wnPrinter.h"
 #include "wnfree.h"
 #include "wnok.h"
+#include "zdbzfrm.h"
 
 #include <QApplication>
 
@@ -60,6 +62,8 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmDetails),
         form(frmPrinter),
         // The bill screen's dialogs.
+        form(zdbzfom),
+        form(tjkwfom),
         form(gqspfom),
         form(spxzfom),
         form(tcfom),

@@ -225,6 +225,9 @@ double GxsmxStock = 0;
 QString GxsmxSaleMode;
 QString Gxsmxbs1;
 
+// The flavour dialog tjkwfom.
+QString GstrFlavorMode;
+
 bool networkEdition() { return GstrRunMode != u"s"; }
 
 void ClearGlobalValues()
@@ -419,4 +422,5 @@ void ClearGlobalValues()
     GxsmxStock = 0;
     GxsmxSaleMode = QString();
     Gxsmxbs1 = QString();
+    GstrFlavorMode = QString();
 }

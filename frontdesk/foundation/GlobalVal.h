@@ -285,6 +285,9 @@ extern double GxsmxStock;
 extern QString GxsmxSaleMode;
 extern QString Gxsmxbs1;
 
+// The flavour dialog tjkwfom: who opened it, "dc" the bill screen, "kc" the take-away screen.
+extern QString GstrFlavorMode;
+
 // The network edition: the tills share a server database (any edition letter but "s").
 bool networkEdition();
 

@@ -4,6 +4,8 @@
 
 #include <QVBoxLayout>
 
+#include <memory>
+
 Tdhkqdfom* dhkqdfom = nullptr;
 
 Tdhkqdfom::Tdhkqdfom(QWidget* parent)
@@ -39,4 +41,17 @@ void Tdhkqdfom::bqdClick()
 void Tdhkqdfom::FormClose()
 {
     strmessage2->clear();
+}
+
+void ShowOneButtonNotice(const QString& text, QWidget* parent)
+{
+    std::unique_ptr<Tdhkqdfom> own;
+    Tdhkqdfom* notice = dhkqdfom;
+    if (!notice) {
+        own = std::make_unique<Tdhkqdfom>(parent);
+        own->create();
+        notice = own.get();
+    }
+    notice->dh->setText(text);
+    notice->ShowModal();
 }

@@ -25,3 +25,6 @@ protected:
 };
 
 extern Tdhkqdfom* dhkqdfom;
+
+// Shows text in the one-button notice: the long-lived one, or one of its own over parent while there is none.
+void ShowOneButtonNotice(const QString& text, QWidget* parent = nullptr);

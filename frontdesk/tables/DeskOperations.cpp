@@ -226,16 +226,7 @@ void TDeskOperations::sbtnCheckOutClick()
 {
     CloseNumPad();
     if (GintIsAllowed == 0) {
-        // The one-button notice of the front desk; a private one when the long-lived one does not exist.
-        std::unique_ptr<Tdhkqdfom> own;
-        Tdhkqdfom* notice = dhkqdfom;
-        if (!notice) {
-            own = std::make_unique<Tdhkqdfom>(m_window);
-            own->create();
-            notice = own.get();
-        }
-        notice->dh->setText(BoardMessages::NoCheckoutRight(GstrCashierNo, GstrCashierName));
-        notice->ShowModal();
+        ShowOneButtonNotice(BoardMessages::NoCheckoutRight(GstrCashierNo, GstrCashierName), m_window);
         return;
     }
     if (selectedIndex() < 0) {

@@ -10,13 +10,18 @@
 #include "Dialogs.h"
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
+#include "LineFlavor.h"
+#include "OrderRemark.h"
 #include "PlaceOrder.h"
 #include "cfdyfrm.h"
 #include "jichengfrm.h"
 #include "mainfrm.h"
 #include "tcfrm.h"
+#include "tjkwfrm.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
+#include "wnok.h"
+#include "zdbzfrm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -856,9 +861,30 @@ void TfrmAccountDetails::ShowSingleItemDiscountDialog()
     ShowFunctionNotOpen();
 }
 
+// The remark goes on the unsent lines only; without any there is nothing to remark.
 void TfrmAccountDetails::ShowOrderRemarkDialog()
 {
-    ShowFunctionNotOpen();
+    if (!FLstvDataAccDetFrm)
+        return;
+    const TLstvData& desk = *FLstvDataAccDetFrm;
+    auto unsent = BillHasUnsentOpenLinesAtDesk(desk.strSerialNumber, desk.strOddNumbers);
+    // Reopened, the lines stand on the first one, whose remark the dialog starts from.
+    refreshQryXsmx();
+    qryXsmx->first();
+    if (!unsent) {
+        Dialogs::error(unsent.message(), GMessageTexts[0]);
+        return;
+    }
+    if (!unsent.value()) {
+        ShowOneButtonNotice(OrderRemarkText::AllSent, this);
+        return;
+    }
+    if (!zdbzfom)
+        return;
+    zdbzfom->FstrOddNumbers = desk.strOddNumbers;
+    zdbzfom->FfrmAccountDetailsForzdbz = this;
+    zdbzfom->fboolIsTakeAway = false;
+    zdbzfom->ShowModal();
 }
 
 void TfrmAccountDetails::ShowSetMealSwapDialog()
@@ -871,9 +897,31 @@ void TfrmAccountDetails::ShowTemporaryDishDialog()
     ShowFunctionNotOpen();
 }
 
+// The current line's flavours; the dialog writes the line, the screen reloads and stands on it again.
 void TfrmAccountDetails::ShowFlavorDialog()
 {
-    ShowFunctionNotOpen();
+    if (qryXsmx->fieldInteger(QStringLiteral("IsOrder")) == 1) {
+        ShowOneButtonNotice(FlavorText::LineSent, this);
+        return;
+    }
+    if (!tjkwfom)
+        return;
+    GstrFlavorMode = QStringLiteral("dc");
+    const qint64 zj = qryXsmx->value(QStringLiteral("zj")).toLongLong();
+    tjkwfom->txtcm->setText(qryXsmx->fieldString(QStringLiteral("ProductName")));
+    tjkwfom->labkw->setText(qryXsmx->fieldString(QStringLiteral("Flavor")));
+    tjkwfom->FLstvDataForTjkw = FLstvDataAccDetFrm;
+    tjkwfom->FfrmAccountDetailsForTjkw = this;
+    tjkwfom->Fintzj = zj;
+    tjkwfom->ShowModal();
+    refreshQryXsmxOnetimes();
+    RefreshMoneyAndpaidInNew();
+    for (int row = 0; row < qryXsmx->recordCount(); ++row)
+        if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
+            qryXsmx->moveTo(row);
+            dbgrdhDishes->selectRow(row);
+            break;
+        }
 }
 
 void TfrmAccountDetails::ShowDishesNumChange()

@@ -143,16 +143,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the single-item offers kczkyhfom, the whole-order remark zdbzfom, the set-meal swap tcghfom, the
-    // temporary dish lscfom, the flavours tjkwfom and the quantity frmDishesNumChange; ticking lines for the
-    // batch operations comes with them. Until then each tells the cashier the function is not open yet.
+    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the single-item
+    // offers kczkyhfom, the set-meal swap tcghfom, the temporary dish lscfom and the quantity frmDishesNumChange;
+    // ticking lines for the batch operations comes with them. Until then each tells the cashier the function is
+    // not open yet.
     void ShowCheckOutDialog();
     void ShowSingleItemDiscountDialog();
-    void ShowOrderRemarkDialog();
     void ShowSetMealSwapDialog();
     void ShowTemporaryDishDialog();
-    void ShowFlavorDialog();
     void ShowDishesNumChange();
+    // The whole-order remark zdbzfom and the current line's flavours tjkwfom.
+    void ShowOrderRemarkDialog();
+    void ShowFlavorDialog();
     void ToggleLineSelection();
 
     void PrepareScreen();

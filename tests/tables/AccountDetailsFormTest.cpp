@@ -234,7 +234,7 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        const char* buttons[] = {"suiButton26", "suiButton27", "tcgh", "suiImageButton1", "btnCheckOutok"};
+        const char* buttons[] = {"suiButton26", "tcgh", "suiImageButton1", "btnCheckOutok"};
         for (const char* name : buttons) {
             SCOPED_TRACE(name);
             auto* b = control<QPushButton>(f, name);
@@ -242,11 +242,11 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
             script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
             b->click();
         }
-        // The line's tick, quantity and flavour cells; the flavours once their button is enabled.
+        // The line's tick and quantity cells.
         auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
-        for (int column : {0, 4, 7}) {
+        for (int column : {0, 4}) {
             SCOPED_TRACE(column);
             script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -264,9 +264,9 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         return f.ModalResult;
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 9);
-    EXPECT_EQ(script.shownTexts.size(), 9);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 9);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 7);
+    EXPECT_EQ(script.shownTexts.size(), 7);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 7);
 }
 
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
