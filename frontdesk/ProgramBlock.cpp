@@ -6,10 +6,12 @@
 #include "cfdyfrm.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
+#include "lscfrm.h"
 #include "mainfrm.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
+#include "tcghfrm.h"
 #include "untPublicConst.h"
 #include "wnAccountDetails.h"
 #include "wnBusinessModel.h"
@@ -56,6 +58,8 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(dhkqdfom),
         form(frmDetails),
         form(frmPrinter),
+        form(tcghfom),
+        form(lscfom),
     };
     return forms;
 }

@@ -225,6 +225,12 @@ double GxsmxStock = 0;
 QString GxsmxSaleMode;
 QString Gxsmxbs1;
 
+// The set-meal swap dialog tcghfom.
+QString GstrSwapMode;
+QString GstrSwapPackageNo;
+QString GstrSwapFoodGroupNo;
+double GdouSwapPackageCount = 0;
+
 bool networkEdition() { return GstrRunMode != u"s"; }
 
 void ClearGlobalValues()

@@ -101,6 +101,11 @@ TDeskAccountData billLine(const TBillContext& bill, const QString& serviceMark, 
 
 } // namespace
 
+ResultOf<TAddedLines> BeginBillAddition(const QString& oddNumbers)
+{
+    return beginAddition(oddNumbers);
+}
+
 int BillScreenHeight(int deskListHeight)
 {
     return std::max(deskListHeight + 72, 544);

@@ -234,8 +234,7 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        const char* buttons[] = {"suibtnClear", "suiButton26",     "suiButton27",
-                                 "tcgh",        "suiImageButton1", "btnCheckOutok"};
+        const char* buttons[] = {"suibtnClear", "suiButton26", "suiButton27", "btnCheckOutok"};
         for (const char* name : buttons) {
             SCOPED_TRACE(name);
             auto* b = control<QPushButton>(f, name);
@@ -265,9 +264,9 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         return f.ModalResult;
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 10);
-    EXPECT_EQ(script.shownTexts.size(), 10);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 10);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 8);
+    EXPECT_EQ(script.shownTexts.size(), 8);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 8);
 }
 
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
