@@ -425,4 +425,9 @@ void ClearGlobalValues()
     GxsmxStock = 0;
     GxsmxSaleMode = QString();
     Gxsmxbs1 = QString();
+    // The set-meal swap dialog tcghfom.
+    GstrSwapMode = QString();
+    GstrSwapPackageNo = QString();
+    GstrSwapFoodGroupNo = QString();
+    GdouSwapPackageCount = 0;
 }

@@ -205,6 +205,22 @@ TEST_P(TemporaryDishTest, RefusedAsACatalogueDishIs)
     }
 }
 
+// The line and the remembered dish are written together or not at all.
+TEST_P(TemporaryDishTest, AFailedRememberingTakesTheLineWithIt)
+{
+    if (engine() == DbEngine::SQLite) {
+        ASSERT_TRUE(ExecSql(QStringLiteral(
+            "CREATE TRIGGER stop BEFORE INSERT ON lsc BEGIN SELECT RAISE(ABORT, 'stop'); END")));
+    } else {
+        ASSERT_TRUE(ExecSql(QStringLiteral("CREATE FUNCTION stop() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                           "'stop'; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(ExecSql(
+            QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON lsc FOR EACH ROW EXECUTE FUNCTION stop()")));
+    }
+    EXPECT_FALSE(add(dish("炒饭", "15", "1")).ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx"), {}), 0);
+}
+
 TEST_P(TemporaryDishTest, TwoTillsStartingTwoBillsDrawTwoDailyNumbers)
 {
     if (engine() != DbEngine::PostgreSQL)
