@@ -29,9 +29,10 @@ ResultOf<double> SetMealCount(const QString& link)
 
 void SetSwapAlternatives(TQuery& query, const QString& packageNo, const QString& foodGroupNo)
 {
-    query.setSql(QStringLiteral("select * from tcnr where PackageNo = ? and FoodGroupNo = ? and SelectedFlag = ? "
-                                "order by zj"),
-                 {packageNo, foodGroupNo, QStringLiteral("0")});
+    query.setSql(
+        QStringLiteral("select * from tcnr where PackageNo = ? and FoodGroupNo = ? and SelectedFlag = ? "
+                       "order by zj"),
+        {packageNo, foodGroupNo, QStringLiteral("0")});
 }
 
 ResultOf<TSwapChoice> SwapChoiceFromQuery(const TQuery& tcnrRow)
@@ -58,8 +59,8 @@ Result SwapSetMealComponent(qint64 zj, const TSwapChoice& choice, double setCoun
                                   "CostPrice = ?, Number = ?, KitchenPrinting = ?, ename = ? "
                                   "where zj = ? and IsOrder = 0 and Checkout = 0 returning zj"),
                    {choice.ProductNo, choice.ProductName, choice.Unit, choice.BarCode,
-                    choice.CostPrice.toDbValue(), choice.Number * setCount, choice.KitchenPrinting, choice.Ename,
-                    zj});
+                    choice.CostPrice.toDbValue(), choice.Number * setCount, choice.KitchenPrinting,
+                    choice.Ename, zj});
     Result updated = changed.open();
     if (!updated)
         return updated;

@@ -7,9 +7,9 @@
 #include "wnAccountDetails.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Ttcghfom* tcghfom = nullptr;
 

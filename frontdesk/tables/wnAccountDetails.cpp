@@ -10,12 +10,12 @@
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "PlaceOrder.h"
+#include "SetMealSwap.h"
 #include "cfdyfrm.h"
 #include "jichengfrm.h"
 #include "lscfrm.h"
-#include "SetMealSwap.h"
-#include "tcghfrm.h"
 #include "mainfrm.h"
+#include "tcghfrm.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
 
@@ -831,7 +831,8 @@ void TfrmAccountDetails::ShowTemporaryDishDialog()
 {
     if (!lscfom || !FLstvDataAccDetFrm)
         return;
-    // The bill's daily number as it stands; the dialog's addition takes it for good. A failure leaves it empty.
+    // The bill's daily number as it stands; the dialog's addition takes it for good. A failure leaves it
+    // empty.
     QString number = BillDailyNumber(FLstvDataAccDetFrm->strOddNumbers.trimmed()).valueOr(QString());
     if (number.isEmpty())
         number = GetBz9FromAuto().valueOr(QString());

@@ -17,8 +17,8 @@ TEST(SetMealSwapGroupTest, TheGroupOfALine)
         const char* packageNo;
         const char* foodGroupNo;
     } cases[] = {
-        {"", false, "", ""},         {"T01", false, "", ""},    {"T01|2|", true, "T01", "2"},
-        {"T01|2", true, "T01", ""},  {"T01||", true, "T01", ""}, {"|3|x|", true, "", "3"},
+        {"", false, "", ""},        {"T01", false, "", ""},     {"T01|2|", true, "T01", "2"},
+        {"T01|2", true, "T01", ""}, {"T01||", true, "T01", ""}, {"|3|x|", true, "", "3"},
     };
     for (const Case& c : cases) {
         const std::optional<TSwapGroup> group = SplitSwapGroup(QString::fromLatin1(c.tcnrTh));
@@ -62,8 +62,9 @@ TEST_P(SetMealSwapTest, TheSetsQuantityIsTheHeadLines)
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bs1 = ? where SmallClass = ?"),
                         {QStringLiteral("other"), LineText::SetMeal}));
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("双人套餐"), "58", 3, 0, 5);
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bs1 = ?, SmallClass = ? where bs1 is null or bs1 = ''"),
-                        {set, LineText::SetMeal}));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set bs1 = ?, SmallClass = ? where bs1 is null or bs1 = ''"),
+                {set, LineText::SetMeal}));
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Number = 6 where bs1 = ? and SmallClass <> ?"),
                         {set, LineText::SetMeal}));
     EXPECT_EQ(SetMealCount(set).valueOr(-1), 3);
@@ -75,7 +76,8 @@ TEST_P(SetMealSwapTest, TheDialogSwapsTheCurrentLine)
     CreateForm(frmAccountDetails);
     CreateForm(tcghfom);
     // The head line changed since: on PostgreSQL it is no longer first in the table's natural order.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Flavor = '' where SmallClass = ?"), {LineText::SetMeal}));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set Flavor = '' where SmallClass = ?"), {LineText::SetMeal}));
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& screen) {
         auto* swap = screen.findChild<QPushButton*>(QStringLiteral("tcgh"));

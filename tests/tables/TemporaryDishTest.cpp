@@ -82,8 +82,8 @@ TEST(TemporaryDishCheckTest, KeyFiltersAndLimits)
         const char* text;
         bool price;
         bool quantity;
-    } limits[] = {{"99999", false, true},  {"100000", true, true}, {"99999.5", true, true},
-                  {"999", false, false},   {"1000", false, true},  {"999.5", false, true},
+    } limits[] = {{"99999", false, true},   {"100000", true, true}, {"99999.5", true, true},
+                  {"999", false, false},    {"1000", false, true},  {"999.5", false, true},
                   {"0999.0", false, false}, {".", false, false}};
     for (const Limit& l : limits) {
         EXPECT_EQ(PriceOverLimit(QString::fromLatin1(l.text)), l.price) << l.text;
@@ -141,7 +141,8 @@ TEST_P(TemporaryDishTest, TheLineAndTheRememberedDish)
     EXPECT_EQ(line.doubf3.toText(), QStringLiteral("15"));
     EXPECT_EQ(line.douAfterDiscountPrice.toText(), QStringLiteral("15"));
     EXPECT_EQ(line.douDiscountRate, 100);
-    EXPECT_EQ(line.strLargeClass + line.strInClass + line.strSmallClass, QStringLiteral("临时菜临时菜临时菜"));
+    EXPECT_EQ(line.strLargeClass + line.strInClass + line.strSmallClass,
+              QStringLiteral("临时菜临时菜临时菜"));
     EXPECT_EQ(line.strPriceMode, QStringLiteral("售价"));
     EXPECT_EQ(line.strIsDiscount, QStringLiteral("否"));
     EXPECT_EQ(line.strIsCommission, QStringLiteral("否"));
@@ -212,8 +213,9 @@ TEST_P(TemporaryDishTest, AFailedRememberingTakesTheLineWithIt)
         ASSERT_TRUE(ExecSql(QStringLiteral(
             "CREATE TRIGGER stop BEFORE INSERT ON lsc BEGIN SELECT RAISE(ABORT, 'stop'); END")));
     } else {
-        ASSERT_TRUE(ExecSql(QStringLiteral("CREATE FUNCTION stop() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                                           "'stop'; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(
+            ExecSql(QStringLiteral("CREATE FUNCTION stop() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                   "'stop'; END $$ LANGUAGE plpgsql")));
         ASSERT_TRUE(ExecSql(
             QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON lsc FOR EACH ROW EXECUTE FUNCTION stop()")));
     }
@@ -283,8 +285,8 @@ protected:
 TEST_P(TemporaryDishDialogTest, PickedTypedCheckedAndAdded)
 {
     ASSERT_TRUE(InsertRecord(QStringLiteral("lsc"),
-                             {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Unit"),
-                              QStringLiteral("Price"), QStringLiteral("Remarks")},
+                             {QStringLiteral("ProductNo"), QStringLiteral("ProductName"),
+                              QStringLiteral("Unit"), QStringLiteral("Price"), QStringLiteral("Remarks")},
                              {QStringLiteral("0000"), QStringLiteral("炒饭"), QStringLiteral("碗"),
                               QStringLiteral("15"), QString()}));
     ScriptedResponder script;
