@@ -57,6 +57,16 @@ Result rememberDish(const TDeskAccountData& line)
     return Result::success();
 }
 
+// The line and its remembered dish, inside the caller's transaction.
+Result appendAndRemember(TAddedTemporaryDish& added)
+{
+    auto key = AppendDeskAccountLine(added.Line);
+    if (!key)
+        return key.result();
+    added.Added.LastKey = key.value();
+    return rememberDish(added.Line);
+}
+
 } // namespace
 
 const QStringList& TemporaryDishUnits()
@@ -189,15 +199,34 @@ ResultOf<TAddedTemporaryDish> AddTemporaryDishToBill(const TBillContext& bill, c
     result.Line.strSerialNumber = bill.SerialNumber;
     result.Line.strDeskName = bill.DeskName;
     result.Line.strbz9 = result.Added.DailyNumber;
-    auto key = AppendDeskAccountLine(result.Line);
-    if (!key)
-        return key.result();
-    Result remembered = rememberDish(result.Line);
-    if (!remembered)
-        return remembered;
+    Result appended = appendAndRemember(result);
+    if (!appended)
+        return appended;
     Result committed = guard.value().commit();
     if (!committed)
         return committed;
-    result.Added.LastKey = key.value();
+    return result;
+}
+
+ResultOf<TAddedTemporaryDish> AddTemporaryDishToTakeAway(const TTakeAwayOrder& order,
+                                                         const TTemporaryDish& dish,
+                                                         const QString& serviceMark)
+{
+    auto guard = TransactionGuard::begin();
+    if (!guard)
+        return guard.result();
+    TAddedTemporaryDish result;
+    result.Line = TemporaryDishLine(dish, serviceMark, false);
+    result.Line.strOddNumbers = order.OddNumbers.trimmed();
+    result.Line.intWaterNo = order.WaterNo;
+    result.Line.strStartTime = order.StartTime.trimmed();
+    result.Line.strbz9 = order.DailyNumber.trimmed();
+    Result appended = appendAndRemember(result);
+    if (!appended)
+        return appended;
+    Result committed = guard.value().commit();
+    if (!committed)
+        return committed;
+    result.Added.DailyNumber = result.Line.strbz9;
     return result;
 }

@@ -99,3 +99,17 @@ struct TAddedTemporaryDish
 };
 ResultOf<TAddedTemporaryDish> AddTemporaryDishToBill(const TBillContext& bill, const TTemporaryDish& dish,
                                                      const QString& serviceMark);
+
+// A take-away order as the counter hands it; its daily number is the counter's own.
+struct TTakeAwayOrder
+{
+    QString OddNumbers;
+    int WaterNo = 0;
+    QString DailyNumber;
+    QString StartTime;
+};
+// Appends the dish to the take-away order, without a table and with the counter's remark, and remembers it in
+// lsc when its name is new there, in one transaction.
+ResultOf<TAddedTemporaryDish> AddTemporaryDishToTakeAway(const TTakeAwayOrder& order,
+                                                         const TTemporaryDish& dish,
+                                                         const QString& serviceMark);

@@ -1,9 +1,9 @@
 #include "lscfrm.h"
 
 #include "Dialogs.h"
-#include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "LstvData.h"
+#include "TakeAwayCaller.h"
 #include "TemporaryDish.h"
 #include "wnAccountDetails.h"
 #include "wnCommonRoutines.h"
@@ -223,23 +223,30 @@ void Tlscfom::bqrClick()
     }
     if (!Dialogs::confirm(TemporaryDishText::AddQuestion, GMessageTexts[0]))
         return;
-    if (!FfrmAccountDetailsForLsc) {
-        // The take-away counter's order is not open to this dialog yet.
-        ShowFunctionNotOpen();
+    ResultOf<TAddedTemporaryDish> added = Result::success();
+    if (FfrmAccountDetailsForLsc) {
+        TLstvData desk;
+        desk.strSerialNumber = labzh->text();
+        desk.strOddNumbers = lblOddNumbers->text().trimmed();
+        desk.intWaterNo = lblWater->text().trimmed().toInt();
+        desk.strStartTime = lblStartime->text().trimmed();
+        desk.strDeskName = lblDeskName->text();
+        auto bill = PrepareBillContext(desk);
+        if (!bill) {
+            Dialogs::information(bill.message(), GMessageTexts[0]);
+            return;
+        }
+        added = AddTemporaryDishToBill(bill.value(), *check.Dish, GxsmxServiceMark);
+    } else if (FfrmTakeAwayForLsc) {
+        TTakeAwayOrder order;
+        order.OddNumbers = lblOddNumbers->text();
+        order.WaterNo = lblWater->text().trimmed().toInt();
+        order.DailyNumber = lblBz9->text();
+        order.StartTime = lblStartime->text();
+        added = AddTemporaryDishToTakeAway(order, *check.Dish, GxsmxServiceMark);
+    } else {
         return;
     }
-    TLstvData desk;
-    desk.strSerialNumber = labzh->text();
-    desk.strOddNumbers = lblOddNumbers->text().trimmed();
-    desk.intWaterNo = lblWater->text().trimmed().toInt();
-    desk.strStartTime = lblStartime->text().trimmed();
-    desk.strDeskName = lblDeskName->text();
-    auto bill = PrepareBillContext(desk);
-    if (!bill) {
-        Dialogs::information(bill.message(), GMessageTexts[0]);
-        return;
-    }
-    auto added = AddTemporaryDishToBill(bill.value(), *check.Dish, GxsmxServiceMark);
     if (!added) {
         Dialogs::information(added.message(), GMessageTexts[0]);
         return;
@@ -247,7 +254,10 @@ void Tlscfom::bqrClick()
     SetGxsmx(added.value().Line);
     GxsmxStock = 0;
     GxsmxSaleMode = QStringLiteral("经销");
-    FfrmAccountDetailsForLsc->refreshQryXsmxOnetimes();
+    if (FfrmAccountDetailsForLsc)
+        FfrmAccountDetailsForLsc->refreshQryXsmxOnetimes();
+    else
+        FfrmTakeAwayForLsc->ReloadLines();
     setModalResultAndClose(mrOk);
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+class TTakeAwayCaller;
 class TfrmAccountDetails;
 
 class Tlscfom : public TForm
@@ -21,6 +22,8 @@ public:
 
     // The table bill screen that opened the dialog; nullptr for the take-away counter.
     TfrmAccountDetails* FfrmAccountDetailsForLsc = nullptr;
+    // The take-away counter that opened it, when the bill screen did not.
+    TTakeAwayCaller* FfrmTakeAwayForLsc = nullptr;
     // The input that had the focus last: 1 name, 2 unit, 3 price, 4 quantity, 5 remark.
     int Fint = 1;
 

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "SetMealSwap.h"
+#include "TakeAwayCaller.h"
 #include "untDataBase.h"
 #include "wnAccountDetails.h"
 
@@ -132,14 +133,20 @@ void Ttcghfom::bjzClick()
         Dialogs::error(choice.message(), GMessageTexts[0]);
         return;
     }
+    qint64 line = 0;
     if (GstrSwapMode == u"dc" && FfrmAccountDetailsForTcgh) {
         TQuery* lines = FfrmAccountDetailsForTcgh->qryXsmx;
-        if (lines->active() && lines->recNo() >= 0 && lines->recNo() < lines->recordCount()) {
-            Result swapped = SwapSetMealComponent(lines->fieldInteger(QStringLiteral("zj")), choice.value(),
-                                                  GdouSwapPackageCount);
-            if (!swapped)
-                Dialogs::information(swapped.message(), GMessageTexts[0]);
-        }
+        if (lines->active() && lines->recNo() >= 0 && lines->recNo() < lines->recordCount())
+            line = lines->fieldInteger(QStringLiteral("zj"));
+    } else if (GstrSwapMode == u"kc" && FfrmTakeAwayForTcgh) {
+        line = FfrmTakeAwayForTcgh->CurrentLineKey();
+    }
+    if (line > 0) {
+        Result swapped = SwapSetMealComponent(line, choice.value(), GdouSwapPackageCount);
+        if (!swapped)
+            Dialogs::information(swapped.message(), GMessageTexts[0]);
+        if (GstrSwapMode == u"kc")
+            FfrmTakeAwayForTcgh->ReloadLines();
     }
     qtcnr->close();
     setModalResultAndClose(mrOk);

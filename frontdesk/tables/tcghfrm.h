@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 class TQuery;
+class TTakeAwayCaller;
 class TfrmAccountDetails;
 
 class Ttcghfom : public TForm
@@ -21,6 +22,8 @@ public:
 
     // The bill screen whose current line is swapped when GstrSwapMode is "dc".
     TfrmAccountDetails* FfrmAccountDetailsForTcgh = nullptr;
+    // The take-away screen whose current line is swapped when GstrSwapMode is "kc".
+    TTakeAwayCaller* FfrmTakeAwayForTcgh = nullptr;
 
     QTableWidget* grdtcnrh;
     QTableWidget* grdtcnrhFooter;

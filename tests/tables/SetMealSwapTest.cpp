@@ -3,6 +3,7 @@
 #include "BillScreenFixture.h"
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
+#include "TakeAwayCaller.h"
 #include "tcghfrm.h"
 #include "wnAccountDetails.h"
 
@@ -143,6 +144,40 @@ TEST_P(SetMealSwapTest, ALineSentOrRemovedMeanwhileIsNotWritten)
     ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx where zj = ?"), {zj}));
     EXPECT_EQ(SwapSetMealComponent(zj, choice.value(), 2).message(), SetMealSwapText::LineGone);
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where ProductNo = '01002'"), {}), 0);
+}
+
+struct FakeCounter : TTakeAwayCaller
+{
+    qint64 CurrentLineKey() const override { return line; }
+    void ReloadLines() override { ++reloads; }
+    qint64 line = 0;
+    int reloads = 0;
+};
+
+TEST_P(SetMealSwapTest, TheTakeAwayCallersCurrentLineIsSwapped)
+{
+    CreateForm(tcghfom);
+    FakeCounter counter;
+    counter.line =
+        lines(QStringLiteral("SmallClass <> ?"), {LineText::SetMeal})->fieldInteger(QStringLiteral("zj"));
+    GstrSwapMode = QStringLiteral("kc");
+    GstrSwapPackageNo = QStringLiteral("T01");
+    GstrSwapFoodGroupNo = QStringLiteral("2");
+    GdouSwapPackageCount = 3;
+    tcghfom->FfrmAccountDetailsForTcgh = nullptr;
+    tcghfom->FfrmTakeAwayForTcgh = &counter;
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("tcghfom"), [&](TForm& f) {
+        static_cast<Ttcghfom&>(f).bjz->click();
+        return f.ModalResult;
+    });
+    Dialogs::showModal(*tcghfom);
+    EXPECT_EQ(counter.reloads, 1);
+    auto line = lines(QStringLiteral("zj = ?"), {counter.line});
+    EXPECT_EQ(line->fieldString(QStringLiteral("ProductName")), QStringLiteral("鱼香肉丝(套)"));
+    EXPECT_EQ(line->fieldDouble(QStringLiteral("Number")), 3);
+    delete tcghfom;
+    tcghfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(SetMealSwapTest);

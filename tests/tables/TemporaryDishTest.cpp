@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
+#include "TakeAwayCaller.h"
 #include "lscfrm.h"
 #include "wnAccountDetails.h"
 
@@ -349,6 +350,56 @@ TEST_P(TemporaryDishDialogTest, PickedTypedCheckedAndAdded)
     EXPECT_EQ(GxsmxProductName, QStringLiteral("炒饭"));
     EXPECT_EQ(GxsmxSaleMode, QStringLiteral("经销"));
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from lsc"), {}), 1);
+}
+
+// The take-away counter as the dialog sees it.
+struct FakeCounter : TTakeAwayCaller
+{
+    qint64 CurrentLineKey() const override { return 0; }
+    void ReloadLines() override { ++reloads; }
+    int reloads = 0;
+};
+
+TEST_P(TemporaryDishDialogTest, ATakeAwayOrderGetsTheCountersValues)
+{
+    FakeCounter counter;
+    lscfom->FfrmAccountDetailsForLsc = nullptr;
+    lscfom->FfrmTakeAwayForLsc = &counter;
+    lscfom->labzh->clear();
+    lscfom->lblWater->setText(QStringLiteral("12"));
+    lscfom->lblBz9->setText(QStringLiteral(" 00007 "));
+    lscfom->lblOddNumbers->setText(QStringLiteral(" K0012 "));
+    lscfom->lblStartime->setText(QStringLiteral("2024-03-02 18:01:00"));
+    lscfom->lblDeskName->clear();
+    GxsmxServiceMark = LineText::ServeNow;
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("lscfom"), [&](TForm& f) {
+        auto& d = static_cast<Tlscfom&>(f);
+        EXPECT_FALSE(d.edbz->isVisible());
+        d.combmc->setEditText(QStringLiteral("炒饭"));
+        d.Combdw->setEditText(QStringLiteral("份"));
+        QTest::keyClicks(d.Edsj, QStringLiteral("15"));
+        QTest::keyClicks(d.edsl, QStringLiteral("2"));
+        // Without the remark, Enter on the quantity confirms.
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要添加临时菜吗?"), true);
+        QTest::keyClick(d.edsl, Qt::Key_Return);
+        return d.ModalResult;
+    });
+    EXPECT_EQ(Dialogs::showModal(*lscfom), mrOk);
+    EXPECT_EQ(counter.reloads, 1);
+    auto rows = lines();
+    ASSERT_EQ(rows->recordCount(), 1);
+    const TDeskAccountData line = XsmxFromQuery(*rows);
+    EXPECT_EQ(line.strOddNumbers, QStringLiteral("K0012"));
+    EXPECT_EQ(line.intWaterNo, 12);
+    EXPECT_EQ(line.strbz9, QStringLiteral("00007"));
+    EXPECT_EQ(line.strStartTime, QStringLiteral("2024-03-02 18:01:00"));
+    EXPECT_TRUE(line.strSerialNumber.isEmpty() && line.strDeskName.isEmpty());
+    EXPECT_EQ(line.strRemarks, QStringLiteral("快餐外卖"));
+    EXPECT_TRUE(line.strOrderRemarks.isEmpty());
+    EXPECT_EQ(line.douMoney.toText(), QStringLiteral("30"));
+    EXPECT_EQ(query(QStringLiteral("select Remarks from lsc"))->fieldString(QStringLiteral("Remarks")),
+              QStringLiteral("快餐外卖"));
 }
 
 PELLAGO_ON_BOTH_ENGINES(TemporaryDishTest);
