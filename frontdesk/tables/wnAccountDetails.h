@@ -140,15 +140,13 @@ protected:
 
 private:
     // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the return dialog
-    // tcfom, the single-item offers kczkyhfom, the whole-order remark zdbzfom, the set-meal swap tcghfom, the
-    // temporary dish lscfom, the flavours tjkwfom and the quantity frmDishesNumChange; ticking lines for the
+    // tcfom, the single-item offers kczkyhfom, the whole-order remark zdbzfom, the flavours
+    // tjkwfom and the quantity frmDishesNumChange; ticking lines for the
     // batch operations comes with them. Until then each tells the cashier the function is not open yet.
     void ShowCheckOutDialog();
     void ShowReturnDialog();
     void ShowSingleItemDiscountDialog();
     void ShowOrderRemarkDialog();
-    void ShowSetMealSwapDialog();
-    void ShowTemporaryDishDialog();
     void ShowFlavorDialog();
     void ShowDishesNumChange();
     void ToggleLineSelection();
