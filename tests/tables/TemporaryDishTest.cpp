@@ -172,7 +172,13 @@ TEST_P(TemporaryDishTest, TheLineAndTheRememberedDish)
     EXPECT_EQ(found.value()->Price.toText(), QStringLiteral("15"));
     EXPECT_FALSE(FindRememberedDish(QStringLiteral("炒面")).value().has_value());
     EXPECT_EQ(RememberedDishNames().valueOr({}), QStringList{QStringLiteral("炒饭")});
-    EXPECT_EQ(column(*lines(), "bz9"), (QStringList{QStringLiteral("00001"), QStringLiteral("00001")}));
+    // A dish of the catalogue joins the bill under the number its first line drew.
+    TQuery spRow(QStringLiteral("select * from sp where ProductNo = '05001'"), {});
+    ASSERT_TRUE(spRow.open().ok());
+    auto bill = PrepareBillContext(desk);
+    ASSERT_TRUE(bill.ok());
+    ASSERT_TRUE(AddDishToBill(bill.value(), DishFromQuery(spRow), 1, LineText::ServeNow).ok());
+    EXPECT_EQ(column(*lines(), "bz9"), QStringList(3, QStringLiteral("00001")));
 
     // Width 0 gives no dish number; a take-away's line has no table and the counter's remark.
     GintCommodityCode = 0;
