@@ -7,10 +7,12 @@
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
 #include "jichengfrm.h"
+#include "lscfrm.h"
 #include "mainfrm.h"
 #include "spxzfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
+#include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
@@ -64,6 +66,8 @@ const std::vector<LongLivedForm>& longLivedForms()
         // The bill screen's dialogs.
         form(zdbzfom),
         form(tjkwfom),
+        form(tcghfom),
+        form(lscfom),
         form(gqspfom),
         form(spxzfom),
         form(tcfom),

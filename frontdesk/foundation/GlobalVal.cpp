@@ -228,6 +228,12 @@ QString Gxsmxbs1;
 // The flavour dialog tjkwfom.
 QString GstrFlavorMode;
 
+// The set-meal swap dialog tcghfom.
+QString GstrSwapMode;
+QString GstrSwapPackageNo;
+QString GstrSwapFoodGroupNo;
+double GdouSwapPackageCount = 0;
+
 bool networkEdition() { return GstrRunMode != u"s"; }
 
 void ClearGlobalValues()
@@ -423,4 +429,9 @@ void ClearGlobalValues()
     GxsmxSaleMode = QString();
     Gxsmxbs1 = QString();
     GstrFlavorMode = QString();
+    // The set-meal swap dialog tcghfom.
+    GstrSwapMode = QString();
+    GstrSwapPackageNo = QString();
+    GstrSwapFoodGroupNo = QString();
+    GdouSwapPackageCount = 0;
 }

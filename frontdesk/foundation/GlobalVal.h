@@ -288,6 +288,13 @@ extern QString Gxsmxbs1;
 // The flavour dialog tjkwfom: who opened it, "dc" the bill screen, "kc" the take-away screen.
 extern QString GstrFlavorMode;
 
+// The set-meal swap dialog tcghfom: its caller ("dc" the bill screen, "kc" the take-away), the set and
+// component group of the line to swap, and how many sets the line's head ordered.
+extern QString GstrSwapMode;
+extern QString GstrSwapPackageNo;
+extern QString GstrSwapFoodGroupNo;
+extern double GdouSwapPackageCount;
+
 // The network edition: the tills share a server database (any edition letter but "s").
 bool networkEdition();
 

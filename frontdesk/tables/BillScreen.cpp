@@ -101,6 +101,11 @@ QString ContainsPattern(const QString& text)
     return u'%' + LikeLiteral(text.trimmed()) + u'%';
 }
 
+ResultOf<TAddedLines> BeginBillAddition(const QString& oddNumbers)
+{
+    return beginAddition(oddNumbers);
+}
+
 int BillScreenHeight(int deskListHeight)
 {
     return std::max(deskListHeight + 72, 544);

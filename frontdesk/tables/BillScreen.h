@@ -110,6 +110,9 @@ struct TAddedLines
 };
 // Quantity as typed: a positive number, else nothing.
 std::optional<double> OrderQuantity(const QString& text);
+// The start of an addition inside the caller's transaction: the bill's daily number (the numbering lock first),
+// then the refusal of a bill settled meanwhile with DeskHeldForOrdering.
+ResultOf<TAddedLines> BeginBillAddition(const QString& oddNumbers);
 // Appends a dish line, refused when the dish is sold out today. One transaction with the bill's daily number;
 // refused with DeskHeldForOrdering when lines of the bill were settled meanwhile, so no line joins a settled
 // bill.

@@ -13,11 +13,14 @@
 #include "LineFlavor.h"
 #include "OrderRemark.h"
 #include "PlaceOrder.h"
+#include "SetMealSwap.h"
 #include "cfdyfrm.h"
 #include "jichengfrm.h"
+#include "lscfrm.h"
 #include "mainfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
+#include "tcghfrm.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
 #include "wnok.h"
@@ -807,12 +810,50 @@ void TfrmAccountDetails::bzdbzClick()
 
 void TfrmAccountDetails::tcghClick()
 {
-    ShowSetMealSwapDialog();
+    if (!tcghfom || !qryXsmx->active() || qryXsmx->recNo() < 0 || qryXsmx->recNo() >= qryXsmx->recordCount())
+        return;
+    GstrSwapMode = QStringLiteral("dc");
+    const std::optional<TSwapGroup> group = SplitSwapGroup(qryXsmx->fieldString(QStringLiteral("TcnrTh")));
+    if (!group)
+        return;
+    GstrSwapPackageNo = group->PackageNo;
+    GstrSwapFoodGroupNo = group->FoodGroupNo;
+    auto sets = SetMealCount(qryXsmx->fieldString(QStringLiteral("bs1")));
+    if (!sets) {
+        Dialogs::error(sets.message(), GMessageTexts[0]);
+        return;
+    }
+    GdouSwapPackageCount = sets.value();
+    const int row = qryXsmx->recNo();
+    tcghfom->FfrmAccountDetailsForTcgh = this;
+    Dialogs::showModal(*tcghfom);
+    // The grid shows the swapped dish on the same line.
+    refreshQryXsmx();
+    if (row < qryXsmx->recordCount()) {
+        qryXsmx->moveTo(row);
+        dbgrdhDishes->selectRow(row);
+    }
 }
 
 void TfrmAccountDetails::suiImageButton1Click()
 {
-    ShowTemporaryDishDialog();
+    if (!lscfom || !FLstvDataAccDetFrm)
+        return;
+    // The bill's daily number as it stands; the dialog's addition takes it for good. A failure leaves it
+    // empty.
+    QString number = BillDailyNumber(FLstvDataAccDetFrm->strOddNumbers.trimmed()).valueOr(QString());
+    if (number.isEmpty())
+        number = GetBz9FromAuto().valueOr(QString());
+    GxsmxServiceMark = combsc->currentText();
+    lscfom->labzh->setText(FLstvDataAccDetFrm->strSerialNumber);
+    lscfom->lblWater->setText(QString::number(FLstvDataAccDetFrm->intWaterNo));
+    lscfom->lblBz9->setText(number.trimmed());
+    lscfom->lblOddNumbers->setText(FLstvDataAccDetFrm->strOddNumbers.trimmed());
+    lscfom->lblStartime->setText(FLstvDataAccDetFrm->strStartTime);
+    lscfom->lblDeskName->setText(FLstvDataAccDetFrm->strDeskName);
+    lscfom->FfrmAccountDetailsForLsc = this;
+    Dialogs::showModal(*lscfom);
+    RefreshMoneyAndpaidInNew();
 }
 
 void TfrmAccountDetails::suiImageButton2Click()
@@ -885,16 +926,6 @@ void TfrmAccountDetails::ShowOrderRemarkDialog()
     zdbzfom->FfrmAccountDetailsForzdbz = this;
     zdbzfom->fboolIsTakeAway = false;
     zdbzfom->ShowModal();
-}
-
-void TfrmAccountDetails::ShowSetMealSwapDialog()
-{
-    ShowFunctionNotOpen();
-}
-
-void TfrmAccountDetails::ShowTemporaryDishDialog()
-{
-    ShowFunctionNotOpen();
 }
 
 // The current line's flavours; the dialog writes the line, the screen reloads and stands on it again.

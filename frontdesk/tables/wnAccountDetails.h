@@ -144,13 +144,10 @@ protected:
 
 private:
     // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the single-item
-    // offers kczkyhfom, the set-meal swap tcghfom, the temporary dish lscfom and the quantity frmDishesNumChange;
-    // ticking lines for the batch operations comes with them. Until then each tells the cashier the function is
-    // not open yet.
+    // offers kczkyhfom and the quantity frmDishesNumChange; ticking lines for the batch operations comes with
+    // them. Until then each tells the cashier the function is not open yet.
     void ShowCheckOutDialog();
     void ShowSingleItemDiscountDialog();
-    void ShowSetMealSwapDialog();
-    void ShowTemporaryDishDialog();
     void ShowDishesNumChange();
     // The whole-order remark zdbzfom and the current line's flavours tjkwfom.
     void ShowOrderRemarkDialog();
