@@ -708,14 +708,46 @@ void TfrmAccountDetails::btnPlaceOrderClick()
         Dialogs::information(placed.value().notice, GMessageTexts[0]);
     refreshQryXsmx();
     RefreshMoneyAndpaidInNew();
-    // Asked while closing, the close goes on by itself.
-    if (!m_inCloseQuery)
+    // Asked while closing, the close goes on by itself; asked by "结账", the screen closes once the checkout
+    // has been shown over it.
+    if (m_inCheckOut)
+        m_closeAfterCheckOut = true;
+    else if (!m_inCloseQuery)
         Close();
 }
 
+// "结账": unsent lines are placed first, on the cashier's word, then the checkout opens over the screen.
 void TfrmAccountDetails::btnCheckOutokClick()
 {
-    ShowCheckOutDialog();
+    if (!FLstvDataAccDetFrm || !qryXsmx->active() || qryXsmx->recordCount() == 0)
+        return;
+    if (GintIsAllowed == 0) {
+        ShowOneButtonNotice(BoardMessages::NoCheckoutRight(GstrCashierNo, GstrCashierName), this);
+        return;
+    }
+    auto unsent = BillHasUnsentLines(FLstvDataAccDetFrm->strOddNumbers);
+    if (!unsent) {
+        Dialogs::error(unsent.message(), GMessageTexts[0]);
+        return;
+    }
+    m_inCheckOut = true;
+    m_closeAfterCheckOut = false;
+    if (unsent.value()) {
+        if (!Dialogs::confirm(BillScreenText::UnsentLinesQuestion, GMessageTexts[0])) {
+            m_inCheckOut = false;
+            return;
+        }
+        btnPlaceOrder->click();
+    }
+    refreshQryXsmxOnetimes();
+    const bool settled = ShowCheckOutDialog();
+    refreshQryXsmxOnetimes();
+    RefreshMoneyAndpaidInNew();
+    m_inCheckOut = false;
+    // Opened from the board, the screen closes itself by its timer.
+    if ((settled || m_closeAfterCheckOut) && !GboolCheckoutFromBoard)
+        Close();
+    m_closeAfterCheckOut = false;
 }
 
 // "退菜": the ticked lines, else the current line (with its whole set meal), are deleted when unsent and
@@ -892,9 +924,10 @@ void TfrmAccountDetails::dbgrdhDishesTitleClick(int column)
         ToggleLineSelection();
 }
 
-void TfrmAccountDetails::ShowCheckOutDialog()
+bool TfrmAccountDetails::ShowCheckOutDialog()
 {
     ShowFunctionNotOpen();
+    return false;
 }
 
 void TfrmAccountDetails::ShowSingleItemDiscountDialog()

@@ -146,7 +146,7 @@ private:
     // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the single-item
     // offers kczkyhfom and the quantity frmDishesNumChange; ticking lines for the batch operations comes with
     // them. Until then each tells the cashier the function is not open yet.
-    void ShowCheckOutDialog();
+    bool ShowCheckOutDialog(); // true when it settled the bill
     void ShowSingleItemDiscountDialog();
     void ShowDishesNumChange();
     // The whole-order remark zdbzfom and the current line's flavours tjkwfom.
@@ -167,6 +167,9 @@ private:
 
     QString FstrDeskCaption;
     bool m_inCloseQuery = false;
+    // While "结账" runs, a placing's close waits for its end.
+    bool m_inCheckOut = false;
+    bool m_closeAfterCheckOut = false;
 };
 
 extern TfrmAccountDetails* frmAccountDetails;

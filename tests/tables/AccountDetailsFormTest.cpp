@@ -272,17 +272,22 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
 {
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("未下单"), "8", 1, 0, 5);
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set IsOrder = 0")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set IsOrder = 0, Flag = '点菜'")));
     addPayment(desk.strOddNumbers, 0);
+    GintIsKitchenPrint = 0;
+    GintPrintMemuCopy = 0;
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 2000));
         return f.ModalResult;
     });
-    // The checkout it goes to at once is not open yet; nothing else is asked.
+    // "结账" places the unsent line first; the checkout it goes to at once is not open yet; closing asks
+    // nothing.
+    script.expect(Dialogs::Kind::Confirm, BillScreenText::UnsentLinesQuestion, true);
     script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
     frmAccountDetails->ShowForDesk(&desk, nullptr, TBillScreenMode::CheckoutFromBoard);
-    EXPECT_EQ(script.shownTexts, QStringList{FunctionNotOpenText});
+    EXPECT_EQ(script.shownTexts, (QStringList{BillScreenText::UnsentLinesQuestion, FunctionNotOpenText}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where IsOrder = 0"), {}), 0);
     EXPECT_TRUE(frmAccountDetails->boolNoCheckForClose);
     EXPECT_FALSE(GboolCheckoutFromBoard);
     EXPECT_FALSE(GboolUploading);

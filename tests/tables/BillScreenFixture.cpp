@@ -11,6 +11,7 @@ void BillScreenDbTest::SetUp()
     Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(18, 5, 9)));
     GstrCashierNo = QStringLiteral("0001");
     GstrCashierName = QStringLiteral("张三");
+    GintIsAllowed = 1;
     GintOrderMode = 0;
     GintGuXinExport = 0;
     GintOrderTimes = 1;
