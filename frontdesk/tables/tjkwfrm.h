@@ -13,7 +13,7 @@
 
 class TPhraseGrid;
 class TQuery;
-class TOrderLinesCaller;
+class TTakeAwayCaller;
 class TfrmAccountDetails;
 
 class Ttjkwfom : public TForm
@@ -39,7 +39,7 @@ public:
     qint64 Fintzj = 0;
     PLstvData FLstvDataForTjkw = nullptr;
     TfrmAccountDetails* FfrmAccountDetailsForTjkw = nullptr;
-    TOrderLinesCaller* FfrmTakeAwayForTjkw = nullptr;
+    TTakeAwayCaller* FfrmTakeAwayForTjkw = nullptr;
     bool FboolClear = false;
 
     void bxzClick();

@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "GlobalVal.h"
-#include "OrderLinesCaller.h"
+#include "TakeAwayCaller.h"
 #include "OrderRemark.h"
 #include "PhraseGrid.h"
 #include "untDataBase.h"
@@ -80,7 +80,7 @@ Tzdbzfom::Tzdbzfom(QWidget* parent)
 TQuery* Tzdbzfom::callerLines() const
 {
     if (fboolIsTakeAway)
-        return FfrmTakeAwayForzdbz ? &FfrmTakeAwayForzdbz->orderLines() : nullptr;
+        return FfrmTakeAwayForzdbz ? FfrmTakeAwayForzdbz->LinesQuery() : nullptr;
     return FfrmAccountDetailsForzdbz ? FfrmAccountDetailsForzdbz->qryXsmx : nullptr;
 }
 
@@ -88,7 +88,7 @@ void Tzdbzfom::reloadCaller()
 {
     if (fboolIsTakeAway) {
         if (FfrmTakeAwayForzdbz)
-            FfrmTakeAwayForzdbz->reloadOrderLines();
+            FfrmTakeAwayForzdbz->ReloadLines();
     } else if (FfrmAccountDetailsForzdbz) {
         FfrmAccountDetailsForzdbz->ShowDbgridData();
     }

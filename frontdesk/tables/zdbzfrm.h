@@ -12,7 +12,7 @@
 
 class TPhraseGrid;
 class TQuery;
-class TOrderLinesCaller;
+class TTakeAwayCaller;
 class TfrmAccountDetails;
 
 class Tzdbzfom : public TForm
@@ -37,7 +37,7 @@ public:
     QString FstrOddNumbers;
     bool fboolIsTakeAway = false;
     TfrmAccountDetails* FfrmAccountDetailsForzdbz = nullptr;
-    TOrderLinesCaller* FfrmTakeAwayForzdbz = nullptr;
+    TTakeAwayCaller* FfrmTakeAwayForzdbz = nullptr;
     bool FboolClear = false;
 
     void bxzClick();

@@ -3,7 +3,7 @@
 #include "BillScreenFixture.h"
 #include "GlobalVal.h"
 #include "LineFlavor.h"
-#include "OrderLinesCaller.h"
+#include "TakeAwayCaller.h"
 #include "OrderRemark.h"
 #include "PhraseChoice.h"
 #include "ScriptedResponder.h"
@@ -432,12 +432,13 @@ TEST_P(FlavorRemarkTest, ABillSentWholeTakesNoRemark)
 // remark.
 TEST_P(FlavorRemarkTest, TheTakeAwayScreenRemarksEveryOpenLine)
 {
-    struct TakeAway : TOrderLinesCaller
+    struct TakeAway : TTakeAwayCaller
     {
         TQuery lines;
         int reloads = 0;
-        TQuery& orderLines() override { return lines; }
-        void reloadOrderLines() override { ++reloads; }
+        qint64 CurrentLineKey() const override { return lines.fieldInteger(QStringLiteral("zj")); }
+        TQuery* LinesQuery() override { return &lines; }
+        void ReloadLines() override { ++reloads; }
     } caller;
     const qint64 sent = addBillLine(dish(QStringLiteral("已下单"), 1));
     NewLine second = dish(QStringLiteral("可乐"));
