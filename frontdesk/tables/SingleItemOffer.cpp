@@ -57,6 +57,17 @@ Result reductionStillFits(const TDeskAccountData& line)
     return Result::success();
 }
 
+// The open line zj; LineGone when it is no longer on the bill.
+ResultOf<TDeskAccountData> openLine(qint64 zj)
+{
+    auto row = OpenQuery(QStringLiteral("select * from xsmx where zj = ? and Checkout = 0"), {zj});
+    if (!row)
+        return row.result();
+    if (row.value()->isEmpty())
+        return ResultOf<TDeskAccountData>::failure(SingleItemText::LineGone);
+    return XsmxFromQuery(*row.value());
+}
+
 } // namespace
 
 TOfferRights LoggedInOfferRights()
@@ -117,6 +128,14 @@ Result CheckSingleItemOffer(const TDeskAccountData& line, const TSingleItemReque
     return Result::success();
 }
 
+Result CheckSingleItemOfferAt(qint64 zj, const TSingleItemRequest& request, const TOfferRights& rights)
+{
+    auto line = openLine(zj);
+    if (!line)
+        return line.result();
+    return CheckSingleItemOffer(line.value(), request, rights);
+}
+
 Result ApplySingleItemOffer(TDeskAccountData& line, const TSingleItemRequest& request)
 {
     TDeskAccountData after = line;
@@ -157,12 +176,10 @@ Result WriteSingleItemOffer(qint64 zj, const TSingleItemRequest& request, const 
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    auto row = OpenQuery(QStringLiteral("select * from xsmx where zj = ? and Checkout = 0"), {zj});
+    auto row = openLine(zj);
     if (!row)
         return row.result();
-    if (row.value()->isEmpty())
-        return Result::failure(SingleItemText::LineGone);
-    TDeskAccountData line = XsmxFromQuery(*row.value());
+    TDeskAccountData line = row.value();
     if (Result allowed = CheckSingleItemOffer(line, request, rights); !allowed)
         return allowed;
     if (Result applied = ApplySingleItemOffer(line, request); !applied)
@@ -196,12 +213,10 @@ Result CancelLineGift(qint64 zj)
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    auto row = OpenQuery(QStringLiteral("select * from xsmx where zj = ? and Checkout = 0"), {zj});
+    auto row = openLine(zj);
     if (!row)
         return row.result();
-    if (row.value()->isEmpty())
-        return Result::failure(SingleItemText::LineGone);
-    TDeskAccountData line = XsmxFromQuery(*row.value());
+    TDeskAccountData line = row.value();
     if (!isGift(line))
         return tx.value().commit();
     CancelGift(line);

@@ -72,6 +72,8 @@ QString SingleItemLabel(const TDeskAccountData& line);
 // or price leaves charged. Success when the question may be asked.
 Result CheckSingleItemOffer(const TDeskAccountData& line, const TSingleItemRequest& request,
                             const TOfferRights& rights);
+// The same check on the open line zj as it stands; a line no longer open is refused (LineGone).
+Result CheckSingleItemOfferAt(qint64 zj, const TSingleItemRequest& request, const TOfferRights& rights);
 // The line after the request (after CheckSingleItemOffer succeeded): discount and reduction by the line's
 // money rules, the gift, the new price at the line's rate, the price at entry.
 Result ApplySingleItemOffer(TDeskAccountData& line, const TSingleItemRequest& request);

@@ -184,12 +184,7 @@ bool Tkczkyhfom::eventFilter(QObject* watched, QEvent* event)
 void Tkczkyhfom::act(const TSingleItemRequest& request, const QString& question, QLineEdit* input)
 {
     const TOfferRights rights = LoggedInOfferRights();
-    auto row = OpenQuery(QStringLiteral("select * from xsmx where zj = ? and Checkout = 0"), {FintZjforzk});
-    if (!row || row.value()->isEmpty()) {
-        Dialogs::information(row ? SingleItemText::LineGone : row.message(), GMessageTexts[0]);
-        return;
-    }
-    if (Result allowed = CheckSingleItemOffer(XsmxFromQuery(*row.value()), request, rights); !allowed) {
+    if (Result allowed = CheckSingleItemOfferAt(FintZjforzk, request, rights); !allowed) {
         Dialogs::information(allowed.message(), GMessageTexts[0]);
         if (input)
             input->setFocus();

@@ -246,6 +246,38 @@ TEST_P(SingleItemOfferTest, ADiscountOrNewPriceBelowTheOfferIsRefused)
     EXPECT_EQ(line(zj).douPaidIn, Currency());
 }
 
+// The one ticked line of the bill that is positive, open and no set meal's head; none when there are two.
+TEST_P(SingleItemOfferTest, OnlyOneTickedPositiveOpenLineIsACandidate)
+{
+    NewLine ticked;
+    ticked.selected = 1;
+    const qint64 dish = addBillLine(ticked);
+    const char* others[] = {
+        "PriceMode = '套餐', SmallClass = ''",   // a set meal's head
+        "PriceMode = '套餐', SmallClass = NULL", // the same without a class
+        "Number = -1",                          // a return
+        "Checkout = 1",                         // settled
+        "OddNumbers = '01009'",                 // another bill
+    };
+    for (const char* change : others) {
+        const qint64 zj = addBillLine(ticked);
+        ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set ") + QString::fromUtf8(change) +
+                                QStringLiteral(" where zj = ?"),
+                            {zj}));
+    }
+    const qint64 component = addBillLine(NewLine{});
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set PriceMode = '套餐' where zj = ?"), {component}));
+    auto one = SingleOfferCandidate(desk.strOddNumbers);
+    ASSERT_TRUE(one.ok()) << one.message().toStdString();
+    EXPECT_EQ(one.value(), std::optional<qint64>(dish));
+
+    // A ticked set-meal component (its class is the dish's) is a second candidate.
+    tick(component);
+    auto two = SingleOfferCandidate(desk.strOddNumbers);
+    ASSERT_TRUE(two.ok());
+    EXPECT_EQ(two.value(), std::nullopt);
+}
+
 // The demo shop's cashier 002 may discount and reduce but neither give nor change a price; the restore needs
 // no right. Each right is checked before anything else.
 TEST_P(SingleItemOfferTest, TheDialogKeepsToTheCashiersRights)
@@ -307,6 +339,17 @@ TEST_P(SingleItemOfferTest, TheDialogKeepsToTheCashiersRights)
         EXPECT_EQ(control<QLineEdit>(f, "edbj")->text(), QStringLiteral("30"));
         QTest::keyClick(control<QLineEdit>(f, "edbj"), Qt::Key_Return);
         EXPECT_TRUE(f.isVisible());
+        // While typing: a rate outside 1..100 and a price over 99999 are refused and cleared.
+        script.expect(Dialogs::Kind::Information, SingleItemText::PriceLimit);
+        QTest::keyClicks(control<QLineEdit>(f, "edbj"), QStringLiteral("0000"));
+        EXPECT_TRUE(control<QLineEdit>(f, "edbj")->text().isEmpty());
+        pages->setCurrentIndex(0);
+        auto* rate = control<QLineEdit>(f, "edzk");
+        script.expect(Dialogs::Kind::Information, SingleItemText::RateRange);
+        QTest::keyClicks(rate, QStringLiteral("101"));
+        EXPECT_TRUE(rate->text().isEmpty());
+        QTest::keyClicks(rate, QStringLiteral("100"));
+        EXPECT_EQ(rate->text(), QStringLiteral("100"));
         // A cancelled question leaves the line; Esc closes.
         expectQuestion(script, SingleItemText::RestoreQuestion, false);
         pages->setCurrentIndex(4);
