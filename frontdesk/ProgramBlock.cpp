@@ -7,6 +7,7 @@
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
 #include "jichengfrm.h"
+#include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
 #include "spxzfrm.h"
@@ -66,6 +67,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         // The bill screen's dialogs.
         form(zdbzfom),
         form(tjkwfom),
+        form(kczkyhfom),
         form(tcghfom),
         form(lscfom),
         form(gqspfom),

@@ -14,8 +14,10 @@
 #include "OrderRemark.h"
 #include "PlaceOrder.h"
 #include "SetMealSwap.h"
+#include "SingleItemOffer.h"
 #include "cfdyfrm.h"
 #include "jichengfrm.h"
+#include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
 #include "tcfrm.h"
@@ -930,9 +932,56 @@ bool TfrmAccountDetails::ShowCheckOutDialog()
     return false;
 }
 
+// One ticked line: a gift is offered its cancellation, a partly returned line is refused, any other goes to the
+// single-item dialog. Afterwards the bill has no ticks and the screen stands on the line again.
 void TfrmAccountDetails::ShowSingleItemDiscountDialog()
 {
-    ShowFunctionNotOpen();
+    if (!FLstvDataAccDetFrm || !qryXsmx->active() || qryXsmx->recordCount() == 0)
+        return;
+    const QString oddNumbers = FLstvDataAccDetFrm->strOddNumbers.trimmed();
+    auto candidate = SingleOfferCandidate(oddNumbers);
+    refreshQryXsmxOnetimes();
+    if (!candidate) {
+        Dialogs::error(candidate.message(), GMessageTexts[0]);
+        return;
+    }
+    if (!candidate.value()) {
+        ShowOneButtonNotice(SingleItemText::PickOneLine, this);
+        return;
+    }
+    const qint64 zj = *candidate.value();
+    const auto standOnLine = [this, zj] {
+        for (int row = 0; row < qryXsmx->recordCount(); ++row)
+            if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
+                qryXsmx->moveTo(row);
+                dbgrdhDishes->selectRow(row);
+                return true;
+            }
+        return false;
+    };
+    if (!standOnLine())
+        return;
+    if (qryXsmx->fieldString(QStringLiteral("Flag")).trimmed() == LineText::Gift) {
+        if (Dialogs::confirm(SingleItemText::CancelGiftQuestion, GMessageTexts[0]))
+            if (Result cancelled = CancelLineGift(zj); !cancelled)
+                Dialogs::error(cancelled.message(), GMessageTexts[0]);
+    } else if (qryXsmx->fieldDouble(QStringLiteral("bf1")) > 0) {
+        ShowOneButtonNotice(SingleItemText::ReturnedLine, this);
+        return;
+    } else if (kczkyhfom) {
+        kczkyhfom->txtsp->setText(SingleItemLabel(XsmxFromQuery(*qryXsmx)));
+        kczkyhfom->RzPageControl1->setCurrentIndex(0);
+        kczkyhfom->edzk->clear();
+        kczkyhfom->Fqkcmx = qryXsmx;
+        kczkyhfom->FintZjforzk = zj;
+        kczkyhfom->setWindowTitle(SingleItemText::Caption);
+        kczkyhfom->ShowModal();
+    }
+    if (Result cleared = ClearLineSelection(oddNumbers); !cleared)
+        Dialogs::error(cleared.message(), GMessageTexts[0]);
+    refreshQryXsmx();
+    RefreshMoneyAndpaidInNew();
+    standOnLine();
 }
 
 // The remark goes on the unsent lines only; without any there is nothing to remark.

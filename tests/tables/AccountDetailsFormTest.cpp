@@ -234,7 +234,7 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        const char* buttons[] = {"suiButton26", "btnCheckOutok"};
+        const char* buttons[] = {"btnCheckOutok"};
         for (const char* name : buttons) {
             SCOPED_TRACE(name);
             auto* b = control<QPushButton>(f, name);
@@ -264,9 +264,9 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         return f.ModalResult;
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 5);
-    EXPECT_EQ(script.shownTexts.size(), 5);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 5);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 4);
+    EXPECT_EQ(script.shownTexts.size(), 4);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 4);
 }
 
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
