@@ -312,7 +312,7 @@ TEST_P(BillLineGridTest, TheSummaryListsThePaidInOfEveryPlacing)
 
     ScriptedResponder script;
     onScreen(script, [&](TfrmAccountDetails& screen, QTableView* grid) {
-        // (Opening the screen moves the settled line to a bill of its own.)
+        // (Opening the screen moves the open lines to a new bill number, away from the settled line.)
         script.expect(Dialogs::Kind::Information, QStringLiteral("第2点菜金额:35.5\r"));
         QAction* menu = screen.findChild<QAction*>(QStringLiteral("N1"));
         ASSERT_NE(menu, nullptr);
