@@ -117,7 +117,8 @@ void TBillLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const TCellLook look = LineCellLook(model->line(index.row()), index.column(), index.row(),
                                         option.rect.width(), option.state.testFlag(QStyle::State_Selected));
     if (look.selectedFill) {
-        cell.state &= ~QStyle::State_Selected;
+        // The orange alone: no highlight, hover or focus drawn over it.
+        cell.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
         cell.backgroundBrush = QColor(255, 147, 58);
     }
     QColor ink = cell.palette.color(QPalette::Text);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -280,6 +281,11 @@ TEST_P(BillLineGridTest, TheFootersCountAndSumTheLinesAndEveryColumnIsInView)
         EXPECT_EQ(grid->font().family(), QStringLiteral("Noto Sans CJK SC"));
         EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("下单"));
         EXPECT_EQ(grid->model()->index(1, 7).data().toString(), QStringLiteral("点击添加"));
+        // The touched line is drawn orange.
+        touch(grid, 0, 2);
+        const QImage drawn = grid->viewport()->grab().toImage();
+        const QRect nameCell = grid->visualRect(grid->model()->index(0, 2));
+        EXPECT_EQ(drawn.pixelColor(nameCell.left() + 3, nameCell.top() + 3), QColor(255, 147, 58));
 
         screen.placeScreen(QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768));
         QCoreApplication::processEvents();
