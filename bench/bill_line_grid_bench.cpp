@@ -1,5 +1,5 @@
-// The bill screen's line grid on both engines: a touch on the tick cell of a line of a 100-line bill, with the
-// tick's write, the lines' reload and the footers' totals, beside the storage floor of the line it writes
+// The bill screen's line grid on both engines: a touch on the tick cell of a line of a 100-line bill, with
+// the tick's write, the lines' reload and the footers' totals, beside the storage floor of the line it writes
 // (StorageFloor.h). PostgreSQL runs when PELLAGO_TEST_PG_* name a server (scripts/test.sh --bench starts one,
 // without fsync). Runs offscreen.
 #include "BenchBill.h"

@@ -177,14 +177,16 @@ Result SetLineTick(qint64 zj, int flag)
 
 ResultOf<QString> OrderTimesSummary(const QString& oddNumbers)
 {
-    auto q = OpenQuery(QStringLiteral("SELECT OrderTimes, SUM(PaidIn) AS PaidIn FROM xsmx WHERE OddNumbers = ? "
-                                      "GROUP BY OrderTimes ORDER BY OrderTimes"),
-                       {oddNumbers});
+    auto q =
+        OpenQuery(QStringLiteral("SELECT OrderTimes, SUM(PaidIn) AS PaidIn FROM xsmx WHERE OddNumbers = ? "
+                                 "GROUP BY OrderTimes ORDER BY OrderTimes"),
+                  {oddNumbers});
     if (!q)
         return q.result();
     QString summary = LineGridText::SummaryHeading + u'\r';
     for (TQuery& r = *q.value(); !r.eof(); r.next())
-        summary += LineGridText::SummarySequence + QString::number(r.fieldInteger(QStringLiteral("OrderTimes"))) +
+        summary += LineGridText::SummarySequence +
+                   QString::number(r.fieldInteger(QStringLiteral("OrderTimes"))) +
                    LineGridText::SummaryAmount + r.fieldMoney(QStringLiteral("PaidIn")).toText() + u'\r';
     return summary;
 }

@@ -69,7 +69,8 @@ TGridLine GridLineFromRecord(const QSqlRecord& record);
 // A set-meal component waiting for the kitchen: the only line whose dish can be swapped.
 bool SwapButtonShown(const TGridLine& line);
 
-enum class TGridAction {
+enum class TGridAction
+{
     None,        // the touch does nothing
     Notice,      // the notice is shown, the line stays as it is
     ToggleTick,  // the line alone gets tickFlag
@@ -88,7 +89,12 @@ struct TGridTouch
 TGridTouch DecideGridTouch(const TGridLine& line, int column, double secondsSinceShow);
 
 // The text colour of a line: red when part of it was returned, green on a return line.
-enum class TLineInk { Default, Red, Green };
+enum class TLineInk
+{
+    Default,
+    Red,
+    Green
+};
 // How a cell of the line is drawn; row is 0-based, width the cell's.
 struct TCellLook
 {

@@ -40,7 +40,8 @@ QVariant TBillLineModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     if (role == Qt::CheckStateRole) {
-        if (column != LineGridColumn::Tick || r.value(QStringLiteral("ProductName")).toString().trimmed().isEmpty())
+        if (column != LineGridColumn::Tick ||
+            r.value(QStringLiteral("ProductName")).toString().trimmed().isEmpty())
             return {};
         return r.value(QStringLiteral("IsSelected")).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     }
@@ -65,7 +66,8 @@ QVariant TBillLineModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= LineGridColumn::Count)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return section == LineGridColumn::Tick ? m_tickTitle : QString::fromUtf8(LineGridColumns[section].title);
+        return section == LineGridColumn::Tick ? m_tickTitle
+                                               : QString::fromUtf8(LineGridColumns[section].title);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};
@@ -140,7 +142,7 @@ void TBillLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     painter->setPen(ink);
     painter->setFont(cell.font);
-    painter->drawText(option.rect.adjusted(look.offset.x(), look.offset.y(), 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                      look.drawn);
+    painter->drawText(option.rect.adjusted(look.offset.x(), look.offset.y(), 0, 0),
+                      Qt::AlignLeft | Qt::AlignTop, look.drawn);
     painter->restore();
 }

@@ -27,10 +27,10 @@
 #include "wnok.h"
 #include "zdbzfrm.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QAction>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>

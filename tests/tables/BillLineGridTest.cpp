@@ -52,22 +52,48 @@ TEST(BillLineGridRulesTest, ATouchOnACellActsByTheLinesValues)
         {"a set-meal component alone", gridLine("鱼香肉丝(套)", "", "套餐"), 0, 1, A::Notice,
          LineGridText::SetMealContent, 0, false},
         {"tick a set meal", gridLine("双人套餐", "套餐", "套餐"), 0, 1, A::TickSetMeal, {}, 1, true},
-        {"untick a set meal", gridLine("双人套餐", "套餐", "套餐", 1, 0, 0, 1), 0, 1, A::TickSetMeal, {}, 0,
+        {"untick a set meal",
+         gridLine("双人套餐", "套餐", "套餐", 1, 0, 0, 1),
+         0,
+         1,
+         A::TickSetMeal,
+         {},
+         0,
          true},
         {"flavour", gridLine("鱼香肉丝"), 7, 1, A::Flavor, {}, 0, true},
-        {"quantity of an unsent dish", gridLine("鱼香肉丝", "", "售价", 3, 1), 4, 1, A::Quantity, {}, 0, true},
-        {"quantity all returned", gridLine("鱼香肉丝", "", "售价", 3, 3), 4, 1, A::Notice, LineGridText::Returned,
-         0, false},
+        {"quantity of an unsent dish",
+         gridLine("鱼香肉丝", "", "售价", 3, 1),
+         4,
+         1,
+         A::Quantity,
+         {},
+         0,
+         true},
+        {"quantity all returned", gridLine("鱼香肉丝", "", "售价", 3, 3), 4, 1, A::Notice,
+         LineGridText::Returned, 0, false},
         {"quantity of a return line", gridLine("鱼香肉丝", "", "售价", -1, 0, 1), 4, 1, A::Notice,
          LineGridText::Returned, 0, false},
         {"quantity of a component", gridLine("鱼香肉丝(套)", "", "套餐"), 4, 1, A::Notice,
          LineGridText::SetMealQuantity, 0, false},
-        {"quantity of a sent dish", gridLine("鱼香肉丝", "", "售价", 2, 0, 1), 4, 1, A::Notice, LineGridText::Sent,
-         0, false},
-        {"quantity of an unsent set meal", gridLine("双人套餐", "套餐", "套餐"), 4, 1, A::Quantity, {}, 0, true},
-        {"an unsent component's name", gridLine("鱼香肉丝(套)", "", "套餐"), 2, 1, A::None, {}, 0,
+        {"quantity of a sent dish", gridLine("鱼香肉丝", "", "售价", 2, 0, 1), 4, 1, A::Notice,
+         LineGridText::Sent, 0, false},
+        {"quantity of an unsent set meal",
+         gridLine("双人套餐", "套餐", "套餐"),
+         4,
+         1,
+         A::Quantity,
+         {},
+         0,
          true},
-        {"a sent component's name", gridLine("鱼香肉丝(套)", "", "套餐", 1, 0, 1), 2, 1, A::None, {}, 0, true},
+        {"an unsent component's name", gridLine("鱼香肉丝(套)", "", "套餐"), 2, 1, A::None, {}, 0, true},
+        {"a sent component's name",
+         gridLine("鱼香肉丝(套)", "", "套餐", 1, 0, 1),
+         2,
+         1,
+         A::None,
+         {},
+         0,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -133,10 +159,11 @@ protected:
     {
         const Currency money = Currency::parse(QString::fromLatin1(price))->times(number);
         auto key = InsertReturningKey(
-            QStringLiteral("insert into xsmx (SerialNumber, OddNumbers, WaterNo, ProductNo, ProductName, Price, "
-                           "Number, Money, PaidIn, Flag, PriceMode, SmallClass, bs1, Checkout, IsOrder, "
-                           "IsSelected, OrderTimes) values (?, ?, 5, '01001', ?, ?, ?, ?, ?, '点菜', ?, ?, ?, ?, "
-                           "?, 0, ?) returning zj"),
+            QStringLiteral(
+                "insert into xsmx (SerialNumber, OddNumbers, WaterNo, ProductNo, ProductName, Price, "
+                "Number, Money, PaidIn, Flag, PriceMode, SmallClass, bs1, Checkout, IsOrder, "
+                "IsSelected, OrderTimes) values (?, ?, 5, '01001', ?, ?, ?, ?, ?, '点菜', ?, ?, ?, ?, "
+                "?, 0, ?) returning zj"),
             {desk.strSerialNumber, oddNumbers.isEmpty() ? desk.strOddNumbers : oddNumbers, name,
              Currency::parse(QString::fromLatin1(price))->toDbValue(), number, money.toDbValue(),
              money.toDbValue(), priceMode, smallClass, bs1, checkout, isOrder, orderTimes});
@@ -164,14 +191,11 @@ protected:
     static void touchTitle(QTableView* grid)
     {
         QHeaderView* titles = grid->horizontalHeader();
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
-                          QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2,
-                                 titles->height() / 2));
+        QTest::mouseClick(
+            titles->viewport(), Qt::LeftButton, {},
+            QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2, titles->height() / 2));
     }
-    static QString title(QTableView* grid)
-    {
-        return grid->model()->headerData(0, Qt::Horizontal).toString();
-    }
+    static QString title(QTableView* grid) { return grid->model()->headerData(0, Qt::Horizontal).toString(); }
     // Shows the screen; inside it a second has passed since it appeared.
     void onScreen(ScriptedResponder& script, const std::function<void(TfrmAccountDetails&, QTableView*)>& act)
     {
@@ -194,7 +218,8 @@ TEST_P(BillLineGridTest, ASetMealIsTickedWholeAndItsComponentsNotAlone)
     add(QStringLiteral("可乐"), "5", 1, 1);
     add(QStringLiteral("双人套餐"), "88", 1, 0, 1, QStringLiteral("套餐"), QStringLiteral("套餐"),
         QStringLiteral("L20261226001"));
-    add(QStringLiteral("鱼香肉丝(套)"), "0", 1, 0, 1, {}, QStringLiteral("套餐"), QStringLiteral("L20261226001"));
+    add(QStringLiteral("鱼香肉丝(套)"), "0", 1, 0, 1, {}, QStringLiteral("套餐"),
+        QStringLiteral("L20261226001"));
     add(QStringLiteral("米饭(套)"), "0", 2, 0, 1, {}, QStringLiteral("套餐"), QStringLiteral("L20261226001"));
     ScriptedResponder script;
     onScreen(script, [&](TfrmAccountDetails& screen, QTableView* grid) {
@@ -235,8 +260,8 @@ TEST_P(BillLineGridTest, TheTitleTicksAllLinesThenUnticksThem)
 {
     for (int n = 0; n < 5; ++n)
         add(QStringLiteral("菜%1").arg(n), "10", 1, n % 2);
-    const qint64 other = add(QStringLiteral("别桌"), "10", 1, 0, 1, {}, QStringLiteral("售价"), {},
-                             QStringLiteral("09999"));
+    const qint64 other =
+        add(QStringLiteral("别桌"), "10", 1, 0, 1, {}, QStringLiteral("售价"), {}, QStringLiteral("09999"));
     ScriptedResponder script;
     onScreen(script, [&](TfrmAccountDetails&, QTableView* grid) {
         EXPECT_EQ(title(grid), LineGridText::TickAll);
@@ -254,12 +279,14 @@ TEST_P(BillLineGridTest, TheTitleTicksAllLinesThenUnticksThem)
                           QPoint(titles->sectionViewportPosition(2) + 5, titles->height() / 2));
         EXPECT_EQ(ticks(), (QList<int>(6, 0)));
     });
-    EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where zj = ? and IsSelected = 0"), {other}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) as n from xsmx where zj = ? and IsSelected = 0"), {other}), 1);
     // Opened again with a ticked line, the title offers to untick.
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set IsSelected = 1 where ProductName = ?"),
                         {QStringLiteral("菜2")}));
     ScriptedResponder again;
-    onScreen(again, [&](TfrmAccountDetails&, QTableView* grid) { EXPECT_EQ(title(grid), LineGridText::UntickAll); });
+    onScreen(again,
+             [&](TfrmAccountDetails&, QTableView* grid) { EXPECT_EQ(title(grid), LineGridText::UntickAll); });
 }
 
 TEST_P(BillLineGridTest, TheFootersCountAndSumTheLinesAndEveryColumnIsInView)
@@ -294,7 +321,8 @@ TEST_P(BillLineGridTest, TheFootersCountAndSumTheLinesAndEveryColumnIsInView)
                 continue;
             SCOPED_TRACE(column);
             EXPECT_GE(grid->columnWidth(column), 24);
-            EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
+            EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column),
+                      grid->viewport()->width());
             EXPECT_EQ(footer->columnWidth(column), grid->columnWidth(column));
         }
         // A tick reloads the footers with the lines.
