@@ -88,7 +88,7 @@ void openBillScreen(benchmark::State& state, DbEngine engine)
         frmAccountDetails->hide();
         state.ResumeTiming();
     }
-    if (frmAccountDetails->dbgrdhDishes->rowCount() != 100)
+    if (frmAccountDetails->dbgrdhDishes->model()->rowCount() != 100)
         state.SkipWithError("the bill was not loaded");
     delete frmAccountDetails;
     frmAccountDetails = nullptr;

@@ -1,5 +1,6 @@
 #include "wnAccountDetails.h"
 
+#include "BillLineGrid.h"
 #include "BillReturn.h"
 #include "BillScreen.h"
 #include "BillScreenLayout.h"
@@ -28,6 +29,7 @@
 #include "wnok.h"
 #include "zdbzfrm.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,41 +89,14 @@ QTableWidgetItem* cell(const QString& text)
     return item;
 }
 
-// The columns of the line grid: title, field, designed width and the least width that still shows its title
-// and content on a narrow screen; fields drawn by the screen are empty.
-struct LineColumn
-{
-    const char* title;
-    const char* field;
-    int width;
-    int least;
-};
-const LineColumn LineColumns[] = {
-    {"全选", "IsSelected", 35, 28},
-    {"序号", "", 0, 0},
-    {"品名", "ProductName", 150, 66},
-    {"状态", "IsOrder", 50, 34},
-    {"数量", "Number", 40, 34},
-    {"单价", "Price", 50, 34},
-    {"实收", "PaidIn", 70, 34},
-    {"口味", "Flavor", 80, 32},
-    {"金额", "Money", 80, 34},
-    {"单位", "Unit", 80, 30},
-    {"上菜标志", "ServiceMark", 60, 32},
-    {"结算", "Checkout", 60, 30},
-    {"服务员编号", "ServicerNo", 129, 32},
-    {"服务员姓名", "ServicerName", 116, 32},
-    {"整单备注", "OrderRemarks", 80, 30},
-    {"点菜时间", "OrderTime", 180, 40},
-};
-
 } // namespace
 
 TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
     : TForm(parent), GroupBox1(new QGroupBox(this)), lblDeskNo(label(GroupBox1, "lblDeskNo")),
       lblOddNumbers(label(GroupBox1, "lblOddNumbers")), lblStatus(label(GroupBox1, "lblStatus")),
       lblStartTime(label(GroupBox1, "lblStartTime")), lblGuestNumber(label(GroupBox1, "lblGuestNumber")),
-      dbgrdhDishes(new QTableWidget(0, int(std::size(LineColumns)), this)),
+      dbgrdhDishes(new QTableView(this)), dbgrdhDishesModel(new TBillLineModel(nullptr, this)),
+      dbgrdhDishesFooter(new QTableWidget(1, LineGridColumn::Count, this)),
       lblDishesNum(label(this, "lblDishesNum")), lblMoney(label(this, "lblMoney")),
       lblPaidIn(label(this, "lblPaidIn")), lblYHMoney(label(this, "lblYHMoney")),
       suibtnClear(button(this, "suibtnClear", QStringLiteral("退菜"))),
@@ -178,18 +153,49 @@ TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
         deskBox->addWidget(value, n / 3, (n % 3) * 2 + 1);
         ++n;
     }
-    for (int column = 0; column < dbgrdhDishes->columnCount(); ++column)
-        dbgrdhDishes->setHorizontalHeaderItem(
-            column, new QTableWidgetItem(QString::fromUtf8(LineColumns[column].title)));
+    QFont gridFont(QStringLiteral("Noto Sans CJK SC"));
+    gridFont.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    gridFont.setPixelSize(16);
+    dbgrdhDishesModel->setLines(qryXsmx);
+    dbgrdhDishes->setModel(dbgrdhDishesModel);
+    dbgrdhDishes->setItemDelegate(new TBillLineDelegate(dbgrdhDishes));
+    dbgrdhDishes->setFont(gridFont);
+    dbgrdhDishes->horizontalHeader()->setFont(gridFont);
+    // Nothing is edited in place: the quantity changes only through its dialog, the tick through a touch.
     dbgrdhDishes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgrdhDishes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrdhDishes->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgrdhDishes->verticalHeader()->hide();
+    dbgrdhDishes->horizontalHeader()->setSectionsClickable(true);
+    // The narrow screen's widths come from fitLineColumns, below the header's own minimum for this font.
+    dbgrdhDishes->horizontalHeader()->setMinimumSectionSize(1);
     // Every column stays in view: the widths follow the grid's width (fitLineColumns).
     dbgrdhDishes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dbgrdhDishes->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     dbgrdhDishes->setTextElideMode(Qt::ElideRight);
-    dbgrdhDishes->setColumnHidden(1, true);
+    dbgrdhDishes->setColumnHidden(LineGridColumn::Position, true);
     dbgrdhDishes->viewport()->installEventFilter(this);
+    dbgrdhDishes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* summary = new QAction(LineGridText::SummaryMenu, dbgrdhDishes);
+    summary->setObjectName(QStringLiteral("N1"));
+    dbgrdhDishes->addAction(summary);
+    connect(summary, &QAction::triggered, this, &TfrmAccountDetails::N1Click);
+
+    dbgrdhDishesFooter->setObjectName(QStringLiteral("dbgrdhDishesFooter"));
+    dbgrdhDishesFooter->setFont(gridFont);
+    dbgrdhDishesFooter->horizontalHeader()->hide();
+    dbgrdhDishesFooter->horizontalHeader()->setMinimumSectionSize(1);
+    dbgrdhDishesFooter->verticalHeader()->hide();
+    dbgrdhDishesFooter->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrdhDishesFooter->setSelectionMode(QAbstractItemView::NoSelection);
+    dbgrdhDishesFooter->setFocusPolicy(Qt::NoFocus);
+    dbgrdhDishesFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dbgrdhDishesFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dbgrdhDishesFooter->setColumnHidden(LineGridColumn::Position, true);
+    dbgrdhDishesFooter->verticalHeader()->setDefaultSectionSize(28);
+    dbgrdhDishesFooter->setFixedHeight(28 + 2 * dbgrdhDishesFooter->frameWidth());
+    for (int column = 0; column < LineGridColumn::Count; ++column)
+        dbgrdhDishesFooter->setItem(0, column, cell(QString()));
 
     auto* totals = new QGridLayout;
     const std::pair<QString, QLabel*> totalLabels[] = {{QStringLiteral("数量合计："), lblDishesNum},
@@ -208,6 +214,7 @@ TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
     auto* left = new QVBoxLayout;
     left->addWidget(GroupBox1);
     left->addWidget(dbgrdhDishes, 1);
+    left->addWidget(dbgrdhDishesFooter);
     left->addLayout(totals);
     left->addLayout(lineButtons);
 
@@ -278,7 +285,11 @@ TfrmAccountDetails::TfrmAccountDetails(QWidget* parent)
     connect(suiImageButton1, &QPushButton::clicked, this, &TfrmAccountDetails::suiImageButton1Click);
     connect(suiImageButton2, &QPushButton::clicked, this, &TfrmAccountDetails::suiImageButton2Click);
     connect(suiButton52, &QPushButton::clicked, this, &TfrmAccountDetails::suiButton52Click);
-    connect(dbgrdhDishes, &QTableWidget::cellClicked, this, &TfrmAccountDetails::dbgrdhDishesCellClick);
+    connect(dbgrdhDishes, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        dbgrdhDishesCellClick(index.row(), index.column(), QCursor::pos());
+    });
+    connect(dbgrdhDishes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { dbgrdhDishesCurrentChanged(current.row()); });
     connect(dbgrdhDishes->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmAccountDetails::dbgrdhDishesTitleClick);
     // tmrOrder is never started.
@@ -380,15 +391,17 @@ void TfrmAccountDetails::fitLineColumns()
 {
     QList<int> designed;
     QList<int> least;
-    for (int column = 0; column < dbgrdhDishes->columnCount(); ++column) {
+    for (int column = 0; column < LineGridColumn::Count; ++column) {
         const bool hidden = dbgrdhDishes->isColumnHidden(column);
-        designed.append(hidden ? 0 : LineColumns[column].width);
-        least.append(hidden ? 0 : LineColumns[column].least);
+        designed.append(hidden ? 0 : LineGridColumns[column].width);
+        least.append(hidden ? 0 : LineGridColumns[column].least);
     }
     const QList<int> widths = FitColumnWidths(designed, least, dbgrdhDishes->viewport()->width());
     for (int column = 0; column < widths.size(); ++column)
-        if (!dbgrdhDishes->isColumnHidden(column))
+        if (!dbgrdhDishes->isColumnHidden(column)) {
             dbgrdhDishes->setColumnWidth(column, widths[column]);
+            dbgrdhDishesFooter->setColumnWidth(column, widths[column]);
+        }
 }
 
 void TfrmAccountDetails::PrepareScreen()
@@ -417,8 +430,8 @@ void TfrmAccountDetails::ShowDbgridData()
     fillLineGrid();
     if (!GboolCheckoutFromBoard) {
         const bool ticked = BillHasTickedLines(desk.strOddNumbers).valueOr(false);
-        dbgrdhDishes->horizontalHeaderItem(0)->setText(ticked ? QStringLiteral("反选")
-                                                              : QStringLiteral("全选"));
+        dbgrdhDishesModel->setHeaderData(LineGridColumn::Tick, Qt::Horizontal,
+                                         ticked ? LineGridText::UntickAll : LineGridText::TickAll);
         GstrOddNumbers = desk.strOddNumbers;
         GintOrderTimes = NextOrderTimes(desk.strOddNumbers).valueOr(1);
         GstrOrderTime = Clock::nowText();
@@ -430,29 +443,30 @@ void TfrmAccountDetails::ShowDbgridData()
 
 void TfrmAccountDetails::fillLineGrid()
 {
-    dbgrdhDishes->setRowCount(qryXsmx->active() ? qryXsmx->recordCount() : 0);
-    for (int row = 0; row < dbgrdhDishes->rowCount(); ++row) {
-        qryXsmx->moveTo(row);
-        const TQuery& line = *qryXsmx;
-        for (int column = 0; column < dbgrdhDishes->columnCount(); ++column) {
-            const QString field = QString::fromLatin1(LineColumns[column].field);
-            QString text;
-            if (column == 1)
-                text = QString::number(row + 1);
-            else if (field == u"IsSelected")
-                text = line.fieldInteger(field) == 1 ? QStringLiteral("√") : QString();
-            else if (field == u"IsOrder")
-                text = line.fieldInteger(field) == 1 ? QStringLiteral("下单") : QStringLiteral("未下");
-            else if (field == u"Flavor" && line.fieldString(field).trimmed().isEmpty())
-                text = QStringLiteral("点击添加");
-            else if (field == u"Number" || field == u"Price" || field == u"PaidIn" || field == u"Money")
-                text = line.fieldMoney(field).toText();
-            else
-                text = line.fieldString(field);
-            dbgrdhDishes->setItem(row, column, cell(text));
-        }
+    {
+        // The model's reset moves no current line of its own: the screen sets it below.
+        const QSignalBlocker blocker(dbgrdhDishes->selectionModel());
+        dbgrdhDishesModel->reload();
     }
+    const QStringList footers = LineGridFooters(*qryXsmx);
+    for (int column = 0; column < LineGridColumn::Count; ++column)
+        dbgrdhDishesFooter->item(0, column)->setText(footers[column]);
     qryXsmx->moveTo(std::max(0, qryXsmx->recordCount() - 1));
+}
+
+bool TfrmAccountDetails::hasCurrentLine() const
+{
+    return qryXsmx->active() && qryXsmx->recNo() >= 0 && qryXsmx->recNo() < qryXsmx->recordCount();
+}
+
+void TfrmAccountDetails::selectLine(qint64 zj)
+{
+    for (int row = 0; row < qryXsmx->recordCount(); ++row)
+        if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
+            qryXsmx->moveTo(row);
+            dbgrdhDishes->selectRow(row);
+            return;
+        }
 }
 
 void TfrmAccountDetails::refreshQryXsmx()
@@ -903,27 +917,81 @@ void TfrmAccountDetails::suiButton52Click()
         ShowFlavorDialog();
 }
 
-// A touch on a line: the tick, the quantity and the flavour columns open their dialogs; the others do
-// nothing.
-void TfrmAccountDetails::dbgrdhDishesCellClick(int row, int column)
+// A touch on a line: the tick, the quantity and the flavour columns act by the line's values
+// (DecideGridTouch); the others only move the current line.
+void TfrmAccountDetails::dbgrdhDishesCellClick(int row, int column, const QPoint& touchPoint)
 {
     if (!qryXsmx->active() || row < 0 || row >= qryXsmx->recordCount())
         return;
     qryXsmx->moveTo(row);
-    if (qryXsmx->fieldString(QStringLiteral("ProductName")).trimmed().isEmpty())
+    const TGridLine line = dbgrdhDishesModel->line(row);
+    const qint64 now = (Clock::now().toMSecsSinceEpoch() + 500) / 1000;
+    const TGridTouch touch = DecideGridTouch(line, column, double(now - FintShowTime));
+    switch (touch.action) {
+    case TGridAction::None:
+        break;
+    case TGridAction::Notice:
+        ShowOneButtonNotice(touch.notice, this);
         return;
-    if (column == 0)
-        ToggleLineSelection();
-    else if (column == 4)
-        ShowDishesNumChange();
-    else if (column == 7)
+    case TGridAction::ToggleTick: {
+        const Result ticked = SetLineTick(line.zj, touch.tickFlag);
+        refreshQryXsmx();
+        selectLine(line.zj);
+        if (!ticked)
+            Dialogs::error(ticked.message(), GMessageTexts[0]);
+        break;
+    }
+    case TGridAction::TickSetMeal:
+        SelectSetMealLines(touch.tickFlag, line.bs1);
+        selectLine(line.zj);
+        break;
+    case TGridAction::Flavor:
         suiButton52->click();
+        break;
+    case TGridAction::Quantity:
+        FpointGridTouch = touchPoint;
+        ShowDishesNumChange();
+        refreshQryXsmxOnetimes();
+        RefreshMoneyAndpaidInNew();
+        selectLine(line.zj);
+        break;
+    }
+    if (touch.updateSwap)
+        tcgh->setVisible(SwapButtonShown(line));
 }
 
+// The tick column's title ticks every line of the bill ("全选") or unticks them ("反选").
 void TfrmAccountDetails::dbgrdhDishesTitleClick(int column)
 {
-    if (column == 0 && qryXsmx->active() && qryXsmx->recordCount() > 0)
-        ToggleLineSelection();
+    if (column != LineGridColumn::Tick || !FLstvDataAccDetFrm || !hasCurrentLine() ||
+        qryXsmx->fieldString(QStringLiteral("ProductNo")).trimmed().isEmpty())
+        return;
+    const QString title = dbgrdhDishesModel->headerData(column, Qt::Horizontal).toString();
+    dbgrdhDishesModel->setHeaderData(column, Qt::Horizontal, TitleAfterTouch(title));
+    const Result ticked = TickAllLines(FLstvDataAccDetFrm->strOddNumbers, title);
+    refreshQryXsmxOnetimes();
+    if (!ticked)
+        Dialogs::error(ticked.message(), GMessageTexts[0]);
+}
+
+void TfrmAccountDetails::dbgrdhDishesCurrentChanged(int row)
+{
+    if (!FboolCheckChange || !qryXsmx->active() || row < 0 || row >= qryXsmx->recordCount())
+        return;
+    qryXsmx->moveTo(row);
+    tcgh->setVisible(SwapButtonShown(dbgrdhDishesModel->line(row)));
+}
+
+void TfrmAccountDetails::N1Click()
+{
+    if (!FLstvDataAccDetFrm || !qryXsmx->active() || qryXsmx->isEmpty())
+        return;
+    auto summary = OrderTimesSummary(FLstvDataAccDetFrm->strOddNumbers);
+    if (!summary) {
+        Dialogs::error(summary.message(), GMessageTexts[0]);
+        return;
+    }
+    Dialogs::information(summary.value(), GMessageTexts[0]);
 }
 
 bool TfrmAccountDetails::ShowCheckOutDialog()
@@ -1038,11 +1106,6 @@ void TfrmAccountDetails::ShowFlavorDialog()
 }
 
 void TfrmAccountDetails::ShowDishesNumChange()
-{
-    ShowFunctionNotOpen();
-}
-
-void TfrmAccountDetails::ToggleLineSelection()
 {
     ShowFunctionNotOpen();
 }

@@ -4,6 +4,7 @@
 // dishes and set meals on the right. One long-lived instance; the main window shows it modally for a table.
 
 #include "Currency.h"
+#include "BillLineView.h"
 #include "BillScreen.h"
 #include "LstvData.h"
 #include "PrintService.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -45,6 +47,7 @@ public:
     bool boolNoCheckForClose = false;
     bool FboolCheckChange = false;
     bool FboolIsCheckout = false;
+    QPoint FpointGridTouch; // where the quantity cell was touched: the quantity dialog opens there
 
     // Over the main window's area inside the screen (1024 wide, as tall as the board, without a main window),
     // every line column in view.
@@ -73,8 +76,12 @@ public:
     void suiImageButton1Click();
     void suiImageButton2Click();
     void suiButton52Click();
-    void dbgrdhDishesCellClick(int row, int column);
+    // A touch on a cell of the line grid at that screen point; the title of the tick column; the current
+    // line moving; the popup menu's "分次汇总".
+    void dbgrdhDishesCellClick(int row, int column, const QPoint& touchPoint = {});
     void dbgrdhDishesTitleClick(int column);
+    void dbgrdhDishesCurrentChanged(int row);
+    void N1Click();
     void grddlChange(int row);
     void grdspChange(int index);
     void grdtcChange(int index);
@@ -91,7 +98,9 @@ public:
     QLabel* lblStatus;
     QLabel* lblStartTime;
     QLabel* lblGuestNumber;
-    QTableWidget* dbgrdhDishes;
+    QTableView* dbgrdhDishes;
+    TBillLineModel* dbgrdhDishesModel;
+    QTableWidget* dbgrdhDishesFooter; // one row under the lines, in the lines' column widths
     QLabel* lblDishesNum;
     QLabel* lblMoney;
     QLabel* lblPaidIn;
@@ -143,16 +152,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut, the single-item
-    // offers kczkyhfom and the quantity frmDishesNumChange; ticking lines for the batch operations comes with
-    // them. Until then each tells the cashier the function is not open yet.
+    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut and the
+    // quantity frmDishesNumChange. Until then each tells the cashier the function is not open yet.
     bool ShowCheckOutDialog(); // true when it settled the bill
     void ShowSingleItemDiscountDialog();
     void ShowDishesNumChange();
     // The whole-order remark zdbzfom and the current line's flavours tjkwfom.
     void ShowOrderRemarkDialog();
     void ShowFlavorDialog();
-    void ToggleLineSelection();
+    // The line of that key becomes the grid's current line.
+    void selectLine(qint64 zj);
+    bool hasCurrentLine() const;
 
     void PrepareScreen();
     void fitLineColumns();

@@ -119,7 +119,7 @@ TEST_P(AccountDetailsFormTest, ACashierOrdersFromTheCatalogueAndBySearch)
         EXPECT_EQ(text(f, "lblDishesNum"), QStringLiteral("5"));
         EXPECT_EQ(jichengfom->Edit1->text(), QStringLiteral("110.50"));
         EXPECT_EQ(control<QLineEdit>(f, "Edsl")->text(), QStringLiteral("1"));
-        EXPECT_EQ(control<QTableWidget>(f, "dbgrdhDishes")->rowCount(), 5);
+        EXPECT_EQ(control<QTableView>(f, "dbgrdhDishes")->model()->rowCount(), 5);
         control<QPushButton>(f, "suiButton1")->click(); // 返回
         EXPECT_FALSE(f.isVisible());
         return f.ModalResult;
@@ -169,7 +169,7 @@ TEST_P(AccountDetailsFormTest, EveryLineColumnIsInViewAtTheTillsScreenSizes)
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
         auto& screen = static_cast<TfrmAccountDetails&>(f);
-        auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
+        auto* grid = control<QTableView>(f, "dbgrdhDishes");
         const struct
         {
             QRect mainWindow;
@@ -190,11 +190,11 @@ TEST_P(AccountDetailsFormTest, EveryLineColumnIsInViewAtTheTillsScreenSizes)
             const QRect catalogue(control<QWidget>(f, "pnlrightB")->mapTo(&f, QPoint(0, 0)),
                                   control<QWidget>(f, "pnlrightB")->size());
             EXPECT_TRUE(f.rect().contains(catalogue));
-            EXPECT_EQ(grid->rowCount(), 3);
-            for (int column = 0; column < grid->columnCount(); ++column) {
+            EXPECT_EQ(grid->model()->rowCount(), 3);
+            for (int column = 0; column < grid->model()->columnCount(); ++column) {
                 if (grid->isColumnHidden(column))
                     continue;
-                SCOPED_TRACE(grid->horizontalHeaderItem(column)->text().toStdString());
+                SCOPED_TRACE(grid->model()->headerData(column, Qt::Horizontal).toString().toStdString());
                 const int left = grid->columnViewportPosition(column);
                 EXPECT_GE(left, 0);
                 EXPECT_GE(grid->columnWidth(column), 24);
@@ -232,41 +232,27 @@ TEST(BillScreenLayoutTest, ColumnsKeepTheirWidthsWhereTheyFitAndShrinkTowardThei
 TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
 {
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set IsOrder = 0")));
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        const char* buttons[] = {"btnCheckOutok"};
-        for (const char* name : buttons) {
-            SCOPED_TRACE(name);
-            auto* b = control<QPushButton>(f, name);
-            EXPECT_TRUE(b->isEnabled());
-            script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
-            b->click();
-        }
-        // The line's tick and quantity cells.
-        auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
+        // The quantity cell of an unsent line, a second after the screen appeared.
+        auto* grid = control<QTableView>(f, "dbgrdhDishes");
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
-        for (int column : {0, 4}) {
-            SCOPED_TRACE(column);
-            script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                              grid->visualRect(grid->model()->index(0, column)).center());
-        }
-        // The name cell opens nothing; the tick column's title ticks all lines.
+        static_cast<TfrmAccountDetails&>(f).FintShowTime -= 1;
+        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 4)).center());
+        // The name cell opens nothing.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(0, 2)).center());
-        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
-        QHeaderView* titles = grid->horizontalHeader();
-        QTest::mouseClick(
-            titles->viewport(), Qt::LeftButton, {},
-            QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2, titles->height() / 2));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("此单有未下单菜品，要下单吗？"), false);
         control<QPushButton>(f, "suiButton1")->click();
         return f.ModalResult;
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 4);
-    EXPECT_EQ(script.shownTexts.size(), 4);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 4);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 1);
+    EXPECT_EQ(script.shownTexts.size(), 2);
 }
 
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)

@@ -103,7 +103,7 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static void touch(QTableWidget* grid, int row, int column, bool twice = false)
+    static void touch(QTableView* grid, int row, int column, bool twice = false)
     {
         const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
         if (twice)
@@ -291,9 +291,11 @@ TEST_P(FlavorRemarkTest, TheFlavourCellOpensTheDialogForAnUnsentLine)
 
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
+        auto* grid = control<QTableView>(f, "dbgrdhDishes");
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
+        // Touched a second after the screen appeared (a touch in the same second is ignored).
+        static_cast<TfrmAccountDetails&>(f).FintShowTime -= 1;
 
         script.expectModal(QStringLiteral("dhkqdfom"), [&](TForm& notice) {
             EXPECT_EQ(control<QLabel>(notice, "dh")->text(), FlavorText::LineSent);
@@ -318,8 +320,8 @@ TEST_P(FlavorRemarkTest, TheFlavourCellOpensTheDialogForAnUnsentLine)
             return d.ModalResult;
         });
         touch(grid, 1, 7);
-        EXPECT_EQ(grid->item(1, 7)->text(), QStringLiteral("加蛋 辣 "));
-        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(grid->model()->index(1, 7).data().toString(), QStringLiteral("加蛋 辣 "));
+        EXPECT_EQ(grid->currentIndex().row(), 1);
         EXPECT_EQ(control<QLabel>(f, "lblMoney")->text(), QStringLiteral("124"));
 
         // With double-click picking a single touch picks nothing; the add-on starts again from nothing.
@@ -390,7 +392,7 @@ TEST_P(FlavorRemarkTest, TheRemarkGoesOnTheUnsentOpenLinesOnly)
             return d.ModalResult;
         });
         control<QPushButton>(f, "suiButton27")->click();
-        EXPECT_EQ(control<QTableWidget>(f, "dbgrdhDishes")->item(1, 14)->text(), remark);
+        EXPECT_EQ(control<QTableView>(f, "dbgrdhDishes")->model()->index(1, 14).data().toString(), remark);
         script.expect(Dialogs::Kind::Confirm, QStringLiteral("此单有未下单菜品，要下单吗？"), false);
         control<QPushButton>(f, "suiButton1")->click();
         return f.ModalResult;

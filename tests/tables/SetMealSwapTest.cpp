@@ -101,7 +101,7 @@ TEST_P(SetMealSwapTest, TheDialogSwapsTheCurrentLine)
             return d.ModalResult;
         });
         swap->click();
-        EXPECT_EQ(frmAccountDetails->dbgrdhDishes->item(1, 2)->text(), QStringLiteral("鱼香肉丝(套)"));
+        EXPECT_EQ(frmAccountDetails->dbgrdhDishes->model()->index(1, 2).data().toString(), QStringLiteral("鱼香肉丝(套)"));
         script.expect(Dialogs::Kind::Confirm, QStringLiteral("此单有未下单菜品，要下单吗？"), false);
         screen.findChild<QPushButton*>(QStringLiteral("suiButton1"))->click();
         return screen.ModalResult;

@@ -337,8 +337,8 @@ TEST_P(TemporaryDishDialogTest, PickedTypedCheckedAndAdded)
         });
         screen.findChild<QPushButton*>(QStringLiteral("suiImageButton1"))->click();
         EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("lblMoney"))->text(), QStringLiteral("30"));
-        auto* grid = screen.findChild<QTableWidget*>(QStringLiteral("dbgrdhDishes"));
-        EXPECT_EQ(grid->rowCount(), 1);
+        auto* grid = screen.findChild<QTableView*>(QStringLiteral("dbgrdhDishes"));
+        EXPECT_EQ(grid->model()->rowCount(), 1);
         script.expect(Dialogs::Kind::Confirm, QStringLiteral("此单有未下单菜品，要下单吗？"), false);
         screen.findChild<QPushButton*>(QStringLiteral("suiButton1"))->click();
         return screen.ModalResult;
