@@ -11,6 +11,7 @@
 #include "mainfrm.h"
 #include "spxzfrm.h"
 #include "tcfrm.h"
+#include "untDishesNumChange.h"
 #include "tjkwfrm.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
@@ -71,6 +72,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(gqspfom),
         form(spxzfom),
         form(tcfom),
+        form(frmDishesNumChange),
     };
     return forms;
 }
