@@ -107,21 +107,23 @@ Result ChangeLineQuantity(const QString& oddNumbers, qint64 zj, double typed, bo
     Result changed = ChangeQuantity(line, number);
     if (!changed)
         return changed;
-    TQuery written(QStringLiteral("update xsmx set Number = ?, Money = ?, DiscountMoney = ?, DiscountYHMoney = ?, "
-                                  "PaidIn = ? where zj = ? and OddNumbers = ? and IsOrder = 0 and Checkout = 0 "
-                                  "returning zj"),
-                   {line.douNumber, line.douMoney.toDbValue(), line.douDiscountMoney.toDbValue(),
-                    line.douDiscountYHMoney.toDbValue(), line.douPaidIn.toDbValue(), zj, oddNumbers});
+    TQuery written(
+        QStringLiteral("update xsmx set Number = ?, Money = ?, DiscountMoney = ?, DiscountYHMoney = ?, "
+                       "PaidIn = ? where zj = ? and OddNumbers = ? and IsOrder = 0 and Checkout = 0 "
+                       "returning zj"),
+        {line.douNumber, line.douMoney.toDbValue(), line.douDiscountMoney.toDbValue(),
+         line.douDiscountYHMoney.toDbValue(), line.douPaidIn.toDbValue(), zj, oddNumbers});
     Result updated = written.open();
     if (!updated)
         return updated;
     if (written.isEmpty())
         return Result::failure(DishesNumChangeText::LineGone);
     if (scaled) {
-        TQuery components(QStringLiteral("update xsmx set Number = Number / ? * ? where OddNumbers = ? and "
-                                         "Checkout = 0 and COALESCE(SmallClass, '') <> ? and bs1 like ? "
-                                         "escape '\\'"),
-                          {old, number, oddNumbers, LineText::SetMeal, QString(u'%' + LikeLiteral(line.strbs1))});
+        TQuery components(
+            QStringLiteral("update xsmx set Number = Number / ? * ? where OddNumbers = ? and "
+                           "Checkout = 0 and COALESCE(SmallClass, '') <> ? and bs1 like ? "
+                           "escape '\\'"),
+            {old, number, oddNumbers, LineText::SetMeal, QString(u'%' + LikeLiteral(line.strbs1))});
         Result scaledComponents = components.execute();
         if (!scaledComponents)
             return scaledComponents;

@@ -16,7 +16,8 @@ TfrmDishesNumChange* frmDishesNumChange = nullptr;
 
 TfrmDishesNumChange::TfrmDishesNumChange(QWidget* parent)
     : TForm(parent), edtNumber(new QLineEdit(this)), lblHint(new QLabel(DishesNumChangeText::Hint, this)),
-      lblorgNum(new QLabel(this)), panlsz(new QWidget(this)), btnok(new QPushButton(QStringLiteral("确定"), this)),
+      lblorgNum(new QLabel(this)), panlsz(new QWidget(this)),
+      btnok(new QPushButton(QStringLiteral("确定"), this)),
       btnBack(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("frmDishesNumChange"));
@@ -175,7 +176,8 @@ bool TfrmDishesNumChange::eventFilter(QObject* watched, QEvent* event)
         }
         const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
                              key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
-        if (!editing && !key->text().isEmpty() && !DishQuantityKeyAccepted(edtNumber->text(), key->text().front()))
+        if (!editing && !key->text().isEmpty() &&
+            !DishQuantityKeyAccepted(edtNumber->text(), key->text().front()))
             return true;
     }
     return TForm::eventFilter(watched, event);

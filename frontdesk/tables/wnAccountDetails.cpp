@@ -27,12 +27,12 @@
 #include "wnok.h"
 #include "zdbzfrm.h"
 
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QCursor>
 #include <QVBoxLayout>
 
 TfrmAccountDetails* frmAccountDetails = nullptr;

@@ -26,9 +26,9 @@ TEST(DishesNumChangeInputTest, TypedQuantities)
         double quantity;
         bool tooLarge;
     } cases[] = {
-        {"2", 2, false},       {"2.346", 2.35, false}, {"0.004", 0, false}, {".", 0, false},
-        {"", 0, false},        {"abc", 0, false},      {"999", 999, false}, {"999.5", 999.5, true},
-        {"1000", 1000, true},  {"100000", 100000, true}, {"0999", 999, false}, {" 12 ", 12, false},
+        {"2", 2, false},      {"2.346", 2.35, false},   {"0.004", 0, false},  {".", 0, false},
+        {"", 0, false},       {"abc", 0, false},        {"999", 999, false},  {"999.5", 999.5, true},
+        {"1000", 1000, true}, {"100000", 100000, true}, {"0999", 999, false}, {" 12 ", 12, false},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromLatin1(c.text);
@@ -70,15 +70,15 @@ protected:
             QStringLiteral("xsmx"),
             {QStringLiteral("SerialNumber"), QStringLiteral("OddNumbers"), QStringLiteral("ProductName"),
              QStringLiteral("Price"), QStringLiteral("Number"), QStringLiteral("Money"),
-             QStringLiteral("DiscountRate"), QStringLiteral("DiscountMoney"), QStringLiteral("DiscountYHMoney"),
-             QStringLiteral("PaidIn"), QStringLiteral("bf2"), QStringLiteral("Flag"), QStringLiteral("PriceMode"),
-             QStringLiteral("SmallClass"), QStringLiteral("bs1"), QStringLiteral("IsOrder"),
-             QStringLiteral("Checkout")},
+             QStringLiteral("DiscountRate"), QStringLiteral("DiscountMoney"),
+             QStringLiteral("DiscountYHMoney"), QStringLiteral("PaidIn"), QStringLiteral("bf2"),
+             QStringLiteral("Flag"), QStringLiteral("PriceMode"), QStringLiteral("SmallClass"),
+             QStringLiteral("bs1"), QStringLiteral("IsOrder"), QStringLiteral("Checkout")},
             {desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"),
              Currency::fromYuan(100).toDbValue(), l.number, amount.toDbValue(), l.rate,
              money(l.discount).toDbValue(), money(l.reduction).toDbValue(), paidIn.toDbValue(),
-             money(l.addOn).toDbValue(), flag, LineText::ListPrice, QStringLiteral("热菜"), QString(), l.isOrder,
-             0}));
+             money(l.addOn).toDbValue(), flag, LineText::ListPrice, QStringLiteral("热菜"), QString(),
+             l.isOrder, 0}));
         return maxKey();
     }
     qint64 maxKey()
@@ -137,16 +137,48 @@ TEST_P(DishesNumChangeTest, TheQuantityTable)
         {"plain", {}, 1, false, nullptr, 1, "100", "0", "0", "100"},
         {"rate kept", {.rate = 80, .discount = "60"}, 2, false, nullptr, 2, "200", "40", "0", "160"},
         {"reduction stays", {.reduction = "50"}, 2, false, nullptr, 2, "200", "0", "50", "150"},
-        {"rate and reduction", {.rate = 90, .discount = "30", .reduction = "20"}, 5, false, nullptr, 5, "500",
-         "50", "20", "430"},
+        {"rate and reduction",
+         {.rate = 90, .discount = "30", .reduction = "20"},
+         5,
+         false,
+         nullptr,
+         5,
+         "500",
+         "50",
+         "20",
+         "430"},
         {"reduction too large", {.reduction = "250"}, 1, false, "优惠金额太大！", 0, "", "", "", ""},
-        {"reduction equal to charged", {.rate = 50, .discount = "150", .reduction = "100"}, 2, false,
-         "优惠金额太大！", 0, "", "", "", ""},
+        {"reduction equal to charged",
+         {.rate = 50, .discount = "150", .reduction = "100"},
+         2,
+         false,
+         "优惠金额太大！",
+         0,
+         "",
+         "",
+         "",
+         ""},
         {"gift", {.flag = "赠送", .reduction = "300"}, 4, false, nullptr, 4, "400", "0", "400", "0"},
         {"flavour add-on", {.addOn = "2"}, 2, false, nullptr, 2, "204", "0", "0", "204"},
-        {"return on the bill screen", {.flag = "退菜", .number = -2}, 1, false, "退菜明细不能改变数量!", 0, "", "",
-         "", ""},
-        {"return on the take-away screen", {.flag = "退菜", .number = -2}, 1, true, nullptr, -1, "-100", "0", "0",
+        {"return on the bill screen",
+         {.flag = "退菜", .number = -2},
+         1,
+         false,
+         "退菜明细不能改变数量!",
+         0,
+         "",
+         "",
+         "",
+         ""},
+        {"return on the take-away screen",
+         {.flag = "退菜", .number = -2},
+         1,
+         true,
+         nullptr,
+         -1,
+         "-100",
+         "0",
+         "0",
          "-100"},
         {"sent", {.isOrder = 1}, 2, false, "此菜品已经下单，不能改变数量！", 0, "", "", "", ""},
         {"zero", {}, 0, false, "数量不能为零！", 0, "", "", "", ""},
@@ -178,8 +210,10 @@ TEST_P(DishesNumChangeTest, TheQuantityTable)
 TEST_P(DishesNumChangeTest, ALineRemovedSentOrSettledMeanwhileIsNotWritten)
 {
     const qint64 zj = addQuantityLine({});
-    EXPECT_EQ(ChangeLineQuantity(desk.strOddNumbers, zj + 100, 2, false).message(), DishesNumChangeText::LineGone);
-    EXPECT_EQ(ChangeLineQuantity(QStringLiteral("09999"), zj, 2, false).message(), DishesNumChangeText::LineGone);
+    EXPECT_EQ(ChangeLineQuantity(desk.strOddNumbers, zj + 100, 2, false).message(),
+              DishesNumChangeText::LineGone);
+    EXPECT_EQ(ChangeLineQuantity(QStringLiteral("09999"), zj, 2, false).message(),
+              DishesNumChangeText::LineGone);
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Checkout = 1 where zj = ?"), {zj}));
     EXPECT_EQ(ChangeLineQuantity(desk.strOddNumbers, zj, 2, false).message(), DishesNumChangeText::LineGone);
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Checkout = 0, IsOrder = 1 where zj = ?"), {zj}));
@@ -193,12 +227,13 @@ TEST_P(DishesNumChangeTest, ASetMealScalesItsComponents)
     ASSERT_EQ(componentNumbers(), (QList<double>{2, 4}));
     // Another bill's set with the same link ending is left alone.
     const QString link = line(head).strbs1;
-    ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"),
-                             {QStringLiteral("OddNumbers"), QStringLiteral("ProductName"), QStringLiteral("Number"),
-                              QStringLiteral("PriceMode"), QStringLiteral("SmallClass"), QStringLiteral("bs1"),
-                              QStringLiteral("Checkout"), QStringLiteral("IsOrder")},
-                             {QStringLiteral("09999"), QStringLiteral("可乐(套)"), 7.0, LineText::SetMeal,
-                              QStringLiteral("酒水"), link, 0, 0}));
+    ASSERT_TRUE(
+        InsertRecord(QStringLiteral("xsmx"),
+                     {QStringLiteral("OddNumbers"), QStringLiteral("ProductName"), QStringLiteral("Number"),
+                      QStringLiteral("PriceMode"), QStringLiteral("SmallClass"), QStringLiteral("bs1"),
+                      QStringLiteral("Checkout"), QStringLiteral("IsOrder")},
+                     {QStringLiteral("09999"), QStringLiteral("可乐(套)"), 7.0, LineText::SetMeal,
+                      QStringLiteral("酒水"), link, 0, 0}));
 
     ASSERT_TRUE(ChangeLineQuantity(desk.strOddNumbers, head, 3, false).ok());
     const TDeskAccountData set = line(head);
@@ -210,9 +245,10 @@ TEST_P(DishesNumChangeTest, ASetMealScalesItsComponents)
     // A component alone is refused.
     auto component = query(QStringLiteral("select zj from xsmx where OddNumbers = ? and SmallClass <> ?"),
                            {desk.strOddNumbers, LineText::SetMeal});
-    EXPECT_EQ(ChangeLineQuantity(desk.strOddNumbers, component->value(QStringLiteral("zj")).toLongLong(), 1, false)
-                  .message(),
-              DishesNumChangeText::Component);
+    EXPECT_EQ(
+        ChangeLineQuantity(desk.strOddNumbers, component->value(QStringLiteral("zj")).toLongLong(), 1, false)
+            .message(),
+        DishesNumChangeText::Component);
 
     // A set stored with quantity 0 cannot be scaled: nothing is written.
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Number = 0 where zj = ?"), {head}));
@@ -293,8 +329,23 @@ TEST_P(DishesNumChangeDialogTest, KeysMessagesAndTheWrite)
         d.btnok->click();
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.edtNumber->selectedText(), QStringLiteral("1"));
-        d.edtNumber->setText(QStringLiteral("4"));
-        QTest::keyClick(d.edtNumber, Qt::Key_Enter);
+        // The keypad types into the edit: "4", "·", "5", Backspace, Backspace, then Enter.
+        d.edtNumber->clear();
+        d.activateWindow();
+        d.edtNumber->setFocus();
+        auto key = [&d](const QString& text) {
+            for (auto* button : d.panlsz->findChildren<QPushButton*>())
+                if (button->text() == text)
+                    button->click();
+            QCoreApplication::sendPostedEvents();
+        };
+        for (const char* text : {"4", "·", "5"})
+            key(QString::fromUtf8(text));
+        EXPECT_EQ(d.edtNumber->text(), QStringLiteral("4.5"));
+        key(QStringLiteral("Backspace"));
+        key(QStringLiteral("Backspace"));
+        EXPECT_EQ(d.edtNumber->text(), QStringLiteral("4"));
+        key(QStringLiteral("Enter"));
         return d.ModalResult;
     });
     EXPECT_EQ(frmDishesNumChange->ModalResult, mrOk);
