@@ -242,11 +242,11 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
             script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
             b->click();
         }
-        // The line's tick and quantity cells.
+        // The line's tick cell (the quantity cell opens its dialog).
         auto* grid = control<QTableWidget>(f, "dbgrdhDishes");
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
-        for (int column : {0, 4}) {
+        for (int column : {0}) {
             SCOPED_TRACE(column);
             script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -264,9 +264,9 @@ TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         return f.ModalResult;
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 5);
-    EXPECT_EQ(script.shownTexts.size(), 5);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 5);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 4);
+    EXPECT_EQ(script.shownTexts.size(), 4);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 4);
 }
 
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)
