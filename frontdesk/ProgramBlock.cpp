@@ -15,6 +15,7 @@
 #include "tjkwfrm.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
+#include "untDishesNumChange.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
 #include "untPublicConst.h"
@@ -73,6 +74,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(gqspfom),
         form(spxzfom),
         form(tcfom),
+        form(frmDishesNumChange),
     };
     return forms;
 }

@@ -216,13 +216,26 @@ void RecomputePaidIn(TDeskAccountData& line)
     line.douPaidIn = line.douMoney - line.douDiscountMoney - line.douDiscountYHMoney;
 }
 
-void ChangeQuantity(TDeskAccountData& line, double number)
+Result ChangeQuantity(TDeskAccountData& line, double number)
 {
-    line.douNumber = number;
-    line.douMoney = LineMoney(line);
-    if (line.strFlag.trimmed() == LineText::Gift)
-        line.douDiscountYHMoney = line.douMoney - line.douDiscountMoney;
-    RecomputePaidIn(line);
+    TDeskAccountData changed = line;
+    changed.douNumber = number;
+    changed.douMoney = LineMoney(changed);
+    if (changed.strFlag.trimmed() == LineText::Gift) {
+        changed.douDiscountYHMoney = changed.douMoney - changed.douDiscountMoney;
+    } else {
+        changed.douDiscountMoney = changed.douMoney.times((100 - changed.douDiscountRate) / 100);
+        // The reduction must stay below what is charged; on a return line (negative amounts) below in size.
+        const Currency charged = changed.douMoney - changed.douDiscountMoney;
+        const Currency reduction = changed.douDiscountYHMoney;
+        const bool tooLarge = number >= 0 ? reduction > Currency() && reduction >= charged
+                                          : reduction < Currency() && reduction <= charged;
+        if (tooLarge)
+            return Result::failure(LineText::ReductionTooLarge);
+    }
+    RecomputePaidIn(changed);
+    line = changed;
+    return Result::success();
 }
 
 void MakeGift(TDeskAccountData& line)

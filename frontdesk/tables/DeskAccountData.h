@@ -103,6 +103,7 @@ inline const QString ListPrice = QStringLiteral("售价");
 inline const QString SetMeal = QStringLiteral("套餐");
 inline const QString GiftMark = QStringLiteral("(赠)");
 inline const QString SetMealMark = QStringLiteral("(套)");
+inline const QString ReductionTooLarge = QStringLiteral("优惠金额太大！");
 inline const QString ServeNow = QStringLiteral("正常");
 inline const QString FrontDesk = QStringLiteral("前台");
 } // namespace LineText
@@ -144,9 +145,10 @@ Result ApplyDiscountRate(TDeskAccountData& line, double rate);
 Result ApplyReduction(TDeskAccountData& line, Currency reduction);
 // 4. PaidIn = Money - DiscountMoney - DiscountYHMoney.
 void RecomputePaidIn(TDeskAccountData& line);
-// 5. A new quantity: Money and PaidIn follow, the discount and reduction amounts stay. A gift stays a gift:
-// nothing is charged and the reduction is its whole amount.
-void ChangeQuantity(TDeskAccountData& line, double number);
+// 5. A new quantity: Money and PaidIn follow, the discount amount follows the line's rate, the reduction
+// amount stays. Refused with ReductionTooLarge, the line untouched, when the reduction would no longer be
+// below what is charged. A gift stays a gift: nothing is charged and the reduction is its whole amount.
+[[nodiscard]] Result ChangeQuantity(TDeskAccountData& line, double number);
 // 6. A gift and its cancellation.
 void MakeGift(TDeskAccountData& line);
 void CancelGift(TDeskAccountData& line);

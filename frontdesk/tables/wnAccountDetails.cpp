@@ -25,11 +25,13 @@
 #include "tjkwfrm.h"
 #include "tcghfrm.h"
 #include "untDataBase.h"
+#include "untDishesNumChange.h"
 #include "wnCommonRoutines.h"
 #include "wnok.h"
 #include "zdbzfrm.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1105,9 +1107,27 @@ void TfrmAccountDetails::ShowFlavorDialog()
         }
 }
 
+// The current line's quantity, asked at the touch point; the screen reloads and stands on the line again.
 void TfrmAccountDetails::ShowDishesNumChange()
 {
-    ShowFunctionNotOpen();
+    if (!frmDishesNumChange || !FLstvDataAccDetFrm)
+        return;
+    const qint64 zj = qryXsmx->value(QStringLiteral("zj")).toLongLong();
+    frmDishesNumChange->FstrCaption = qryXsmx->fieldString(QStringLiteral("ProductName"));
+    frmDishesNumChange->FstrZjForNumChange = QString::number(zj);
+    frmDishesNumChange->FstrOddNumbersforNumChange = FLstvDataAccDetFrm->strOddNumbers;
+    frmDishesNumChange->FpointCursor = QCursor::pos();
+    frmDishesNumChange->FboolIsTakeAway = false;
+    frmDishesNumChange->FfrmTakeAwayForNumChange = nullptr;
+    frmDishesNumChange->ShowModal();
+    refreshQryXsmxOnetimes();
+    RefreshMoneyAndpaidInNew();
+    for (int row = 0; row < qryXsmx->recordCount(); ++row)
+        if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
+            qryXsmx->moveTo(row);
+            dbgrdhDishes->selectRow(row);
+            break;
+        }
 }
 
 void TfrmAccountDetails::suiButton1Click()

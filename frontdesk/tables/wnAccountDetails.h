@@ -152,9 +152,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Waiting routines, each named after the dialog it will open: the checkout frmCheckOut and the
-    // quantity frmDishesNumChange. Until then each tells the cashier the function is not open yet.
+    // The checkout frmCheckOut is still to come: its waiting routine tells the cashier so and settles nothing.
     bool ShowCheckOutDialog(); // true when it settled the bill
+    // The single-item offers kczkyhfom and the quantity of the current line frmDishesNumChange.
     void ShowSingleItemDiscountDialog();
     void ShowDishesNumChange();
     // The whole-order remark zdbzfom and the current line's flavours tjkwfom.

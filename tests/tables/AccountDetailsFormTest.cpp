@@ -228,31 +228,27 @@ TEST(BillScreenLayoutTest, ColumnsKeepTheirWidthsWhereTheyFitAndShrinkTowardThei
     EXPECT_EQ(BillScreenArea(QRect(), QRect(0, 0, 1366, 768), 544), QRect(171, 112, 1024, 544));
 }
 
-// Every button and line cell whose dialog is still to come tells the cashier so.
+// The checkout, whose dialog is still to come, tells the cashier so; the name cell opens nothing.
 TEST_P(AccountDetailsFormTest, ControlsWhoseDialogsAreNotBuiltSaySo)
 {
     addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "12.5", 1, 0, 5);
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set IsOrder = 0")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set IsOrder = 1")));
     ScriptedResponder script;
     script.expectModal(QStringLiteral("frmAccountDetails"), [&](TForm& f) {
-        // The quantity cell of an unsent line, a second after the screen appeared.
         auto* grid = control<QTableView>(f, "dbgrdhDishes");
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return control<QPushButton>(f, "suiButton52")->isEnabled(); }, 2000));
         static_cast<TfrmAccountDetails&>(f).FintShowTime -= 1;
-        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(0, 4)).center());
-        // The name cell opens nothing.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(0, 2)).center());
-        script.expect(Dialogs::Kind::Confirm, QStringLiteral("此单有未下单菜品，要下单吗？"), false);
+        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        control<QPushButton>(f, "btnCheckOutok")->click();
+        EXPECT_TRUE(f.isVisible());
         control<QPushButton>(f, "suiButton1")->click();
         return f.ModalResult;
     });
     frmAccountDetails->ShowForDesk(&desk, nullptr);
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 1);
-    EXPECT_EQ(script.shownTexts.size(), 2);
+    EXPECT_EQ(script.shownTexts, QStringList{FunctionNotOpenText});
 }
 
 TEST_P(AccountDetailsFormTest, OpenedForACheckoutItClosesItselfWithoutTheChecks)

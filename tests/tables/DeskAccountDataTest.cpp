@@ -35,7 +35,7 @@ TEST(DeskAccountDataTest, MoneyRulesKeepTheLineConsistent)
     line.strFlag = LineText::Ordered;
     line.douPrice = Currency::fromYuan(20);
     line.doubf2 = Currency::fromYuan(3);
-    ChangeQuantity(line, 2);
+    ASSERT_TRUE(ChangeQuantity(line, 2).ok());
     EXPECT_EQ(line.douMoney, Currency::fromYuan(46));
     EXPECT_EQ(line.douPaidIn, Currency::fromYuan(46));
 
@@ -54,11 +54,12 @@ TEST(DeskAccountDataTest, MoneyRulesKeepTheLineConsistent)
         EXPECT_FALSE(ApplyDiscountRate(line, bad).ok()) << bad;
     EXPECT_EQ(line.douDiscountRate, 90);
 
-    // The discount amounts are not rescaled with the quantity.
-    ChangeQuantity(line, 3);
+    // The discount follows the line's rate, the reduction stays.
+    ASSERT_TRUE(ChangeQuantity(line, 3).ok());
     EXPECT_EQ(line.douMoney, Currency::fromYuan(69));
-    EXPECT_EQ(line.douPaidIn, money("59.4"));
-    EXPECT_EQ(line.douDiscountMoney, money("4.6"));
+    EXPECT_EQ(line.douDiscountMoney, money("6.9"));
+    EXPECT_EQ(line.douDiscountYHMoney, Currency::fromYuan(5));
+    EXPECT_EQ(line.douPaidIn, money("57.1"));
 }
 
 TEST(DeskAccountDataTest, GiftAndItsCancellation)
@@ -67,7 +68,7 @@ TEST(DeskAccountDataTest, GiftAndItsCancellation)
     line.strProductName = QStringLiteral("鱼香肉丝");
     line.strFlag = LineText::Ordered;
     line.douPrice = Currency::fromYuan(15);
-    ChangeQuantity(line, 2);
+    ASSERT_TRUE(ChangeQuantity(line, 2).ok());
     ASSERT_TRUE(ApplyDiscountRate(line, 80).ok());
 
     MakeGift(line);
@@ -79,11 +80,11 @@ TEST(DeskAccountDataTest, GiftAndItsCancellation)
     MakeGift(line);
     EXPECT_EQ(line.strProductName, QStringLiteral("鱼香肉丝(赠)")); // marked once
 
-    ChangeQuantity(line, 3); // still free of charge, whole amount given away
+    ASSERT_TRUE(ChangeQuantity(line, 3).ok()); // still free of charge, whole amount given away
     EXPECT_EQ(line.douMoney, Currency::fromYuan(45));
     EXPECT_EQ(line.douPaidIn, Currency());
     EXPECT_EQ(line.douDiscountYHMoney, Currency::fromYuan(45));
-    ChangeQuantity(line, 2);
+    ASSERT_TRUE(ChangeQuantity(line, 2).ok());
 
     line.douDiscountMoney = Currency::fromYuan(4); // a rate given after the gift
     CancelGift(line);
