@@ -461,14 +461,15 @@ bool TfrmAccountDetails::hasCurrentLine() const
     return qryXsmx->active() && qryXsmx->recNo() >= 0 && qryXsmx->recNo() < qryXsmx->recordCount();
 }
 
-void TfrmAccountDetails::selectLine(qint64 zj)
+bool TfrmAccountDetails::selectLine(qint64 zj)
 {
     for (int row = 0; row < qryXsmx->recordCount(); ++row)
         if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
             qryXsmx->moveTo(row);
             dbgrdhDishes->selectRow(row);
-            return;
+            return true;
         }
+    return false;
 }
 
 void TfrmAccountDetails::refreshQryXsmx()
@@ -1020,16 +1021,7 @@ void TfrmAccountDetails::ShowSingleItemDiscountDialog()
         return;
     }
     const qint64 zj = *candidate.value();
-    const auto standOnLine = [this, zj] {
-        for (int row = 0; row < qryXsmx->recordCount(); ++row)
-            if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
-                qryXsmx->moveTo(row);
-                dbgrdhDishes->selectRow(row);
-                return true;
-            }
-        return false;
-    };
-    if (!standOnLine())
+    if (!selectLine(zj))
         return;
     if (qryXsmx->fieldString(QStringLiteral("Flag")).trimmed() == LineText::Gift) {
         if (Dialogs::confirm(SingleItemText::CancelGiftQuestion, GMessageTexts[0]))
@@ -1051,7 +1043,7 @@ void TfrmAccountDetails::ShowSingleItemDiscountDialog()
         Dialogs::error(cleared.message(), GMessageTexts[0]);
     refreshQryXsmx();
     RefreshMoneyAndpaidInNew();
-    standOnLine();
+    selectLine(zj);
 }
 
 // The remark goes on the unsent lines only; without any there is nothing to remark.
@@ -1099,12 +1091,7 @@ void TfrmAccountDetails::ShowFlavorDialog()
     tjkwfom->ShowModal();
     refreshQryXsmxOnetimes();
     RefreshMoneyAndpaidInNew();
-    for (int row = 0; row < qryXsmx->recordCount(); ++row)
-        if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
-            qryXsmx->moveTo(row);
-            dbgrdhDishes->selectRow(row);
-            break;
-        }
+    selectLine(zj);
 }
 
 // The current line's quantity, asked at the touch point; the screen reloads and stands on the line again.
@@ -1122,12 +1109,7 @@ void TfrmAccountDetails::ShowDishesNumChange()
     frmDishesNumChange->ShowModal();
     refreshQryXsmxOnetimes();
     RefreshMoneyAndpaidInNew();
-    for (int row = 0; row < qryXsmx->recordCount(); ++row)
-        if (qryXsmx->record(row).value(QStringLiteral("zj")).toLongLong() == zj) {
-            qryXsmx->moveTo(row);
-            dbgrdhDishes->selectRow(row);
-            break;
-        }
+    selectLine(zj);
 }
 
 void TfrmAccountDetails::suiButton1Click()

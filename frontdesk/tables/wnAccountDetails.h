@@ -161,7 +161,8 @@ private:
     void ShowOrderRemarkDialog();
     void ShowFlavorDialog();
     // The line of that key becomes the grid's current line.
-    void selectLine(qint64 zj);
+    // Makes the line of that key current and selected; false when the lines no longer hold it.
+    bool selectLine(qint64 zj);
     bool hasCurrentLine() const;
 
     void PrepareScreen();
