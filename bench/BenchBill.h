@@ -4,6 +4,8 @@
 // by cashier 0001 on machine 001.
 #include "DeskAccountData.h"
 #include "GlobalVal.h"
+#include "LstvData.h"
+#include "untDataBase.h"
 
 // Dish n of the benchmarks' menu.
 inline TDishRow BenchDish(int n)
@@ -30,4 +32,22 @@ inline void UseBenchBill()
     GstrDeskName = QStringLiteral("大厅一号");
     GstrStartTime = QStringLiteral("2024-03-02 11:30:00");
     GintOrderTimes = 1;
+}
+
+// The bill's table as occupied, in the record and as its zzgl row, inside the caller's transaction.
+inline bool OccupyBenchDesk(TLstvData& desk)
+{
+    desk.strSerialNumber = GstrSerialNumber;
+    desk.strDeskName = GstrDeskName;
+    desk.intFlag = DeskState::Occupied;
+    desk.strStatus = DeskState::statusText(DeskState::Occupied);
+    desk.strOddNumbers = GstrOddNumbers;
+    desk.intWaterNo = GintWaterNo;
+    desk.strStartTime = GstrStartTime;
+    return InsertRecord(QStringLiteral("zzgl"),
+                        {QStringLiteral("SerialNumber"), QStringLiteral("DeskName"), QStringLiteral("Flag"),
+                         QStringLiteral("Status"), QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"),
+                         QStringLiteral("StartTime"), QStringLiteral("Conflict")},
+                        {desk.strSerialNumber, desk.strDeskName, desk.intFlag, desk.strStatus, desk.strOddNumbers,
+                         desk.intWaterNo, desk.strStartTime, 0});
 }

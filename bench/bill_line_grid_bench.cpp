@@ -24,22 +24,8 @@ struct Shop
     {
         GstrRunMode = QStringLiteral("s");
         UseBenchBill();
-        desk.strSerialNumber = GstrSerialNumber;
-        desk.strDeskName = GstrDeskName;
-        desk.intFlag = DeskState::Occupied;
-        desk.strStatus = DeskState::statusText(DeskState::Occupied);
-        desk.strOddNumbers = GstrOddNumbers;
-        desk.intWaterNo = GintWaterNo;
-        desk.strStartTime = GstrStartTime;
         auto guard = TransactionGuard::begin();
-        if (!guard)
-            return false;
-        if (!InsertRecord(QStringLiteral("zzgl"),
-                          {QStringLiteral("SerialNumber"), QStringLiteral("DeskName"), QStringLiteral("Flag"),
-                           QStringLiteral("Status"), QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"),
-                           QStringLiteral("StartTime"), QStringLiteral("Conflict")},
-                          {desk.strSerialNumber, desk.strDeskName, desk.intFlag, desk.strStatus,
-                           desk.strOddNumbers, desk.intWaterNo, desk.strStartTime, 0}))
+        if (!guard || !OccupyBenchDesk(desk))
             return false;
         for (int n = 0; n < Lines; ++n) {
             TDeskAccountData line = NewDishLine(BenchDish(n % 60), 1, LineText::ServeNow);

@@ -21,22 +21,8 @@ struct Shop
     {
         GstrRunMode = QStringLiteral("s");
         UseBenchBill();
-        desk.strSerialNumber = GstrSerialNumber;
-        desk.strDeskName = GstrDeskName;
-        desk.intFlag = DeskState::Occupied;
-        desk.strStatus = DeskState::statusText(DeskState::Occupied);
-        desk.strOddNumbers = GstrOddNumbers;
-        desk.intWaterNo = GintWaterNo;
-        desk.strStartTime = GstrStartTime;
         auto guard = TransactionGuard::begin();
-        if (!guard)
-            return false;
-        if (!InsertRecord(QStringLiteral("zzgl"),
-                          {QStringLiteral("SerialNumber"), QStringLiteral("DeskName"), QStringLiteral("Flag"),
-                           QStringLiteral("Status"), QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"),
-                           QStringLiteral("StartTime"), QStringLiteral("Conflict")},
-                          {desk.strSerialNumber, desk.strDeskName, desk.intFlag, desk.strStatus,
-                           desk.strOddNumbers, desk.intWaterNo, desk.strStartTime, 0}))
+        if (!guard || !OccupyBenchDesk(desk))
             return false;
         const QString classes[] = {QStringLiteral("热菜"), QStringLiteral("凉菜"), QStringLiteral("酒水")};
         for (int c = 0; c < 3; ++c)

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "GlobalVal.h"
 #include "PrintTask.h"
+#include "QueuedPrintRows.h"
 #include "ReturnReasons.h"
 
 #include <QFileInfo>
@@ -168,22 +169,6 @@ protected:
             out.append(cells.join(u'|'));
         }
         return out;
-    }
-    QStringList printedNames(int task)
-    {
-        auto rows = OpenQuery(QStringLiteral("SELECT Search1 FROM dyrw ORDER BY zj"));
-        EXPECT_TRUE(rows.ok());
-        rows.value()->moveTo(task);
-        auto statement = PrintStatement::decode(rows.value()->fieldString(QStringLiteral("Search1")));
-        EXPECT_TRUE(statement.ok() && statement.value());
-        auto data = statement.value()->run();
-        EXPECT_TRUE(data.ok());
-        QStringList names;
-        const int f = data.value().fieldIndex(QStringLiteral("ProductName"));
-        for (int r = 0; r < data.value().rowCount(); ++r)
-            names.append(data.value().value(r, f).toString());
-        names.sort();
-        return names;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "GlobalVal.h"
 #include "PrintTask.h"
+#include "QueuedPrintRows.h"
 #include "ScriptedResponder.h"
 #include "SecondWriter.h"
 #include "cfdyfrm.h"
@@ -80,23 +81,6 @@ protected:
                        QFileInfo(r.fieldString(QStringLiteral("ReportFile"))).fileName() + u'|' +
                        r.fieldString(QStringLiteral("Printer")));
         return out;
-    }
-    // The product names a queued row prints from its first dataset, sorted.
-    QStringList printedNames(int task)
-    {
-        auto rows = OpenQuery(QStringLiteral("SELECT Search1 FROM dyrw ORDER BY zj"));
-        EXPECT_TRUE(rows.ok());
-        rows.value()->moveTo(task);
-        auto statement = PrintStatement::decode(rows.value()->fieldString(QStringLiteral("Search1")));
-        EXPECT_TRUE(statement.ok() && statement.value());
-        auto data = statement.value()->run();
-        EXPECT_TRUE(data.ok());
-        QStringList names;
-        const int field = data.value().fieldIndex(QStringLiteral("ProductName"));
-        for (int r = 0; r < data.value().rowCount(); ++r)
-            names.append(data.value().value(r, field).toString());
-        names.sort();
-        return names;
     }
     QString field(qint64 zj, const char* name)
     {
