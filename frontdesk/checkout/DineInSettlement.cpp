@@ -336,12 +336,10 @@ ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
     if (!request.freeOrder && request.confirm && !request.confirm())
         return outcome;
 
+    // The totals of the limit stand for the recompute of step 01: the transaction reads the lines again.
     WriteSettlementStep(odd, QStringLiteral("01"));
-    auto sums = OpenLineSums(bill);
-    if (!sums)
-        return sums.result();
     Plan plan;
-    plan.due = sums.value().Due;
+    plan.due = shown.value().Due;
 
     WriteSettlementStep(odd, QStringLiteral("02"));
     plan.payTime = Clock::nowText();
