@@ -272,6 +272,26 @@ TEST_P(DineInSettlementTest, AFailedTransactionLeavesOnlyTheTypedAmountsRow)
     EXPECT_TRUE(tickets.isEmpty());
 }
 
+TEST_P(DineInSettlementTest, AFailedCommitLeavesOnlyTheTypedAmountsRow)
+{
+    if (engine() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a check deferred to the commit needs the server";
+    addProduct(QStringLiteral("P1"), 10);
+    addLine(QStringLiteral("P1"), "80", 1);
+    ASSERT_TRUE(ExecSql(QStringLiteral("create function refuse_settled() returns trigger language plpgsql as "
+                                       "$$ begin raise exception 'settled table refused'; end $$")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("create constraint trigger refuse_settled after update on zzgl deferrable "
+                                       "initially deferred for each row execute function refuse_settled()")));
+    auto outcome = SettleDineInBill(request(QStringLiteral("现金"), QStringLiteral("100")));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.message().startsWith(QStringLiteral("结账失败："))) << outcome.message().toStdString();
+    EXPECT_EQ(paymentRows(), QStringList{QStringLiteral("现金 100 付款 0")});
+    EXPECT_EQ(integer(QStringLiteral("select count(*) from xsmx where Checkout = 0")), 1);
+    EXPECT_EQ(integer(QStringLiteral("select Stock from sp")), 10);
+    EXPECT_EQ(integer(QStringLiteral("select Flag from zzgl")), 1);
+    EXPECT_EQ(desk.intFlag, 1);
+}
+
 TEST_P(DineInSettlementTest, RefusalsBeforeAnythingIsWritten)
 {
     addLine(QStringLiteral("P1"), "80", 1);
