@@ -93,9 +93,9 @@ TEST_P(CheckOutPaymentsTest, RemovingAMemberRowTakesItsDiscountOffTheLines)
     ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set Checkout = 1 where zj = ?"), {settled}));
 
     EXPECT_EQ(CanRemovePayment(settled).message(), QStringLiteral("已经结算项目，不能清除！"));
-    EXPECT_EQ(RemovePayment(bill(), settled).message(), QStringLiteral("已经结算项目，不能清除！"));
+    EXPECT_EQ(RemovePayment(rio, bill(), settled).message(), QStringLiteral("已经结算项目，不能清除！"));
     ASSERT_TRUE(CanRemovePayment(member).ok());
-    auto totals = RemovePayment(bill(), member);
+    auto totals = RemovePayment(rio, bill(), member);
     ASSERT_TRUE(totals.ok()) << totals.message().toStdString();
     EXPECT_EQ(totals.value().Due, yuan("150"));
     EXPECT_EQ(integer(QStringLiteral("select DiscountRate from xsmx where zj = ?"), {discounted}), 100);
