@@ -95,8 +95,14 @@ TCheckOutBill DineInBill(const TLstvData& desk)
 
 TPaymentDefaults DineInPaymentDefaults(const TLstvData& desk)
 {
-    return {desk.strGuestInfo,        desk.strMemberNo,         desk.strStartTime,
-            GSystenInfo.strCashierNo, GSystenInfo.strCashierName, GSystenInfo.strgcode};
+    TPaymentDefaults defaults;
+    defaults.customer = desk.strGuestInfo;
+    defaults.memberNo = desk.strMemberNo;
+    defaults.startTime = desk.strStartTime;
+    defaults.cashierNo = GSystenInfo.strCashierNo;
+    defaults.cashierName = GSystenInfo.strCashierName;
+    defaults.machineNo = GSystenInfo.strgcode;
+    return defaults;
 }
 
 ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefaults& defaults,
@@ -152,6 +158,7 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         row.strCashierNo = defaults.cashierNo;
         row.strCashierName = defaults.cashierName;
         row.strMachineNo = defaults.machineNo;
+        row.strRemarks = defaults.remarks;
         auto key = AppendFkdRow(row);
         if (!key)
             return key.result();

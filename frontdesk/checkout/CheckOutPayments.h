@@ -47,6 +47,7 @@ struct TPaymentDefaults
     QString cashierNo;
     QString cashierName;
     QString machineNo;
+    QString remarks; // empty in the dine-in dialog
 };
 // The dine-in dialog: from the table record and the login record (GSystenInfo).
 TCheckOutBill DineInBill(const TLstvData& desk);
