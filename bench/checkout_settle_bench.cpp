@@ -147,14 +147,15 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         rows.prepare(insert);
         bool ok = run(rows, FkdValues(typed)) && run(rows, FkdValues(change));
         QSqlQuery settle(db);
-        settle.prepare(QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where OddNumbers = ? "
-                                      "and Checkout = 0"));
+        settle.prepare(QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where "
+                                      "OddNumbers = ? and Checkout = 0"));
         ok = ok && run(settle, {now, shop.desk.strStartTime, shop.desk.strOddNumbers});
         QSqlQuery stock(db);
         stock.prepare(QStringLiteral("update sp set Stock = Stock - ? where ProductNo = ?"));
         QSqlQuery line(db);
-        line.prepare(QStringLiteral("update xsmx set Checkout = 1, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, "
-                                    "MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') || ?, bz5 = '' where zj = ?"));
+        line.prepare(QStringLiteral("update xsmx set Checkout = 1, CheckoutTime = ?, MethodPayment = ?, "
+                                    "MemberNo = ?, MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') || ?, "
+                                    "bz5 = '' where zj = ?"));
         for (const auto& [zj, productNo] : shop.lines)
             ok = ok && run(stock, {2.0, productNo}) &&
                  run(line, {now, QStringLiteral("代金券;微信;现金;"), QString(), QString(), QString(), zj});

@@ -21,7 +21,8 @@ protected:
 
 TEST_P(CheckOutPaymentsTest, ThePaymentListAndTheReceptionMethods)
 {
-    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout) "
+    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, Flag, "
+                                       "Checkout) "
                                        "values ('01', 'B001', 'a', 1, '付款', 1), ('01', 'B001', 'b', 2, '找零', 1), "
                                        "('01', 'B001', 'c', 3, '部分付款', 1), ('01', 'B001', 'd', 4, '找零', 0), "
                                        "('02', 'B001', 'e', 5, '付款', 0), ('01', 'B002', 'f', 6, '付款', 0)")));
@@ -32,7 +33,8 @@ TEST_P(CheckOutPaymentsTest, ThePaymentListAndTheReceptionMethods)
         methods.append(row.PaymentMethod);
     EXPECT_EQ(methods, QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
 
-    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkfs (PaymentMethod, ReceptionUse) values (' 支付宝 ', 1), ('后台', 0)")));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("insert into fkfs (PaymentMethod, ReceptionUse) values (' 支付宝 ', 1), ('后台', 0)")));
     auto methodsShown = ReceptionMethods();
     ASSERT_TRUE(methodsShown.ok());
     EXPECT_EQ(methodsShown.value(), QStringList({QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("代金券"),

@@ -232,7 +232,8 @@ TEST_P(DineInSettlementTest, OutboxRowsTakeTheStatusFromAnyCreditRowAndComeFromA
         QStringList rows;
         for (outbox->first(); !outbox->eof(); outbox->next())
             rows.append(outbox->fieldString(QStringLiteral("OddNumbers")) + u' ' +
-                        outbox->fieldString(QStringLiteral("Status")) + u' ' + outbox->fieldString(QStringLiteral("Flag")));
+                        outbox->fieldString(QStringLiteral("Status")) + u' ' +
+                        outbox->fieldString(QStringLiteral("Flag")));
         const QString s = QString::fromLatin1(c.status);
         EXPECT_EQ(rows, QStringList({QStringLiteral("W0 ") + s + QStringLiteral(" dd"),
                                      QStringLiteral("W1 ") + s + QStringLiteral(" zz")}));
