@@ -431,8 +431,11 @@ TEST_P(DineInSettlementTest, ALineAddedDuringTheSettlementRefusesIt)
             QElapsedTimer waited;
             waited.start();
             while (!sawWaiter && waited.elapsed() < 20000) {
-                auto n = GetFieldInteger(QStringLiteral("select count(*) as n from pg_locks where not granted"), {},
-                                         QStringLiteral("n"));
+                // A session of this test's database waiting for a lock: the settlement, at the table's row.
+                auto n = GetFieldInteger(QStringLiteral("select count(*) as n from pg_locks l join pg_stat_activity a "
+                                                        "on a.pid = l.pid where not l.granted and a.datname = "
+                                                        "current_database()"),
+                                         {}, QStringLiteral("n"));
                 sawWaiter = n.ok() && n.value() > 0;
                 if (!sawWaiter)
                     QThread::yieldCurrentThread();
