@@ -1,0 +1,66 @@
+#pragma once
+
+// The totals of a checkout dialog over the bill's open lines and its payment rows, and the rounding remainder
+// that the recompute books as a reduction on one line.
+
+#include "Currency.h"
+#include "Result.h"
+
+#include <QString>
+
+// The bill a checkout dialog works on: the open lines of this table and bill number.
+struct TCheckOutBill
+{
+    QString deskNo;     // the table number (xsmx.SerialNumber, fkd.DeskNo)
+    QString oddNumbers; // the bill number
+};
+
+// General rounding: GintAccurate - 1 and GintCalculationMethod. Record rounding: GSystenInfo.int_g_jqd - 1 and
+// GSystenInfo.int_g_jsff (the login's copies; normally the same).
+Currency GeneralRounding(Currency value);
+Currency RecordRounding(Currency value);
+
+// Money as a dialog shows it: the shortest decimal text, never "-0".
+QString ShownMoney(Currency value);
+
+// The sums of the open lines: Money (general rounding), the amount due (PaidIn, record rounding), the quantity.
+struct TOpenLineSums
+{
+    Currency Money;
+    Currency Due;
+    Currency RawPaidIn; // unrounded
+    double DishesNum = 0;
+};
+ResultOf<TOpenLineSums> OpenLineSums(const TCheckOutBill& bill);
+
+struct TCheckOutTotals
+{
+    Currency Money;    // edtMoney
+    Currency Due;      // edtPaidIn
+    Currency Paid;     // edtyfje: rows flagged "付款" or "部分付款" or open, unrounded
+    double DishesNum = 0;
+    bool Owed = false; // rzpnltxtzl: "欠款" when true, else "找零"
+    Currency ShowPay;  // edtshowPay: change or amount still owed, general rounding, never negative
+    // The reduction booked on a line by this recompute (0 when none), and that line.
+    Currency Remainder;
+    qint64 RemainderLine = 0;
+
+    QString showPayCaption() const; // "找零" or "欠款"
+    QString showPayText() const { return ShownMoney(ShowPay); }
+};
+
+// Recompute (btnbfkzl): the sums, then the rounding remainder of the amount due booked on the open line with the
+// largest PaidIn (PaidIn less, DiscountYHMoney more by the same amount), then the payments and the change or
+// owed amount. With voucherRule a voucher paid above the due gives no change (the change is what the other
+// methods paid); the opening of the payment tab computes without it.
+ResultOf<TCheckOutTotals> RecomputeCheckOutTotals(const TCheckOutBill& bill, bool voucherRule = true);
+
+// The bill screen's totals (RefreshMoneyAndPaidIn): money by general rounding, paid-in by general rounding of
+// the record rounding, quantity.
+struct TBillScreenTotals
+{
+    Currency Money;
+    Currency PaidIn;
+    double DishesNum = 0;
+};
+ResultOf<TBillScreenTotals> BillScreenTotals(const TCheckOutBill& bill);

@@ -1,0 +1,74 @@
+#pragma once
+
+// The settlement of a dine-in bill (the work of btnCheckoutClick). In phases:
+// A. the amount due checked ("消费金额过大无法结账！"), the cashier asked "确定要结账吗?" (unless it is a free
+//    order) through the request's confirm, the warehouse column checked, the typed amount added as a payment;
+// B. the plan, writing nothing: the completion rows (whole amount, voucher excess flagged "找零", change,
+//    shortfall) and every refusal;
+// C. the member payment rows charged to their cards (no transaction is open);
+// D. one transaction: the table's row held (HoldDeskRow: a second till waits for it), the open lines read again
+//    and refused when their due is no longer the planned one, the completion rows, the member ledger, every open
+//    payment row settled, per line the stock and the settle columns, the table's state, the outbox rows of
+//    outside orders; commit;
+// E. after the commit only: the record, the last-sale text, the payment ticket (its failure never undoes the
+//    settlement), the pole display values.
+// Every step leaves its line in the checkout log.
+
+#include "CheckOutPayments.h"
+#include "CheckOutTotals.h"
+#include "Currency.h"
+#include "Result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TTransferInfoService;
+struct TLstvData;
+
+namespace SettlementText {
+inline const QString DueTooLarge = QStringLiteral("消费金额过大无法结账！");
+inline const QString ConfirmQuestion = QStringLiteral("确定要结账吗?");
+inline const QString EnterAmount = QStringLiteral("请先输入付款金额！");
+inline const QString NotEnough = QStringLiteral("付款金额不足!");
+inline const QString BillChanged = QStringLiteral("账单已经变化，请重新结账！");
+inline const QString FailedPrefix = QStringLiteral("结账失败：");
+inline const QString NoSigningRight = QStringLiteral("当前收款员没有签单权限！");
+inline const QString NoCreditCustomer = QStringLiteral("请选择签单客户！");
+} // namespace SettlementText
+
+struct TSettlementRequest
+{
+    TLstvData* desk = nullptr;  // FLstvDataCheckOut: intFlag and strStatus are written back after the commit
+    QString method;             // the chosen method's caption, trimmed here
+    QString typedAmount;        // edtPay
+    bool freeOrder = false;     // FboolFreeOrder: no question
+    bool printTicket = true;    // ckbPrintingPaid
+    QString creditCustomer;     // edqdkh: the customer of a "欠款" shortfall
+    std::function<bool()> confirm; // "确定要结账吗?"; true for OK. Not asked for a free order
+    AdminPrompt admin;             // the administrator prompt of a "免单" whole amount or shortfall
+    TTransferInfoService* rio = nullptr; // the form's cloud client, for the card charges
+};
+
+struct TSettlementOutcome
+{
+    // False when the run ended without a message: the cashier cancelled the question or the administrator
+    // prompt. The dialog stays open.
+    bool settled = false;
+    // For a silent end the form focuses edtPay; for a refusal (the ResultOf's failure) the texts of
+    // SettlementText and CheckOutText tell it which control to focus.
+    QString lastSaleText;       // "上笔[{table}号桌] 付款:{paidsum} 找零:{change}"
+    Currency change;            // the change given, vouchers left out
+    QString poleAmount;         // the change as the pole display shows it ("0.00")
+    QString poleIndicator = QStringLiteral("4");
+    QStringList notices;        // card-type upgrades, to be shown
+    Result ticket = Result::success(); // the payment ticket; shown when it failed, the bill stays settled
+};
+
+// Runs the settlement. A failure carries the text for the cashier; what was written before phase D stays (the
+// typed amount's row, charges recorded on their rows), phase D leaves nothing behind it.
+ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request);
+
+// One line of the step log: "CheckOut---:{bill}--{time}------{step}".
+void WriteSettlementStep(const QString& oddNumbers, const QString& step);
