@@ -15,3 +15,5 @@ ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService&, const QS
 Result WriteMemberLedger(const MemberChargesDone&, const QString&) { return Result::success(); }
 
 Result ReverseChargedOpenRows(TTransferInfoService&, const QString&) { return Result::success(); }
+
+Result ReverseChargedRow(TTransferInfoService&, const QString&, int) { return Result::success(); }

@@ -47,3 +47,7 @@ struct MemberChargesDone {
 // Leaving the checkout unsettled: every open row recorded charged is reversed in the cloud and deleted; a row
 // whose reversal fails stays, and the failure names it.
 [[nodiscard]] Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers);
+
+// One open row recorded charged is given back in the cloud and loses its record; the row stays, a plain row that
+// the settlement charges anew. Nothing to do for a row not recorded charged.
+[[nodiscard]] Result ReverseChargedRow(TTransferInfoService& rio, const QString& oddNumbers, int zj);

@@ -135,6 +135,7 @@ QStringList GslCloudList;
 int GintConfirmResult = 0;
 bool GboolAdminAuthorised = false;
 int GintForcedDiscountAuthorised = 0;
+Currency GdouCardPayExcess;
 bool GboolShiftHandedOver = false;
 QPointer<QObject> GKeyTargetHandle;
 QString GstrDishPickMode;
@@ -340,6 +341,7 @@ void ClearGlobalValues()
     GintConfirmResult = 0;
     GboolAdminAuthorised = false;
     GintForcedDiscountAuthorised = 0;
+    GdouCardPayExcess = Currency();
     GboolShiftHandedOver = false;
     GKeyTargetHandle = nullptr;
     GstrDishPickMode = QString();

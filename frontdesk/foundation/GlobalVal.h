@@ -184,6 +184,8 @@ extern QStringList GslCloudList;
 extern int GintConfirmResult;
 extern bool GboolAdminAuthorised;
 extern int GintForcedDiscountAuthorised;
+// What a whole-bill discount leaves the bill's open member-card payments to lower by (bskcl).
+extern Currency GdouCardPayExcess;
 extern bool GboolShiftHandedOver;
 
 // 10. Screen state
