@@ -1,5 +1,6 @@
 #include "WholeBillDiscount.h"
 
+#include "DeskAccountData.h"
 #include "GlobalVal.h"
 #include "MemberCharges.h"
 #include "untDataBase.h"
@@ -104,7 +105,7 @@ Result discountLines(const QString& oddNumbers, double rate, bool afterDiscountP
     TQuery lines(QStringLiteral("select zj, Money, Price, DiscountRate, DiscountYHMoney, IsDiscount from xsmx "
                                 "where OddNumbers = ? and Checkout = 0 and PaidIn <> 0 and bf1 = 0 and "
                                 "Flag not in (?, ?) order by zj"),
-                 {oddNumbers, QStringLiteral("赠送"), QStringLiteral("退菜")});
+                 {oddNumbers, LineText::Gift, LineText::Return});
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -197,7 +198,7 @@ Result writeReduction(const TDiscountDialog& dialog, Currency amount, Currency r
         return tx.result();
     TQuery rows(QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? and Checkout = 0 "
                                "and bf1 = 0 and Flag not in (?, ?) and PaidIn > 0 order by zj"),
-                {dialog.bill.oddNumbers, QStringLiteral("赠送"), QStringLiteral("退菜")});
+                {dialog.bill.oddNumbers, LineText::Gift, LineText::Return});
     if (Result opened = rows.open(); !opened)
         return opened;
     QList<ShareLine> lines;
