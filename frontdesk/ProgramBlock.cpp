@@ -23,6 +23,7 @@
 #include "wnAccountDetails.h"
 #include "wnBusinessModel.h"
 #include "wnDetails.h"
+#include "wnForDiscout.h"
 #include "wnInitDate.h"
 #include "wnPrinter.h"
 #include "wnfree.h"
@@ -65,6 +66,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(khxzfom),
         form(dhkxzfom),
         form(dhkqdfom),
+        form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
         // The bill screen's dialogs.

@@ -1,8 +1,15 @@
 #include "CheckOutFixture.h"
 #include "CheckOutPayments.h"
 #include "DeskAccountData.h"
+#include "AdminCheck.h"
 #include "GlobalVal.h"
+#include "ScriptedResponder.h"
 #include "WholeBillDiscount.h"
+#include "wnForDiscout.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -390,6 +397,61 @@ TEST_P(WholeBillDiscountTest, CardPaymentsAboveTheNewDueAreLowered)
     ASSERT_TRUE(LowerCardPayments(rio, desk.strOddNumbers, yuan("100")).ok());
     EXPECT_EQ(money(QStringLiteral("select PaymentMoney from fkd where zj = ?"), {second}), yuan("0"));
     EXPECT_EQ(money(QStringLiteral("select PaymentMoney from fkd where zj = ?"), {cash}), yuan("5"));
+}
+
+TEST_P(WholeBillDiscountTest, TheAdministratorSignsTheForcedDiscount)
+{
+    for (const auto& [login, level] : {std::pair{"admin", 2}, std::pair{"clerk", 1}})
+        ASSERT_TRUE(InsertRecord(QStringLiteral("czy"),
+                                 {QStringLiteral("LoginName"), QStringLiteral("Pwd"), QStringLiteral("Level")},
+                                 {QString::fromLatin1(login), AdminPasswordDigest(QStringLiteral("13579")), level}));
+    const qint64 dish = line("100");
+    CreateForm(frmForDiscout);
+    const auto signIn = [](TForm& f, const char* login, const char* password) {
+        f.findChild<QLineEdit*>(QStringLiteral("edczybh"))->setText(QString::fromLatin1(login));
+        f.findChild<QLineEdit*>(QStringLiteral("edczymm"))->setText(QString::fromLatin1(password));
+        f.findChild<QPushButton*>(QStringLiteral("btfjz"))->click();
+    };
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("frmForDiscout"), [&](TForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("整单强制折扣"));
+        signIn(f, " ", "13579");
+        EXPECT_TRUE(f.isVisible());
+        signIn(f, "clerk", "13579"); // not an administrator
+        EXPECT_TRUE(f.isVisible());
+        f.findChild<QPushButton*>(QStringLiteral("btqx"))->click();
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Information, QStringLiteral("请输入管理员编号!"));
+    script.expect(Dialogs::Kind::Information, QStringLiteral("管理员登录名或口令错误！"));
+    script.expectModal(QStringLiteral("frmForDiscout"), [&](TForm& f) {
+        EXPECT_TRUE(f.findChild<QLineEdit*>(QStringLiteral("edczybh"))->text().isEmpty()); // emptied on show
+        auto* password = f.findChild<QLineEdit*>(QStringLiteral("edczymm"));
+        f.findChild<QLineEdit*>(QStringLiteral("edczybh"))->setText(QStringLiteral("admin"));
+        password->setText(QStringLiteral("1357"));
+        password->setFocus();
+        f.findChild<QPushButton*>(QStringLiteral("suiButton9"))->click(); // the pad types into the password
+        QCoreApplication::processEvents();
+        EXPECT_EQ(password->text(), QStringLiteral("13579"));
+        f.findChild<QPushButton*>(QStringLiteral("suiButton16"))->click(); // Enter signs in
+        QCoreApplication::processEvents();
+        return f.ModalResult;
+    });
+    const auto authorise = [] {
+        frmForDiscout->ShowModal();
+        return GintForcedDiscountAuthorised == 1;
+    };
+    auto cancelled = GiveForcedDiscount(dineIn(), reopened(), QStringLiteral("80"), authorise);
+    ASSERT_TRUE(cancelled.ok());
+    EXPECT_FALSE(cancelled.value().applied);
+    EXPECT_EQ(column(dish, "PaidIn"), yuan("100"));
+    auto signed80 = GiveForcedDiscount(dineIn(), reopened(), QStringLiteral("80"), authorise);
+    ASSERT_TRUE(signed80.ok());
+    EXPECT_TRUE(signed80.value().applied);
+    EXPECT_EQ(GintForcedDiscountAuthorised, 0);
+    EXPECT_EQ(column(dish, "PaidIn"), yuan("80"));
+    delete frmForDiscout;
+    frmForDiscout = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(WholeBillDiscountTest);
