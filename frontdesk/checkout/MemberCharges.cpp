@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString PointsAsCash = QStringLiteral("积分抵现");
+const QString PointsAsCashMethod = QStringLiteral("会员积分抵现");
+const QString PointsAsCash = QStringLiteral("积分抵现"); // the operation, and the card log's word
 
 QString chargeFailedText(const QString& message)
 {
@@ -46,7 +47,7 @@ struct ChargeValues
 
 ChargeValues chargeValues(const MemberRow& row)
 {
-    if (row.paymentMethod.trimmed() == PointsAsCash)
+    if (row.paymentMethod.trimmed() == PointsAsCashMethod)
         return {QString(), row.memberIntegral.toText(), PointsAsCash, Currency(), row.memberIntegral};
     if (row.paymentMoney > Currency())
         return {(-row.paymentMoney).toText(), QString(), QStringLiteral("消费"), -row.paymentMoney, Currency()};
@@ -176,7 +177,7 @@ bool IsMemberPaymentRow(const QString& paymentMethod, const QString& memberNo)
 {
     const QString method = paymentMethod.trimmed();
     return !memberNo.trimmed().isEmpty() &&
-           (method == QStringLiteral("会员积分抵现") || method.startsWith(QStringLiteral("会员卡(")));
+           (method == PointsAsCashMethod || method.startsWith(QStringLiteral("会员卡(")));
 }
 
 ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, const QString& oddNumbers)
@@ -268,7 +269,7 @@ Result WriteMemberLedger(const MemberChargesDone& done, const QString& oddNumber
                                  m.strSalesmanName, m.strBirthDate, m.strOpenTime};
         if (!InsertRecord(QStringLiteral("hy"), cacheColumns, cache))
             return writeFailure();
-        const bool pointsAsCash = c.paymentMethod.trimmed() == PointsAsCash;
+        const bool pointsAsCash = c.paymentMethod.trimmed() == PointsAsCashMethod;
         const Currency consumed = pointsAsCash                   ? c.paymentMoney
                                   : c.paymentMoney > Currency() ? -c.paymentMoney
                                                                 : Currency();
