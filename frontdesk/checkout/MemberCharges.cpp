@@ -50,7 +50,8 @@ ChargeValues chargeValues(const MemberRow& row)
     if (row.paymentMethod.trimmed() == PointsAsCashMethod)
         return {QString(), row.memberIntegral.toText(), PointsAsCash, Currency(), row.memberIntegral};
     if (row.paymentMoney > Currency())
-        return {(-row.paymentMoney).toText(), QString(), QStringLiteral("消费"), -row.paymentMoney, Currency()};
+        return {(-row.paymentMoney).toText(), QString(), QStringLiteral("消费"), -row.paymentMoney,
+                Currency()};
     return {QStringLiteral("0"), row.memberIntegral.toText(), QStringLiteral("现金消费"), Currency(),
             row.memberIntegral};
 }
@@ -59,7 +60,8 @@ ChargeValues chargeValues(const MemberRow& row)
 ChargeValues negated(const ChargeValues& v)
 {
     return {v.money.isEmpty() ? QString() : (-v.moneyMoved).toText(),
-            v.points.isEmpty() ? QString() : (-v.pointsMoved).toText(), v.operation, -v.moneyMoved, -v.pointsMoved};
+            v.points.isEmpty() ? QString() : (-v.pointsMoved).toText(), v.operation, -v.moneyMoved,
+            -v.pointsMoved};
 }
 
 // The member payment rows of the bill's payment list (open rows, and rows flagged as payments), in zj order.
@@ -76,11 +78,12 @@ ResultOf<QList<MemberRow>> memberRows(const QString& oddNumbers)
         if (!IsMemberPaymentRow(q.fieldString(QStringLiteral("PaymentMethod")),
                                 q.fieldString(QStringLiteral("MemberNo"))))
             continue;
-        rows.append({q.fieldInteger(QStringLiteral("zj")), q.fieldString(QStringLiteral("MemberNo")).trimmed(),
-                     q.fieldString(QStringLiteral("MemberCardNo")).trimmed(),
-                     q.fieldString(QStringLiteral("PaymentMethod")), q.fieldMoney(QStringLiteral("PaymentMoney")),
-                     q.fieldMoney(QStringLiteral("MemberIntegral")), q.fieldInteger(QStringLiteral("Checkout")) == 0,
-                     CardChargeRecord::parse(q.value(QStringLiteral("CardCharge")))});
+        rows.append(
+            {q.fieldInteger(QStringLiteral("zj")), q.fieldString(QStringLiteral("MemberNo")).trimmed(),
+             q.fieldString(QStringLiteral("MemberCardNo")).trimmed(),
+             q.fieldString(QStringLiteral("PaymentMethod")), q.fieldMoney(QStringLiteral("PaymentMoney")),
+             q.fieldMoney(QStringLiteral("MemberIntegral")), q.fieldInteger(QStringLiteral("Checkout")) == 0,
+             CardChargeRecord::parse(q.value(QStringLiteral("CardCharge")))});
     }
     return rows;
 }
@@ -97,7 +100,11 @@ Result writeRecord(int zj, const CardChargeRecord& record)
 
 CardChargeRecord recordOf(CardChargeRecord::State state, const TVipMemberData& member)
 {
-    return {state, member.douSurplusMoney, member.douSurplusCredists, member.strCardNo, member.strTypeName,
+    return {state,
+            member.douSurplusMoney,
+            member.douSurplusCredists,
+            member.strCardNo,
+            member.strTypeName,
             member.strVipName};
 }
 
@@ -128,7 +135,8 @@ Result settleSentRow(TTransferInfoService& rio, MemberRow& row, const ChargeValu
         return now.result();
     const Currency balance = now.value().douSurplusMoney;
     const Currency points = now.value().douSurplusCredists;
-    if (balance == row.record.balance + values.moneyMoved && points == row.record.points + values.pointsMoved) {
+    if (balance == row.record.balance + values.moneyMoved &&
+        points == row.record.points + values.pointsMoved) {
         row.record.state = CardChargeRecord::State::Charged;
         return writeRecord(row.zj, row.record);
     }
@@ -142,8 +150,8 @@ Result settleSentRow(TTransferInfoService& rio, MemberRow& row, const ChargeValu
 }
 
 // Charges a row not recorded yet; the record is "sent" across the call.
-Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row, const ChargeValues& values,
-                 QStringList& notices)
+Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row,
+                 const ChargeValues& values, QStringList& notices)
 {
     auto before = lookUp(rio, row.memberNo);
     if (!before)
@@ -154,8 +162,8 @@ Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow
     GstrVipOk.clear();
     QString data;
     QString message;
-    if (!VipConsume(rio, row.memberNo, row.cardNo, values.money, values.points, values.operation, GstrLoginUser,
-                    GstrStoreCode, oddNumbers, data, message)) {
+    if (!VipConsume(rio, row.memberNo, row.cardNo, values.money, values.points, values.operation,
+                    GstrLoginUser, GstrStoreCode, oddNumbers, data, message)) {
         // Without a readable answer the card may have been charged: the record stays "sent" for the next run.
         if (message != CloudConnectFailedText() && message != CloudBadDataText()) {
             row.record = {};
@@ -233,44 +241,90 @@ ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, cons
 
 Result WriteMemberLedger(const MemberChargesDone& done, const QString& oddNumbers)
 {
-    static const QStringList cacheColumns = {
-        QStringLiteral("SerialNumber"), QStringLiteral("CardNo"),       QStringLiteral("User"),
-        QStringLiteral("Sex"),          QStringLiteral("Money"),        QStringLiteral("Integral"),
-        QStringLiteral("LimitTime"),    QStringLiteral("secret"),       QStringLiteral("Pwd"),
-        QStringLiteral("CardType"),     QStringLiteral("IsRecharge"),   QStringLiteral("Discount"),
-        QStringLiteral("DiscountRate"), QStringLiteral("IsIntegral"),   QStringLiteral("Score"),
-        QStringLiteral("IsTimes"),      QStringLiteral("Times"),        QStringLiteral("Effective"),
-        QStringLiteral("state"),        QStringLiteral("PeriodValidity"), QStringLiteral("IdentityD"),
-        QStringLiteral("address"),      QStringLiteral("Tel"),          QStringLiteral("MobileTel"),
-        QStringLiteral("Birthday"),     QStringLiteral("Hobbies"),      QStringLiteral("Operator"),
-        QStringLiteral("Remarks"),      QStringLiteral("IsEnjoyMemberPrice"), QStringLiteral("SaleNo"),
-        QStringLiteral("SaleName"),     QStringLiteral("BirthdayRemind"), QStringLiteral("BuyCardTime")};
+    static const QStringList cacheColumns = {QStringLiteral("SerialNumber"),
+                                             QStringLiteral("CardNo"),
+                                             QStringLiteral("User"),
+                                             QStringLiteral("Sex"),
+                                             QStringLiteral("Money"),
+                                             QStringLiteral("Integral"),
+                                             QStringLiteral("LimitTime"),
+                                             QStringLiteral("secret"),
+                                             QStringLiteral("Pwd"),
+                                             QStringLiteral("CardType"),
+                                             QStringLiteral("IsRecharge"),
+                                             QStringLiteral("Discount"),
+                                             QStringLiteral("DiscountRate"),
+                                             QStringLiteral("IsIntegral"),
+                                             QStringLiteral("Score"),
+                                             QStringLiteral("IsTimes"),
+                                             QStringLiteral("Times"),
+                                             QStringLiteral("Effective"),
+                                             QStringLiteral("state"),
+                                             QStringLiteral("PeriodValidity"),
+                                             QStringLiteral("IdentityD"),
+                                             QStringLiteral("address"),
+                                             QStringLiteral("Tel"),
+                                             QStringLiteral("MobileTel"),
+                                             QStringLiteral("Birthday"),
+                                             QStringLiteral("Hobbies"),
+                                             QStringLiteral("Operator"),
+                                             QStringLiteral("Remarks"),
+                                             QStringLiteral("IsEnjoyMemberPrice"),
+                                             QStringLiteral("SaleNo"),
+                                             QStringLiteral("SaleName"),
+                                             QStringLiteral("BirthdayRemind"),
+                                             QStringLiteral("BuyCardTime")};
     static const QStringList logColumns = {
-        QStringLiteral("CardNo"),       QStringLiteral("SerialNumber"), QStringLiteral("UName"),
-        QStringLiteral("Operate"),      QStringLiteral("DepositMoney"), QStringLiteral("DateTime"),
-        QStringLiteral("Time"),         QStringLiteral("NewCard"),      QStringLiteral("OldDateTime"),
-        QStringLiteral("NewDateTime"),  QStringLiteral("Operator"),     QStringLiteral("CardType"),
-        QStringLiteral("AmountConsumpt"), QStringLiteral("Integral"),   QStringLiteral("PreviousBalance"),
-        QStringLiteral("PostBalance"),  QStringLiteral("SalesmanNo"),   QStringLiteral("SalesmanName"),
-        QStringLiteral("MachineNo"),    QStringLiteral("OddNumbers")};
+        QStringLiteral("CardNo"),         QStringLiteral("SerialNumber"), QStringLiteral("UName"),
+        QStringLiteral("Operate"),        QStringLiteral("DepositMoney"), QStringLiteral("DateTime"),
+        QStringLiteral("Time"),           QStringLiteral("NewCard"),      QStringLiteral("OldDateTime"),
+        QStringLiteral("NewDateTime"),    QStringLiteral("Operator"),     QStringLiteral("CardType"),
+        QStringLiteral("AmountConsumpt"), QStringLiteral("Integral"),     QStringLiteral("PreviousBalance"),
+        QStringLiteral("PostBalance"),    QStringLiteral("SalesmanNo"),   QStringLiteral("SalesmanName"),
+        QStringLiteral("MachineNo"),      QStringLiteral("OddNumbers")};
     const QDateTime now = Clock::now();
     for (const MemberPaymentCharge& c : done.charges) {
         const TVipMemberData& m = c.member;
         // The tills of the network edition share the cache: only this member's row is replaced.
         if (!ExecSql(QStringLiteral("delete from hy where SerialNumber = ?"), {c.memberNo.trimmed()}))
             return writeFailure();
-        const SqlParams cache = {c.memberNo.trimmed(), c.cardNo, m.strVipName, m.strSex,
-                                 c.balanceAfter.toDbValue(), c.pointsAfter.toDbValue(), m.intLimitTime,
-                                 m.intPasswordLimit, QString(), m.strTypeName, m.strValueCard, m.strDiscountCard,
-                                 m.douDiscountRate, m.strCreditsCard, m.douCreditsRate, m.strUsetimeCard,
-                                 m.intUseTime, m.intValid, m.strState, m.strValidUntil, m.strIdentityNo,
-                                 m.strAddress, m.strPhone, m.strMobile, m.strBirthday, m.strHobby,
-                                 m.strOperatePerson, m.strRemark, m.strVipPrice, m.strSalesmanNo,
-                                 m.strSalesmanName, m.strBirthDate, m.strOpenTime};
+        const SqlParams cache = {c.memberNo.trimmed(),
+                                 c.cardNo,
+                                 m.strVipName,
+                                 m.strSex,
+                                 c.balanceAfter.toDbValue(),
+                                 c.pointsAfter.toDbValue(),
+                                 m.intLimitTime,
+                                 m.intPasswordLimit,
+                                 QString(),
+                                 m.strTypeName,
+                                 m.strValueCard,
+                                 m.strDiscountCard,
+                                 m.douDiscountRate,
+                                 m.strCreditsCard,
+                                 m.douCreditsRate,
+                                 m.strUsetimeCard,
+                                 m.intUseTime,
+                                 m.intValid,
+                                 m.strState,
+                                 m.strValidUntil,
+                                 m.strIdentityNo,
+                                 m.strAddress,
+                                 m.strPhone,
+                                 m.strMobile,
+                                 m.strBirthday,
+                                 m.strHobby,
+                                 m.strOperatePerson,
+                                 m.strRemark,
+                                 m.strVipPrice,
+                                 m.strSalesmanNo,
+                                 m.strSalesmanName,
+                                 m.strBirthDate,
+                                 m.strOpenTime};
         if (!InsertRecord(QStringLiteral("hy"), cacheColumns, cache))
             return writeFailure();
         const bool pointsAsCash = c.paymentMethod.trimmed() == PointsAsCashMethod;
-        const Currency consumed = pointsAsCash                   ? c.paymentMoney
+        const Currency consumed = pointsAsCash                  ? c.paymentMoney
                                   : c.paymentMoney > Currency() ? -c.paymentMoney
                                                                 : Currency();
         const SqlParams log = {c.cardNo,
@@ -316,7 +370,8 @@ Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbe
             failures.append(QStringLiteral("会员卡已扣款，撤销失败：") + message);
             continue;
         }
-        if (!ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
+        // Given back: the record goes first, so a row left by a failed delete is a plain one, dropped later.
+        if (!writeRecord(row.zj, {}) || !ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
             failures.append(writeFailure().message());
     }
     return failures.isEmpty() ? Result::success() : Result::failure(failures.join(u'\n'));

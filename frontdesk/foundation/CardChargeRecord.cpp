@@ -37,10 +37,16 @@ QString CardChargeRecord::toText() const
     QString type = cardType;
     card.remove(Separator);
     type.remove(Separator);
-    return QStringList{state == State::Sent ? Sent : Charged, balance.toText(), points.toText(), card, type,
-                       memberName}
+    return QStringList{
+        state == State::Sent ? Sent : Charged, balance.toText(), points.toText(), card, type, memberName}
         .join(Separator);
 }
 
-QString CardChargeSentPattern() { return Sent + Separator + u'%'; }
-QString CardChargeChargedPattern() { return Charged + Separator + u'%'; }
+QString CardChargeSentPattern()
+{
+    return Sent + Separator + u'%';
+}
+QString CardChargeChargedPattern()
+{
+    return Charged + Separator + u'%';
+}

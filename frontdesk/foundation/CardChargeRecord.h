@@ -1,8 +1,8 @@
 #pragma once
 
-// The card-charge record of a member payment row (fkd.CardCharge): "sent" is written before the cloud is asked
-// to charge the card, with the member as the look-up gave it; "charged" once the cloud took the charge. A row
-// with either is never dropped with the unsettled payments: its card may hold the money.
+// The card-charge record of a member payment row (fkd.CardCharge): "sent" is written before the cloud is
+// asked to charge the card, with the member as the look-up gave it; "charged" once the cloud took the charge.
+// A row with either is never dropped with the unsettled payments: its card may hold the money.
 
 #include "Currency.h"
 
@@ -11,7 +11,12 @@
 
 struct CardChargeRecord
 {
-    enum class State { None, Sent, Charged };
+    enum class State
+    {
+        None,
+        Sent,
+        Charged
+    };
 
     State state = State::None;
     Currency balance; // before the charge

@@ -432,9 +432,10 @@ ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealR
 Result DropUnsettledPayments(const QString& oddNumbers)
 {
     // A row whose card was or may have been charged stays: its charge is given back or settled first.
-    return ExecSql(QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ? and "
-                                  "COALESCE(CardCharge, '') NOT LIKE ? and COALESCE(CardCharge, '') NOT LIKE ?"),
-                   {oddNumbers, CardChargeSentPattern(), CardChargeChargedPattern()})
+    return ExecSql(
+               QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ? and "
+                              "COALESCE(CardCharge, '') NOT LIKE ? and COALESCE(CardCharge, '') NOT LIKE ?"),
+               {oddNumbers, CardChargeSentPattern(), CardChargeChargedPattern()})
                ? Result::success()
                : updateFailure();
 }
