@@ -325,11 +325,59 @@ TEST_P(MemberChargesTest, LeavingGivesTheChargedRowsBackAndKeepsOneWhoseReversal
     Result unreachable = ReverseChargedOpenRows(rio, Bill);
     ASSERT_FALSE(unreachable.ok());
     EXPECT_EQ(unreachable.message(), QStringLiteral("会员卡已扣款，撤销失败：") + ConnectFailed);
-    EXPECT_EQ(record(stored).state, State::Charged);
+    EXPECT_EQ(record(stored).state, State::Reversing);
+    ASSERT_TRUE(DropUnsettledPayments(Bill));
     ASSERT_TRUE(control(QStringLiteral(R"({"reset":true})")));
     EXPECT_TRUE(ReverseChargedOpenRows(rio, Bill));
     EXPECT_EQ(card(StoredValue).first, QStringLiteral("300"));
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where OddNumbers = ?"), {Bill}), 0);
+}
+
+// A giving back whose answer never came: the card tells, at the next leaving or the next settlement, whether
+// it went through; the money is never given back twice nor the row counted as paid on a card given back.
+TEST_P(MemberChargesTest, AGivingBackWithoutAnAnswerIsSettledByTheCardsBalance)
+{
+    struct Case
+    {
+        const char* control;
+        bool applied;
+        bool leaveAgain; // else the cashier confirms the settlement
+    };
+    for (const Case& c : {Case{R"({"failAfter":["vipConsume"]})", true, true},
+                          Case{R"({"failAfter":["vipConsume"]})", true, false},
+                          Case{R"({"fail":["vipConsume"]})", false, true},
+                          Case{R"({"fail":["vipConsume"]})", false, false}}) {
+        SCOPED_TRACE(std::string(c.control) + (c.leaveAgain ? " leave" : " confirm"));
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from fkd")));
+        const QString start = card(StoredValue).first;
+        const QString less = (*Currency::parse(start) - Currency::fromYuan(10)).toText();
+        const int row = addRow(QStringLiteral("会员卡(储值卡)"), QStringLiteral("10"), StoredValue);
+        ASSERT_TRUE(ChargeMemberPayments(rio, Bill).ok());
+        ASSERT_EQ(card(StoredValue).first, less);
+
+        ASSERT_TRUE(control(QString::fromLatin1(c.control)));
+        Result lost = ReverseChargedOpenRows(rio, Bill);
+        ASSERT_FALSE(lost.ok());
+        EXPECT_EQ(lost.message(), QStringLiteral("会员卡已扣款，撤销失败：") + ConnectFailed);
+        EXPECT_EQ(record(row).state, State::Reversing);
+        EXPECT_EQ(card(StoredValue).first, c.applied ? start : less);
+        ASSERT_TRUE(DropUnsettledPayments(Bill));
+        ASSERT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj = ?"), {row}), 1);
+        ASSERT_TRUE(control(QStringLiteral(R"({"reset":true})")));
+
+        if (c.leaveAgain) {
+            ASSERT_TRUE(ReverseChargedOpenRows(rio, Bill));
+            EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj = ?"), {row}), 0);
+            EXPECT_EQ(card(StoredValue).first, start);
+        } else {
+            auto settled = ChargeMemberPayments(rio, Bill);
+            ASSERT_TRUE(settled.ok()) << settled.message().toStdString();
+            EXPECT_EQ(record(row).state, State::Charged);
+            EXPECT_EQ(card(StoredValue).first, less); // charged again only when it had been given back
+            ASSERT_EQ(settled.value().charges.size(), 1);
+            EXPECT_EQ(settled.value().charges[0].balanceBefore.toText(), start);
+        }
+    }
 }
 
 PELLAGO_ON_BOTH_ENGINES(MemberChargesTest);
