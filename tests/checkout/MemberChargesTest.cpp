@@ -435,6 +435,31 @@ TEST(VipMemberTest, ARecordIsParsedFrom35ValuesAndRefusedWithFewer)
     EXPECT_FALSE(ParseVipMember(notANumber, member).ok());
 }
 
+TEST(CardChargeRecordTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
+{
+    using State = CardChargeRecord::State;
+    for (State state : {State::Sent, State::Charged, State::Reversing}) {
+        const CardChargeRecord written{state,
+                                       *Currency::parse(u"1000.5"),
+                                       *Currency::parse(u"-2.25"),
+                                       QStringLiteral("8800|0001"),
+                                       QStringLiteral("金卡"),
+                                       QStringLiteral("王|金华")};
+        const CardChargeRecord read = CardChargeRecord::parse(written.toText());
+        EXPECT_EQ(read.state, state);
+        EXPECT_EQ(read.balance.toText(), QStringLiteral("1000.5"));
+        EXPECT_EQ(read.points.toText(), QStringLiteral("-2.25"));
+        EXPECT_EQ(read.cardNo, QStringLiteral("88000001")); // the separator never enters a card number
+        EXPECT_EQ(read.cardType, QStringLiteral("金卡"));
+        EXPECT_EQ(read.memberName, QStringLiteral("王|金华"));
+    }
+    EXPECT_TRUE(CardChargeRecord{}.toText().isEmpty());
+    for (const QVariant& text :
+         {QVariant(), QVariant(QString()), QVariant(QStringLiteral("charged|x|0|||")),
+          QVariant(QStringLiteral("paid|1|1|c|t|n")), QVariant(QStringLiteral("sent|1|1"))})
+        EXPECT_EQ(CardChargeRecord::parse(text).state, State::None) << text.toString().toStdString();
+}
+
 class LookUpTest : public CloudShopDbTest
 {
 };
