@@ -43,19 +43,17 @@ QList<qint64> sentOnly(const QList<qint64>& keys, const QSet<qint64>& sent)
     return out;
 }
 
-// Reads the rows of the bills into document rows and the set of their keys.
-Result readRows(const QString& table, const SqlParams& bills, QList<QStringList>& rows, QSet<qint64>& keys,
-                const std::function<QStringList(const TQuery&)>& values)
+// The rows of the bills, in key order, and the set of their keys.
+Result readRows(const QString& table, const SqlParams& bills, TQuery& query, QSet<qint64>& keys)
 {
-    TQuery query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE OddNumbers IN (") +
+    query.setSql(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE OddNumbers IN (") +
                      SqlPlaceholders(bills.size()) + QStringLiteral(") ORDER BY zj"),
                  bills);
     if (Result opened = query.open(); !opened)
         return opened;
-    for (; !query.eof(); query.next()) {
-        rows.append(values(query));
-        keys.insert(query.value(QStringLiteral("zj")).toLongLong());
-    }
+    const int zj = query.isEmpty() ? -1 : query.record(0).indexOf(QStringLiteral("zj"));
+    for (int r = 0; r < query.recordCount(); ++r)
+        keys.insert(query.record(r).value(zj).toLongLong());
     return Result::success();
 }
 
@@ -116,22 +114,21 @@ SalesUploadBatch UploadSalesBatch(TTransferInfoService& rio, const CloudContext&
     for (const QString& bill : bills.value())
         params.append(bill);
 
-    QList<QStringList> lineRows, paymentRows;
+    TQuery lines, payments;
     QSet<qint64> lineKeys, paymentKeys;
-    Result read = readRows(QStringLiteral("xsmx"), params, lineRows, lineKeys, [&](const TQuery& row) {
-        return SalesLineValues(row, options.trimCashier, context);
-    });
+    Result read = readRows(QStringLiteral("xsmx"), params, lines, lineKeys);
     if (read)
-        read = readRows(QStringLiteral("fkd"), params, paymentRows, paymentKeys,
-                        [&](const TQuery& row) { return PaymentValues(row, context); });
+        read = readRows(QStringLiteral("fkd"), params, payments, paymentKeys);
     if (!read) {
         out.failure = read.message();
         return out;
     }
-    if (lineRows.isEmpty() && paymentRows.isEmpty())
+    if (lines.isEmpty() && payments.isEmpty())
         return out;
 
-    out.call = UploadCloudSalesDetail(rio, context, CloudDocument(lineRows), CloudDocument(paymentRows));
+    out.call = UploadCloudSalesDetail(rio, context,
+                                      CloudDocument(SalesLineRows(lines, options.trimCashier, context)),
+                                      CloudDocument(PaymentRows(payments, context)));
     out.outcome = SalesUploadBatch::Outcome::Sent;
     if (!out.call.ok)
         return out;
