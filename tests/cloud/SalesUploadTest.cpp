@@ -2,6 +2,7 @@
 
 #include "CloudShopDb.h"
 #include "GlobalVal.h"
+#include "SalesDocuments.h"
 #include "SettledSales.h"
 #include "untDataBase.h"
 
@@ -125,6 +126,46 @@ TEST_P(SalesUploadTest, AnAcceptedBatchMarksEveryRowItSent)
     // Nothing waits any more: no call.
     EXPECT_EQ(batch().outcome, SalesUploadBatch::Outcome::NothingWaiting);
     EXPECT_EQ(StandInUploads(cloud, QStringLiteral("storeDetailData")), 1);
+}
+
+// The rows of the documents: 65 values per line with the cashier trimmed and the shop's identity in place of
+// the branch columns, 23 per payment with the cashier as stored; the same as row by row.
+TEST_P(SalesUploadTest, TheDocumentRowsCarryTheShopIdentityInTheirPlaces)
+{
+    add({.bill = QStringLiteral("00051"), .lines = 2, .payments = 1, .linesMark = QVariant()});
+    const CloudContext shop = CloudContext::current();
+    auto lines = OpenQuery(QStringLiteral("SELECT * FROM xsmx ORDER BY zj"));
+    auto payments = OpenQuery(QStringLiteral("SELECT * FROM fkd ORDER BY zj"));
+    ASSERT_TRUE(lines.ok() && payments.ok());
+    const QList<QStringList> lineRows = SalesLineRows(*lines.value(), true, shop);
+    const QList<QStringList> paymentRows = PaymentRows(*payments.value(), shop);
+    ASSERT_EQ(lineRows.size(), 2);
+    ASSERT_EQ(paymentRows.size(), 1);
+    const QStringList& line = lineRows[0];
+    ASSERT_EQ(line.size(), 65);
+    EXPECT_EQ(line[1], u"00051");
+    EXPECT_EQ(line[10], u"28.5");
+    EXPECT_EQ(line[11], u"2");
+    EXPECT_EQ(line[12], u"57");
+    EXPECT_EQ(line[27], u"001");
+    EXPECT_EQ(line.mid(57, 3), QStringList({QStringLiteral("8800001"), QStringLiteral("人民路店"),
+                                            QStringLiteral("rm8888")}));
+    EXPECT_EQ(line[60], QString()); // a NULL mark is an empty text
+    EXPECT_EQ(line.mid(62), QStringList({QStringLiteral("13800138000"), QStringLiteral("大厅一号"),
+                                         QStringLiteral("1000")}));
+    const QStringList& payment = paymentRows[0];
+    ASSERT_EQ(payment.size(), 23);
+    EXPECT_EQ(payment[3], u"现金");
+    EXPECT_EQ(payment[4], u"19");
+    EXPECT_EQ(payment[14], u"001");
+    EXPECT_EQ(payment.mid(18), QStringList({QStringLiteral("8800001"), QStringLiteral("人民路店"),
+                                           QStringLiteral("rm8888"), QStringLiteral("0"),
+                                           QStringLiteral("13800138000")}));
+    // Row by row gives the same, the untrimmed cashier aside.
+    lines.value()->first();
+    EXPECT_EQ(SalesLineValues(*lines.value(), true, shop), line);
+    EXPECT_EQ(SalesLineValues(*lines.value(), false, shop)[27], u" 001 ");
+    EXPECT_EQ(PaymentValues(*payments.value(), shop), payment);
 }
 
 // What the reply accepts is marked, and only that: partial acceptance, none, keys that are no whole number
