@@ -108,6 +108,8 @@ TEST_P(MainWindowUploadTest, TheExitWaitsForTheRunningPassAndItSendsTheRest)
     GboolUploadDone = false;
     frmmain->tmrUpdateXsmxTimer();
     EXPECT_FALSE(GboolUploadDone); // the running pass sets it
+    // The tick's batch has reached the stand-in (its reply is held back) before the program begins to close.
+    ASSERT_TRUE(waitUntil([this] { return StandInUploads(cloud, QStringLiteral("storeDetailData")) == 1; }));
     leave();
     EXPECT_FALSE(frmmain->isVisible());
     EXPECT_TRUE(GboolUploadDone);
