@@ -69,5 +69,9 @@ struct TSettlementOutcome
 // typed amount's row, charges recorded on their rows), phase D leaves nothing behind it.
 ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request);
 
+// Inside the settlement's transaction, first: takes the write lock of the table's row, so a second till settling
+// or changing the same table waits until this transaction ends.
+Result HoldDeskRow(const QString& serialNumber);
+
 // One line of the step log: "CheckOut---:{bill}--{time}------{step}".
 void WriteSettlementStep(const QString& oddNumbers, const QString& step);

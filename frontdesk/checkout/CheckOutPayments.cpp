@@ -1,0 +1,282 @@
+#include "CheckOutPayments.h"
+
+#include "BillScreen.h"
+#include "DeskAccountData.h"
+#include "DeskLock.h"
+#include "GlobalVal.h"
+#include "LstvData.h"
+#include "MemberCharges.h"
+#include "untDataBase.h"
+
+namespace {
+
+Result updateFailure()
+{
+    return Result::failure(QStringLiteral("数据库更新失败"));
+}
+
+QString reversalNotice(const Result& reversed)
+{
+    if (reversed)
+        return {};
+    const QString message = reversed.message();
+    return message.startsWith(CheckOutText::ReversalFailedPrefix) ? message
+                                                                 : CheckOutText::ReversalFailedPrefix + message;
+}
+
+struct DiscountedRow
+{
+    qint64 zj = 0;
+    double factor = 1;
+};
+
+// The open member rows of the bill whose discount factor is on the lines.
+ResultOf<QList<DiscountedRow>> discountedOpenRows(const QString& oddNumbers)
+{
+    TQuery rows(QStringLiteral("select zj, MemberNo, MemberDiscount from fkd where OddNumbers = ? and Checkout = 0 "
+                               "order by zj"),
+                {oddNumbers});
+    if (Result opened = rows.open(); !opened)
+        return opened;
+    QList<DiscountedRow> found;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        if (rows.fieldString(QStringLiteral("MemberNo")).trimmed().isEmpty() ||
+            rows.value(QStringLiteral("MemberDiscount")).isNull())
+            continue;
+        const double factor = rows.fieldDouble(QStringLiteral("MemberDiscount"));
+        if (factor != 1 && factor > 0)
+            found.append({rows.value(QStringLiteral("zj")).toLongLong(), factor});
+    }
+    return found;
+}
+
+ResultOf<bool> rowExists(qint64 zj)
+{
+    auto n = GetFieldInteger(QStringLiteral("select count(*) as n from fkd where zj = ?"), {zj},
+                             QStringLiteral("n"));
+    if (!n)
+        return n.result();
+    return n.value() > 0;
+}
+
+} // namespace
+
+Currency TypedAmount(const QString& text)
+{
+    return Currency::parse(text.trimmed()).value_or(Currency());
+}
+
+bool TypedAmountAccepted(const QString& text)
+{
+    return !(text.size() > 6 && TypedAmount(text) > MaxCheckOutDue);
+}
+
+TCheckOutBill DineInBill(const TLstvData& desk)
+{
+    return {desk.strSerialNumber, desk.strOddNumbers};
+}
+
+TPaymentDefaults DineInPaymentDefaults(const TLstvData& desk)
+{
+    return {desk.strGuestInfo,        desk.strMemberNo,         desk.strStartTime,
+            GSystenInfo.strCashierNo, GSystenInfo.strCashierName, GSystenInfo.strgcode};
+}
+
+ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefaults& defaults,
+                                   const QString& method, const QString& typedAmount, const AdminPrompt& admin)
+{
+    auto before = RecomputeCheckOutTotals(bill);
+    if (!before)
+        return before.result();
+    TPaymentAdded outcome;
+    outcome.totals = before.value();
+    if (before.value().Due > MaxCheckOutDue)
+        return Result::failure(CheckOutText::DueTooLarge);
+    Currency amount = TypedAmount(typedAmount);
+    if (amount <= Currency())
+        return outcome;
+    const QString name = method.trimmed();
+    if (name.isEmpty())
+        return Result::failure(CheckOutText::NoMethod);
+    if (name == FkdText::FreeOrder) {
+        if (before.value().Due - before.value().Paid <= Currency())
+            return outcome;
+        if (!admin || !admin())
+            return outcome;
+        amount = before.value().ShowPay;
+        if (amount <= Currency())
+            return outcome;
+    }
+    if (amount > MaxPaymentAmount)
+        return Result::failure(CheckOutText::AmountTooLarge);
+
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    TQuery open(QStringLiteral("select zj, PaymentMoney from fkd where OddNumbers = ? and PaymentMethod = ? and "
+                               "Checkout = 0 order by zj limit 1"),
+                {bill.oddNumbers, name});
+    if (Result opened = open.open(); !opened)
+        return opened;
+    if (!open.isEmpty()) {
+        outcome.zj = open.value(QStringLiteral("zj")).toLongLong();
+        const Currency sum = open.fieldMoney(QStringLiteral("PaymentMoney")) + amount;
+        if (!ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"), {sum.toDbValue(), outcome.zj}))
+            return updateFailure();
+    } else {
+        TfkdData row;
+        row.strDeskNo = bill.deskNo;
+        row.strOddNumbers = bill.oddNumbers;
+        row.strPaymentMethod = name;
+        row.douPaymentMoney = amount;
+        row.strCustomer = defaults.customer;
+        row.strMemberNo = defaults.memberNo;
+        row.strStartTime = defaults.startTime;
+        row.strCashierNo = defaults.cashierNo;
+        row.strCashierName = defaults.cashierName;
+        row.strMachineNo = defaults.machineNo;
+        auto key = AppendFkdRow(row);
+        if (!key)
+            return key.result();
+        outcome.zj = key.value();
+    }
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
+    outcome.added = true;
+    auto after = RecomputeCheckOutTotals(bill);
+    if (!after)
+        return after.result();
+    outcome.totals = after.value();
+    return outcome;
+}
+
+Result CanRemovePayment(qint64 zj)
+{
+    auto checkout = GetFieldInteger(QStringLiteral("select Checkout from fkd where zj = ?"), {zj},
+                                    QStringLiteral("Checkout"));
+    if (!checkout)
+        return checkout.result();
+    return checkout.value() < 1 ? Result::success() : Result::failure(CheckOutText::RowSettled);
+}
+
+Result TakeMemberDiscountOff(const QString& oddNumbers, double factor)
+{
+    if (factor == 1 || factor <= 0)
+        return Result::success();
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    TQuery lines(QStringLiteral("select zj, Money, DiscountRate, DiscountYHMoney from xsmx where OddNumbers = ? "
+                                "and Checkout = 0 and IsDiscount = ? order by zj"),
+                 {oddNumbers, QStringLiteral("是")});
+    if (Result opened = lines.open(); !opened)
+        return opened;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const Currency money = lines.fieldMoney(QStringLiteral("Money"));
+        const double rate = lines.fieldDouble(QStringLiteral("DiscountRate")) / factor;
+        const Currency discount = money.times(1 - rate / 100);
+        const Currency paidIn = money.times(rate / 100) - lines.fieldMoney(QStringLiteral("DiscountYHMoney"));
+        if (!ExecSql(QStringLiteral("update xsmx set DiscountMoney = ?, PaidIn = ?, DiscountRate = ? where zj = ?"),
+                     {discount.toDbValue(), paidIn.toDbValue(), rate, lines.value(QStringLiteral("zj"))}))
+            return updateFailure();
+    }
+    return tx.value().commit();
+}
+
+ResultOf<TCheckOutTotals> RemovePayment(const TCheckOutBill& bill, qint64 zj)
+{
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    TQuery row(QStringLiteral("select Checkout, MemberNo, MemberDiscount from fkd where zj = ?"), {zj});
+    if (Result opened = row.open(); !opened)
+        return opened;
+    if (row.isEmpty() || row.fieldInteger(QStringLiteral("Checkout")) >= 1)
+        return Result::failure(CheckOutText::RowSettled);
+    if (!row.fieldString(QStringLiteral("MemberNo")).trimmed().isEmpty() &&
+        !row.value(QStringLiteral("MemberDiscount")).isNull()) {
+        if (Result off = TakeMemberDiscountOff(bill.oddNumbers, row.fieldDouble(QStringLiteral("MemberDiscount")));
+            !off)
+            return off;
+    }
+    if (!ExecSql(QStringLiteral("delete from fkd where zj = ? and Checkout = 0"), {zj}))
+        return updateFailure();
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
+    return RecomputeCheckOutTotals(bill);
+}
+
+ResultOf<TLeaveOutcome> CancelCheckOut(TTransferInfoService& rio, TLstvData& desk)
+{
+    TLeaveOutcome outcome;
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, desk.strOddNumbers));
+
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    TQuery lines(QStringLiteral("select zj, Number, bf2, bf3, ProductName from xsmx where OddNumbers = ? and "
+                                "Checkout = 0 order by zj"),
+                 {desk.strOddNumbers});
+    if (Result opened = lines.open(); !opened)
+        return opened;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        TDeskAccountData line;
+        line.douNumber = lines.fieldDouble(QStringLiteral("Number"));
+        line.doubf2 = lines.fieldMoney(QStringLiteral("bf2"));
+        line.doubf3 = lines.fieldMoney(QStringLiteral("bf3"));
+        line.douPrice = line.doubf3;
+        const Currency money = LineMoney(line);
+        const bool gift = lines.fieldString(QStringLiteral("ProductName")).contains(LineText::GiftMark);
+        if (!ExecSql(QStringLiteral("update xsmx set Price = ?, DiscountRate = 100, DiscountYHMoney = 0, "
+                                    "DiscountMoney = 0, AfterDiscountPrice = ?, Money = ?, PaidIn = ? where zj = ?"),
+                     {line.doubf3.toDbValue(), line.doubf3.toDbValue(), money.toDbValue(),
+                      gift ? Currency().toDbValue() : money.toDbValue(), lines.value(QStringLiteral("zj"))}))
+            return updateFailure();
+    }
+    if (!ExecSql(QStringLiteral("update zzgl set CurDiscounted = 1, CurDiscountYHed = 0 where SerialNumber = ?"),
+                 {desk.strSerialNumber}))
+        return updateFailure();
+    if (Result dropped = DropUnsettledPayments(desk.strOddNumbers); !dropped)
+        return dropped;
+    TLstvData after = desk;
+    if (Result unlocked = UnlockDesk(&after); !unlocked)
+        return unlocked;
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
+    desk = after;
+    desk.douCurDiscounted = 1;
+    desk.douCurDiscountYHed = Currency();
+    return outcome;
+}
+
+ResultOf<TLeaveOutcome> CloseCheckOut(TTransferInfoService& rio, TLstvData& desk)
+{
+    TLeaveOutcome outcome;
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, desk.strOddNumbers));
+
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    auto discounted = discountedOpenRows(desk.strOddNumbers);
+    if (!discounted)
+        return discounted.result();
+    if (Result dropped = DropUnsettledPayments(desk.strOddNumbers); !dropped)
+        return dropped;
+    // A row kept (a charge whose reversal failed) keeps its discount on the lines.
+    for (const DiscountedRow& row : discounted.value()) {
+        auto kept = rowExists(row.zj);
+        if (!kept)
+            return kept.result();
+        if (kept.value())
+            continue;
+        if (Result off = TakeMemberDiscountOff(desk.strOddNumbers, row.factor); !off)
+            return off;
+    }
+    TLstvData after = desk;
+    if (Result reoccupied = ReoccupySettledDesk(after); !reoccupied)
+        return reoccupied;
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
+    desk = after;
+    return outcome;
+}
