@@ -7,6 +7,7 @@
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
 #include "jichengfrm.h"
+#include "khxzfrm.h"
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
@@ -63,6 +64,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmAccountDetails),
         form(frmCheckOut),
         form(cfdyfom),
+        form(khxzfom),
         form(dhkxzfom),
         form(dhkqdfom),
         form(frmDetails),
