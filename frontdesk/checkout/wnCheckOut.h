@@ -25,6 +25,10 @@ class TfrmKeyBoardDoc;
 class Tfrmmain;
 class TQuery;
 
+namespace CheckOutFormText {
+inline const QString MoreMethods = QStringLiteral("更多结账方式");
+} // namespace CheckOutFormText
+
 // The tabs of pcjz, in order.
 namespace CheckOutTab {
 inline constexpr int Payment = 0;
@@ -181,6 +185,8 @@ private:
     void leaveToPayment();
     void reportFailure(const QString& text, QWidget* focus = nullptr);
     void applyPickedCustomer(const QString& mode, bool addCustomer);
+    // The administrator's consent, through the shared dialog.
+    static bool askAdministrator();
 
     bool m_settling = false;
     bool m_leftByCancel = false; // "暂不结账" has done the leaving work already

@@ -6,8 +6,10 @@
 #include "PrintService.h"
 #include "ScriptedResponder.h"
 #include "jichengfrm.h"
+#include "khxzfrm.h"
 #include "mainfrm.h"
 #include "wnAccountDetails.h"
+#include "wnfree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -370,6 +372,137 @@ TEST_P(CheckOutFormTest, ARefusalKeepsTheDialogOpen)
         f.close();
     });
     EXPECT_EQ(openPayments(), 0);
+}
+
+// "服务费" by amount and by percentage: each a line of the bill, the due and the bill screen's labels follow.
+TEST_P(CheckOutFormTest, ASurchargeAddsALine)
+{
+    ASSERT_TRUE(InsertRecord(QStringLiteral("jsxm"),
+                             {QStringLiteral("SerialNumber"), QStringLiteral("ProjectName"),
+                              QStringLiteral("DefautMoney")},
+                             {QStringLiteral("01"), QStringLiteral("服务费"), QStringLiteral("10")}));
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        f.pcjz->setCurrentIndex(CheckOutTab::Surcharge);
+        ASSERT_EQ(f.cbbJs->count(), 1);
+        EXPECT_EQ(f.cbbJs->currentIndex(), -1);
+        EXPECT_EQ(f.cbbJs->itemText(0), QStringLiteral("01|服务费"));
+        f.cbbJs->setCurrentIndex(0);
+        EXPECT_EQ(f.edtjsje->text(), QStringLiteral("10"));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要添加加收项目吗?"));
+        f.btnMoneys->click();
+        EXPECT_EQ(text(f, "edtPaidIn"), QStringLiteral("90"));
+        EXPECT_EQ(frmAccountDetails->lblPaidIn->text(), QStringLiteral("90"));
+        EXPECT_EQ(f.cbbJs->currentIndex(), -1);
+
+        script.expect(Dialogs::Kind::Information, QStringLiteral("请先选择项目！"));
+        f.btnBl->click();
+        f.cbbJs->setCurrentIndex(0);
+        f.edtjsbl->setFocus();
+        QTest::keyClicks(f.edtjsbl, QStringLiteral("1x0"));
+        EXPECT_EQ(f.edtjsbl->text(), QStringLiteral("10"));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要添加加收项目吗?"));
+        QTest::keyClick(f.edtjsbl, Qt::Key_Return);
+        EXPECT_EQ(text(f, "edtPaidIn"), QStringLiteral("99"));
+        f.close();
+    });
+    auto added = lines(QStringLiteral("Flag = '加收'"));
+    ASSERT_EQ(added->recordCount(), 2);
+    EXPECT_EQ(added->fieldString(QStringLiteral("ProductName")), QStringLiteral("服务费"));
+    added->next();
+    EXPECT_EQ(added->fieldString(QStringLiteral("ProductName")), QStringLiteral("服务费  (10%)"));
+    EXPECT_EQ(added->fieldMoney(QStringLiteral("PaidIn")).toText(), QStringLiteral("9"));
+}
+
+// The picker writes the signed-credit customer only when it says one was chosen; "签单确认" then settles the rest
+// on credit.
+TEST_P(CheckOutFormTest, SignedCreditTakesThePickersCustomer)
+{
+    CreateForm(khxzfom);
+    GintSigning = 1;
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        f.pcjz->setCurrentIndex(CheckOutTab::SignedCredit);
+        const struct
+        {
+            QPushButton* button;
+            const char* mode;
+            bool adding;
+            bool chosen;
+        } picks[] = {
+            {f.bqdkh, "zz", false, true},
+            {f.bqdkh, "zz", false, false},
+            {f.btnAdd, "CheckOutzz", true, true},
+            {f.btnAdd, "CheckOutzz", true, false},
+        };
+        int n = 0;
+        for (const auto& pick : picks) {
+            SCOPED_TRACE(n);
+            const QString name = QStringLiteral("客户%1").arg(++n);
+            script.expectModal(QStringLiteral("khxzfom"), [&](TForm& picker) {
+                EXPECT_EQ(GstrCustomerPickMode, QString::fromLatin1(pick.mode));
+                if (pick.adding) {
+                    // Opened to add, the picker closes itself after the add.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker.isVisible(); }, 2000));
+                } else {
+                    // As the cashier's "选择" of a listed customer, or "返回".
+                    khxzfom->FstrNames = name;
+                    khxzfom->FboolChosen = pick.chosen;
+                    picker.close();
+                }
+                return int(mrOk);
+            });
+            if (pick.adding)
+                script.expectModal(QStringLiteral("frmSignCust"), [&](TForm& add) {
+                    add.findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(name);
+                    add.findChild<QPushButton*>(pick.chosen ? QStringLiteral("bqd") : QStringLiteral("bfh"))
+                        ->click();
+                    return add.ModalResult;
+                });
+            const QString before = f.edqdkh->text();
+            pick.button->click();
+            EXPECT_EQ(f.edqdkh->text(), pick.chosen ? name : before);
+        }
+        EXPECT_EQ(f.edqdkh->text(), QStringLiteral("客户3"));
+
+        type(f, QStringLiteral("30"));
+        key(f, Qt::Key_Return);
+        f.pcjz->setCurrentIndex(CheckOutTab::SignedCredit);
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定签单结账吗?"));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要结账吗?"));
+        f.bqdqr->click();
+    });
+    EXPECT_EQ(payments(), (QStringList{QStringLiteral("现金 30 付款 1"), QStringLiteral("欠款 50 付款 1")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where Customer = '客户3'"), {}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from kh"), {}), 1);
+    delete khxzfom;
+    khxzfom = nullptr;
+}
+
+// "免单" asks the administrator, then settles the rest as a free order without the question.
+TEST_P(CheckOutFormTest, AFreeOrderAsksTheAdministrator)
+{
+    CreateForm(frmfree);
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        type(f, QStringLiteral("30"));
+        key(f, Qt::Key_Return);
+        f.pcjz->setCurrentIndex(CheckOutTab::Discount);
+        script.expectModal(QStringLiteral("frmfree"), [](TForm& admin) {
+            admin.close();
+            return int(mrCancel);
+        });
+        f.btnFreeOrder->click();
+        EXPECT_TRUE(f.isVisible());
+        script.expectModal(QStringLiteral("frmfree"), [](TForm& admin) {
+            GboolAdminAuthorised = true;
+            admin.close();
+            return int(mrOk);
+        });
+        f.btnFreeOrder->click();
+        EXPECT_FALSE(f.FboolFreeOrder);
+    });
+    EXPECT_EQ(payments(), (QStringList{QStringLiteral("现金 30 付款 1"), QStringLiteral("免单 50 付款 1")}));
+    EXPECT_TRUE(script.shownTexts.isEmpty());
+    delete frmfree;
+    frmfree = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(CheckOutFormTest);
