@@ -8,6 +8,8 @@
 #include "MemberCharges.h"
 #include "untDataBase.h"
 
+#include <cmath>
+
 namespace {
 
 Result updateFailure()
@@ -173,7 +175,8 @@ Result TakeMemberDiscountOff(const QString& oddNumbers, double factor)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
         const Currency money = lines.fieldMoney(QStringLiteral("Money"));
-        const double rate = lines.fieldDouble(QStringLiteral("DiscountRate")) / factor;
+        // A rate kept to six decimals, as the money arithmetic takes it.
+        const double rate = std::round(lines.fieldDouble(QStringLiteral("DiscountRate")) / factor * 1e6) / 1e6;
         const Currency discount = money.times(1 - rate / 100);
         const Currency paidIn = money.times(rate / 100) - lines.fieldMoney(QStringLiteral("DiscountYHMoney"));
         if (!ExecSql(QStringLiteral("update xsmx set DiscountMoney = ?, PaidIn = ?, DiscountRate = ? where zj = ?"),

@@ -6,6 +6,7 @@
 #include "GlobalVal.h"
 #include "LstvData.h"
 #include "MemberCharges.h"
+#include "OpenAccount.h"
 #include "PrintService.h"
 #include "ShopSchema.h"
 #include "untDataBase.h"
@@ -203,9 +204,11 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    if (Result held = HoldDeskRow(desk.strSerialNumber); !held)
-        return held;
+    if (auto held = HoldDeskRow(desk.strSerialNumber); !held)
+        return held.result();
 
+    WriteSettlementStep(bill, QStringLiteral("13"));
+    WriteSettlementStep(bill, QStringLiteral("14"));
     WriteSettlementStep(bill, QStringLiteral("15"));
     WriteSettlementStep(bill, QStringLiteral("16"));
     TQuery lines(QStringLiteral("select zj, SerialNumber, Number, ProductNo, PaidIn from xsmx where OddNumbers = ? "
@@ -307,13 +310,6 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
 }
 
 } // namespace
-
-Result HoldDeskRow(const QString& serialNumber)
-{
-    return ExecSql(QStringLiteral("update zzgl set Conflict = Conflict where SerialNumber = ?"), {serialNumber})
-               ? Result::success()
-               : updateFailure();
-}
 
 void WriteSettlementStep(const QString& oddNumbers, const QString& step)
 {

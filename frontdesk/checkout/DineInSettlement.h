@@ -6,8 +6,8 @@
 // B. the plan, writing nothing: the completion rows (whole amount, voucher excess flagged "找零", change,
 //    shortfall) and every refusal;
 // C. the member payment rows charged to their cards (no transaction is open);
-// D. one transaction: the table's row held, the open lines read again and refused when their due is no longer
-//    the planned one, the completion rows, the member ledger, every open payment row settled, per line the stock
+// D. one transaction: the table's row held (HoldDeskRow: a second till waits for it), the open lines read again
+//    and refused when their due is no longer the planned one, the completion rows, the member ledger, every open payment row settled, per line the stock
 //    and the settle columns, the table's state, the outbox rows of outside orders; commit;
 // E. after the commit only: the record, the last-sale text, the payment ticket (its failure never undoes the
 //    settlement), the pole display values.
@@ -68,10 +68,6 @@ struct TSettlementOutcome
 // Runs the settlement. A failure carries the text for the cashier; what was written before phase D stays (the
 // typed amount's row, charges recorded on their rows), phase D leaves nothing behind it.
 ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request);
-
-// Inside the settlement's transaction, first: takes the write lock of the table's row, so a second till settling
-// or changing the same table waits until this transaction ends.
-Result HoldDeskRow(const QString& serialNumber);
 
 // One line of the step log: "CheckOut---:{bill}--{time}------{step}".
 void WriteSettlementStep(const QString& oddNumbers, const QString& step);
