@@ -188,9 +188,9 @@ void TfrmCheckOut::showTotals(const TCheckOutTotals& totals, bool billScreenLabe
         edtPay->setFocus();
 }
 
-void TfrmCheckOut::loadPayments()
+void TfrmCheckOut::loadPayments(qint64 selectKey)
 {
-    const QString current = selectedPaymentKey();
+    const QString current = selectKey != 0 ? QString::number(selectKey) : selectedPaymentKey();
     if (!FLstvDataCheckOut)
         return;
     SetPaymentList(*qryMoneyM, FLstvDataCheckOut->strSerialNumber, FLstvDataCheckOut->strOddNumbers);
@@ -316,7 +316,7 @@ void TfrmCheckOut::btnIncMoneyClick()
             edtPay->setText(QStringLiteral("0"));
         return;
     }
-    loadPayments();
+    loadPayments(added.value().zj);
     btnbfkzl->click();
     edtPay->clear();
 }

@@ -175,7 +175,8 @@ private:
     QString chosenMethod() const;
     void markMethod(QPushButton* chosen);
     void showTotals(const TCheckOutTotals& totals, bool billScreenLabels);
-    void loadPayments();
+    // Reloads the payment list; the row of selectKey, else the one selected before, else the last is selected.
+    void loadPayments(qint64 selectKey = 0);
     QString selectedPaymentKey() const;
     bool payEditKey(QKeyEvent* event);
     void payEditChanged();

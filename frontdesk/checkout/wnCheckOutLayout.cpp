@@ -154,18 +154,10 @@ TfrmCheckOut::TfrmCheckOut(QWidget* parent)
     pcjz->addTab(new QWidget, QStringLiteral("整单备注"));
     pcjz->setTabVisible(CheckOutTab::Remark, false);
 
-    auto* confirm = new QHBoxLayout;
-    confirm->addWidget(ckbPrintingPaid);
-    confirm->addStretch();
-    confirm->addWidget(suiImageButton1);
-    confirm->addWidget(btnCheckout);
-    confirm->addWidget(btnCancelA);
-
     auto* accounts = new QVBoxLayout(pnlSetAccounts);
     accounts->addLayout(info);
     accounts->addLayout(amounts);
     accounts->addWidget(pcjz, 1);
-    accounts->addLayout(confirm);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(pnlSetAccounts, 1);
@@ -245,10 +237,20 @@ void TfrmCheckOut::buildPaymentTab(QWidget* page)
     auto* remove = new QHBoxLayout;
     remove->addStretch();
     remove->addWidget(suiButton1);
+    // The payment tab's own confirm and way out; the other tabs have theirs.
+    auto* confirm = new QHBoxLayout;
+    confirm->addWidget(ckbPrintingPaid);
+    confirm->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{ckbPrintingPaid, suiImageButton1, btnCheckout, btnCancelA}) {
+        w->setParent(page);
+        if (w != ckbPrintingPaid)
+            confirm->addWidget(w);
+    }
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(methods);
     layout->addWidget(dbgrdhMoneyM, 1);
     layout->addLayout(remove);
+    layout->addLayout(confirm);
     markMethod(nullptr);
 }
 

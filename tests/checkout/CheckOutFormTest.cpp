@@ -2,6 +2,7 @@
 
 #include "BillScreenFixture.h"
 #include "Clock.h"
+#include "cfdyfrm.h"
 #include "GlobalVal.h"
 #include "PrintService.h"
 #include "ScriptedResponder.h"
@@ -201,19 +202,23 @@ TEST_P(CheckOutFormTest, CashOverTheDueGivesChangeAndSettlesTheTable)
 
 TEST_P(CheckOutFormTest, TheBoardsCheckoutGoesStraightToTheDialog)
 {
+    // Tables are freed at checkout; the payment ticket cannot be queued.
     GSystenInfo.int_g_sfzjqt = 1;
+    SetPrintRoutine(QStringLiteral("bfkd"), [](const PrintServiceInput&) {
+        return ResultOf<TicketsQueued>::failure(QStringLiteral("打印机不可用"));
+    });
     checkOutFromBillScreen(
         [&](TfrmCheckOut& f) {
-            f.ckbPrintingPaid->setChecked(false);
             f.btnPaymentMethod2->click(); // 微信
             EXPECT_TRUE(f.btnPaymentMethod2->styleSheet().contains(QStringLiteral("red")));
             EXPECT_FALSE(f.btnPaymentMethod1->styleSheet().contains(QStringLiteral("red")));
             script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要结账吗?"));
+            script.expect(Dialogs::Kind::Error, QStringLiteral("打印机不可用"));
             f.btnCheckout->click();
         },
         TBillScreenMode::CheckoutFromBoard);
+    // The ticket's failure was shown; the bill stays settled.
     EXPECT_EQ(payments(), QStringList{QStringLiteral("微信 80 付款 1")});
-    EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(deskFlag(), DeskState::Free);
 }
 
@@ -243,6 +248,20 @@ TEST_P(CheckOutFormTest, TheAmountsKeys)
         type(f, QStringLiteral("50"));
         key(f, Qt::Key_Return);
         EXPECT_EQ(payments(), QStringList{QStringLiteral("现金 100 付款 0")});
+        // "-" removes the payment just entered.
+        f.btnPaymentMethod2->click();
+        type(f, QStringLiteral("20"));
+        key(f, Qt::Key_Return);
+        f.btnPaymentMethod1->click();
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定清除该付款方式吗?"));
+        type(f, QStringLiteral("-"));
+        EXPECT_EQ(payments(), QStringList{QStringLiteral("现金 100 付款 0")});
+
+        CreateForm(cfdyfom);
+        f.suiImageButton1->click();
+        EXPECT_EQ(printed, QStringList{QStringLiteral("bzd:01005")});
+        delete cfdyfom;
+        cfdyfom = nullptr;
 
         script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定取消结账吗?"));
         key(f, Qt::Key_Escape);
