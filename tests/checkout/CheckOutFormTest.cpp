@@ -393,6 +393,30 @@ TEST_P(CheckOutFormTest, ARefusalKeepsTheDialogOpen)
     EXPECT_EQ(openPayments(), 0);
 }
 
+// A touch on the amount opens the keypad over it; its keys type there and its Enter adds the payment.
+TEST_P(CheckOutFormTest, TheKeypadTypesTheAmount)
+{
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        script.expectModal(QStringLiteral("frmKeyBoardDoc"), [&](TForm& pad) {
+            EXPECT_EQ(pad.parentWidget(), &f);
+            for (const char* caption : {"5", "0", "回车"})
+                for (QPushButton* key : pad.findChildren<QPushButton*>())
+                    if (key->text() == QString::fromUtf8(caption)) {
+                        key->click();
+                        QCoreApplication::processEvents();
+                        break;
+                    }
+            return pad.ModalResult;
+        });
+        QTest::mouseClick(f.edtPay, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.dbgrdhMoneyM->rowCount() == 1; }, 2000));
+        EXPECT_EQ(payments(), QStringList{QStringLiteral("现金 50 付款 0")});
+        EXPECT_EQ(f.FfrmKeyBoardDoc, nullptr);
+        EXPECT_EQ(f.Fint, 1);
+        f.close();
+    });
+}
+
 // "服务费" by amount and by percentage: each a line of the bill, the due and the bill screen's labels follow.
 TEST_P(CheckOutFormTest, ASurchargeAddsALine)
 {
