@@ -102,6 +102,7 @@ TfkdData paymentRow(const TCheckOutBill& bill, const TPaymentDefaults& defaults,
     row.strCashierNo = defaults.cashierNo;
     row.strCashierName = defaults.cashierName;
     row.strMachineNo = defaults.machineNo;
+    row.strRemarks = defaults.remarks;
     return row;
 }
 

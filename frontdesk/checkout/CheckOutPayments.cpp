@@ -61,6 +61,21 @@ ResultOf<bool> rowExists(qint64 zj)
     return n.value() > 0;
 }
 
+// Inside the caller's transaction: the discount of every listed row that is gone comes off the lines.
+Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<DiscountedRow>& rows)
+{
+    for (const DiscountedRow& row : rows) {
+        auto kept = rowExists(row.zj);
+        if (!kept)
+            return kept.result();
+        if (kept.value())
+            continue;
+        if (Result off = TakeMemberDiscountOff(oddNumbers, row.factor); !off)
+            return off;
+    }
+    return Result::success();
+}
+
 } // namespace
 
 Currency TypedAmount(const QString& text)
@@ -80,8 +95,14 @@ TCheckOutBill DineInBill(const TLstvData& desk)
 
 TPaymentDefaults DineInPaymentDefaults(const TLstvData& desk)
 {
-    return {desk.strGuestInfo,        desk.strMemberNo,         desk.strStartTime,
-            GSystenInfo.strCashierNo, GSystenInfo.strCashierName, GSystenInfo.strgcode};
+    TPaymentDefaults defaults;
+    defaults.customer = desk.strGuestInfo;
+    defaults.memberNo = desk.strMemberNo;
+    defaults.startTime = desk.strStartTime;
+    defaults.cashierNo = GSystenInfo.strCashierNo;
+    defaults.cashierName = GSystenInfo.strCashierName;
+    defaults.machineNo = GSystenInfo.strgcode;
+    return defaults;
 }
 
 ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefaults& defaults,
@@ -137,6 +158,7 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         row.strCashierNo = defaults.cashierNo;
         row.strCashierName = defaults.cashierName;
         row.strMachineNo = defaults.machineNo;
+        row.strRemarks = defaults.remarks;
         auto key = AppendFkdRow(row);
         if (!key)
             return key.result();
@@ -186,24 +208,30 @@ Result TakeMemberDiscountOff(const QString& oddNumbers, double factor)
     return tx.value().commit();
 }
 
-ResultOf<TCheckOutTotals> RemovePayment(const TCheckOutBill& bill, qint64 zj)
+ResultOf<TCheckOutTotals> RemovePayment(TTransferInfoService& rio, const TCheckOutBill& bill, qint64 zj)
 {
-    auto tx = TransactionGuard::begin();
-    if (!tx)
-        return tx.result();
-    TQuery row(QStringLiteral("select Checkout, MemberNo, MemberDiscount from fkd where zj = ?"), {zj});
+    TQuery row(QStringLiteral("select Checkout, PaymentMethod, MemberNo from fkd where zj = ?"), {zj});
     if (Result opened = row.open(); !opened)
         return opened;
     if (row.isEmpty() || row.fieldInteger(QStringLiteral("Checkout")) >= 1)
         return Result::failure(CheckOutText::RowSettled);
-    if (!row.fieldString(QStringLiteral("MemberNo")).trimmed().isEmpty() &&
-        !row.value(QStringLiteral("MemberDiscount")).isNull()) {
-        if (Result off = TakeMemberDiscountOff(bill.oddNumbers, row.fieldDouble(QStringLiteral("MemberDiscount")));
-            !off)
-            return off;
+    // Rows the card reversal deletes take their discount off the lines as the removed row does.
+    auto discounted = discountedOpenRows(bill.oddNumbers);
+    if (!discounted)
+        return discounted.result();
+    if (IsMemberPaymentRow(row.fieldString(QStringLiteral("PaymentMethod")),
+                           row.fieldString(QStringLiteral("MemberNo")))) {
+        if (Result reversed = ReverseChargedOpenRows(rio, bill.oddNumbers); !reversed)
+            return Result::failure(reversalNotice(reversed));
     }
+
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
     if (!ExecSql(QStringLiteral("delete from fkd where zj = ? and Checkout = 0"), {zj}))
         return updateFailure();
+    if (Result off = takeOffDiscountsOfDroppedRows(bill.oddNumbers, discounted.value()); !off)
+        return off;
     if (Result committed = tx.value().commit(); !committed)
         return committed;
     return RecomputeCheckOutTotals(bill);
@@ -254,27 +282,21 @@ ResultOf<TLeaveOutcome> CancelCheckOut(TTransferInfoService& rio, TLstvData& des
 
 ResultOf<TLeaveOutcome> CloseCheckOut(TTransferInfoService& rio, TLstvData& desk)
 {
+    // Listed before the reversal, which deletes the rows it reverses.
+    auto discounted = discountedOpenRows(desk.strOddNumbers);
+    if (!discounted)
+        return discounted.result();
     TLeaveOutcome outcome;
     outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, desk.strOddNumbers));
 
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    auto discounted = discountedOpenRows(desk.strOddNumbers);
-    if (!discounted)
-        return discounted.result();
     if (Result dropped = DropUnsettledPayments(desk.strOddNumbers); !dropped)
         return dropped;
     // A row kept (a charge whose reversal failed) keeps its discount on the lines.
-    for (const DiscountedRow& row : discounted.value()) {
-        auto kept = rowExists(row.zj);
-        if (!kept)
-            return kept.result();
-        if (kept.value())
-            continue;
-        if (Result off = TakeMemberDiscountOff(desk.strOddNumbers, row.factor); !off)
-            return off;
-    }
+    if (Result off = takeOffDiscountsOfDroppedRows(desk.strOddNumbers, discounted.value()); !off)
+        return off;
     TLstvData after = desk;
     if (Result reoccupied = ReoccupySettledDesk(after); !reoccupied)
         return reoccupied;

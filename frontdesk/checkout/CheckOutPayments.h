@@ -47,6 +47,7 @@ struct TPaymentDefaults
     QString cashierNo;
     QString cashierName;
     QString machineNo;
+    QString remarks; // empty in the dine-in dialog
 };
 // The dine-in dialog: from the table record and the login record (GSystenInfo).
 TCheckOutBill DineInBill(const TLstvData& desk);
@@ -70,9 +71,11 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
 
 // The checks before the question of a removal: RowSettled for a row that is not open.
 Result CanRemovePayment(qint64 zj);
-// Removes the open row (after the cashier confirmed RemoveQuestion). A member row with a discount factor f ≠ 1
-// first takes f off the bill's discountable open lines.
-ResultOf<TCheckOutTotals> RemovePayment(const TCheckOutBill& bill, qint64 zj);
+// Removes the open row (after the cashier confirmed RemoveQuestion). A member payment row first has the bill's
+// charged open rows reversed in the cloud (ReverseChargedOpenRows, which deletes them); when that fails nothing
+// is removed and the failure says so (ReversalFailedPrefix). Every member row that goes with a discount factor
+// f ≠ 1 takes f off the bill's discountable open lines.
+ResultOf<TCheckOutTotals> RemovePayment(TTransferInfoService& rio, const TCheckOutBill& bill, qint64 zj);
 
 // What leaving without settling left to tell the cashier: a card reversal that failed (its row stays).
 struct TLeaveOutcome

@@ -64,14 +64,6 @@ struct PaymentLists
     }
 };
 
-ResultOf<Currency> moneyOf(const QString& sql, const SqlParams& params)
-{
-    TQuery sum(sql, params);
-    if (Result opened = sum.open(); !opened)
-        return opened;
-    return sum.fieldMoney(QStringLiteral("a"));
-}
-
 // What a "免单" or "欠款" row of the whole amount or the shortfall needs, as the buttons of those methods do.
 ResultOf<bool> mayBookBy(const TSettlementRequest& request, const QString& method)
 {
@@ -142,29 +134,25 @@ ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan p
     WriteSettlementStep(bill, QStringLiteral("06"));
 
     WriteSettlementStep(bill, QStringLiteral("07"));
-    auto entered = moneyOf(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and "
-                                          "Flag <> ?"),
-                           {bill, FkdText::SingleItem});
-    if (!entered)
-        return entered.result();
-    Currency paid = entered.value();
-    for (const PlannedRow& row : plan.rows)
+    // Every row of the bill but single-item settlements, whatever its Checkout; and the vouchers among all rows.
+    TQuery sums(QStringLiteral("select sum(case when Flag <> ? then PaymentMoney end) as a, sum(case when "
+                               "PaymentMethod = ? then PaymentMoney end) as v from fkd where OddNumbers = ?"),
+                {FkdText::SingleItem, FkdText::Voucher, bill});
+    if (Result opened = sums.open(); !opened)
+        return opened;
+    Currency paid = sums.fieldMoney(QStringLiteral("a"));
+    Currency vouchers = sums.fieldMoney(QStringLiteral("v"));
+    for (const PlannedRow& row : plan.rows) {
         paid += row.amount;
+        if (row.method == FkdText::Voucher)
+            vouchers += row.amount;
+    }
     paid = Currency::parse(paid.toString(2)).value_or(paid);
 
     WriteSettlementStep(bill, QStringLiteral("08"));
     if (paid - plan.due > Tolerance) {
         WriteSettlementStep(bill, QStringLiteral("10"));
         Currency over = paid - plan.due;
-        auto vouchersEntered = moneyOf(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? "
-                                                      "and PaymentMethod = ?"),
-                                       {bill, FkdText::Voucher});
-        if (!vouchersEntered)
-            return vouchersEntered.result();
-        Currency vouchers = vouchersEntered.value();
-        for (const PlannedRow& row : plan.rows)
-            if (row.method == FkdText::Voucher)
-                vouchers += row.amount;
         const Currency excess = plan.due - vouchers;
         if (excess < Currency()) {
             plan.rows.append({FkdText::Voucher, excess, FkdText::Change, {}});
@@ -336,12 +324,10 @@ ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
     if (!request.freeOrder && request.confirm && !request.confirm())
         return outcome;
 
+    // The totals of the limit stand for the recompute of step 01: the transaction reads the lines again.
     WriteSettlementStep(odd, QStringLiteral("01"));
-    auto sums = OpenLineSums(bill);
-    if (!sums)
-        return sums.result();
     Plan plan;
-    plan.due = sums.value().Due;
+    plan.due = shown.value().Due;
 
     WriteSettlementStep(odd, QStringLiteral("02"));
     plan.payTime = Clock::nowText();
@@ -411,14 +397,13 @@ ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
     (void)UnlockDesk(&desk);
 
     WriteSettlementStep(odd, QStringLiteral("21"));
-    const Currency paidSum =
-        moneyOf(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and PaymentMoney > 0"),
-                {odd})
-            .valueOr(Currency());
-    const Currency changeSum = moneyOf(QStringLiteral("select sum(PaymentMoney) as a from fkd where PaymentMethod "
-                                                      "<> ? and OddNumbers = ? and PaymentMoney <= 0"),
-                                       {FkdText::Voucher, odd})
-                                   .valueOr(Currency());
+    TQuery sums(QStringLiteral("select sum(case when PaymentMoney > 0 then PaymentMoney end) as a, sum(case when "
+                               "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b from fkd where "
+                               "OddNumbers = ?"),
+                {FkdText::Voucher, odd});
+    (void)sums.open(); // the settlement stands; a failed read shows zeros
+    const Currency paidSum = sums.fieldMoney(QStringLiteral("a"));
+    const Currency changeSum = sums.fieldMoney(QStringLiteral("b"));
     outcome.change = -changeSum;
     outcome.lastSaleText = QStringLiteral("上笔[") + desk.strSerialNumber + QStringLiteral("号桌] 付款:") +
                            ShownMoney(paidSum) + QStringLiteral(" 找零:") + ShownMoney(outcome.change);

@@ -7,8 +7,9 @@
 //    shortfall) and every refusal;
 // C. the member payment rows charged to their cards (no transaction is open);
 // D. one transaction: the table's row held (HoldDeskRow: a second till waits for it), the open lines read again
-//    and refused when their due is no longer the planned one, the completion rows, the member ledger, every open payment row settled, per line the stock
-//    and the settle columns, the table's state, the outbox rows of outside orders; commit;
+//    and refused when their due is no longer the planned one, the completion rows, the member ledger, every open
+//    payment row settled, per line the stock and the settle columns, the table's state, the outbox rows of
+//    outside orders; commit;
 // E. after the commit only: the record, the last-sale text, the payment ticket (its failure never undoes the
 //    settlement), the pole display values.
 // Every step leaves its line in the checkout log.

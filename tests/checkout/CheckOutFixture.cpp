@@ -80,7 +80,8 @@ qint64 CheckOutDbTest::addLine(const QString& product, const char* price, double
 
 void CheckOutDbTest::setLine(qint64 zj, const QString& column, const QVariant& value)
 {
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set ") + column + QStringLiteral(" = ? where zj = ?"), {value, zj}));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set ") + column + QStringLiteral(" = ? where zj = ?"), {value, zj}));
 }
 
 void CheckOutDbTest::addProduct(const QString& productNo, double stock)
@@ -136,7 +137,8 @@ QStringList CheckOutDbTest::paymentRows()
     QStringList rows;
     for (q->first(); !q->eof(); q->next())
         rows.append(q->fieldString(QStringLiteral("PaymentMethod")) + u' ' +
-                    q->fieldMoney(QStringLiteral("PaymentMoney")).toText() + u' ' + q->fieldString(QStringLiteral("Flag")) +
+                    q->fieldMoney(QStringLiteral("PaymentMoney")).toText() + u' ' +
+                    q->fieldString(QStringLiteral("Flag")) +
                     u' ' + QString::number(q->fieldInteger(QStringLiteral("Checkout"))));
     return rows;
 }

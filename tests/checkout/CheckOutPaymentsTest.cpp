@@ -19,6 +19,28 @@ protected:
     bool adminAnswer = true;
 };
 
+TEST_P(CheckOutPaymentsTest, ThePaymentListAndTheReceptionMethods)
+{
+    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, Flag, "
+                                       "Checkout) "
+                                       "values ('01', 'B001', 'a', 1, '付款', 1), ('01', 'B001', 'b', 2, '找零', 1), "
+                                       "('01', 'B001', 'c', 3, '部分付款', 1), ('01', 'B001', 'd', 4, '找零', 0), "
+                                       "('02', 'B001', 'e', 5, '付款', 0), ('01', 'B002', 'f', 6, '付款', 0)")));
+    auto list = PaymentList(QStringLiteral("01"), QStringLiteral("B001"));
+    ASSERT_TRUE(list.ok());
+    QStringList methods;
+    for (const TPaymentRow& row : list.value())
+        methods.append(row.PaymentMethod);
+    EXPECT_EQ(methods, QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
+
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("insert into fkfs (PaymentMethod, ReceptionUse) values (' 支付宝 ', 1), ('后台', 0)")));
+    auto methodsShown = ReceptionMethods();
+    ASSERT_TRUE(methodsShown.ok());
+    EXPECT_EQ(methodsShown.value(), QStringList({QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("代金券"),
+                                                 QStringLiteral("免单"), QStringLiteral("欠款"), QStringLiteral("支付宝")}));
+}
+
 TEST_P(CheckOutPaymentsTest, OneOpenRowPerMethodAddsUp)
 {
     addLine(QStringLiteral("P1"), "200", 1);
@@ -93,9 +115,9 @@ TEST_P(CheckOutPaymentsTest, RemovingAMemberRowTakesItsDiscountOffTheLines)
     ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set Checkout = 1 where zj = ?"), {settled}));
 
     EXPECT_EQ(CanRemovePayment(settled).message(), QStringLiteral("已经结算项目，不能清除！"));
-    EXPECT_EQ(RemovePayment(bill(), settled).message(), QStringLiteral("已经结算项目，不能清除！"));
+    EXPECT_EQ(RemovePayment(rio, bill(), settled).message(), QStringLiteral("已经结算项目，不能清除！"));
     ASSERT_TRUE(CanRemovePayment(member).ok());
-    auto totals = RemovePayment(bill(), member);
+    auto totals = RemovePayment(rio, bill(), member);
     ASSERT_TRUE(totals.ok()) << totals.message().toStdString();
     EXPECT_EQ(totals.value().Due, yuan("150"));
     EXPECT_EQ(integer(QStringLiteral("select DiscountRate from xsmx where zj = ?"), {discounted}), 100);

@@ -232,7 +232,8 @@ TEST_P(DineInSettlementTest, OutboxRowsTakeTheStatusFromAnyCreditRowAndComeFromA
         QStringList rows;
         for (outbox->first(); !outbox->eof(); outbox->next())
             rows.append(outbox->fieldString(QStringLiteral("OddNumbers")) + u' ' +
-                        outbox->fieldString(QStringLiteral("Status")) + u' ' + outbox->fieldString(QStringLiteral("Flag")));
+                        outbox->fieldString(QStringLiteral("Status")) + u' ' +
+                        outbox->fieldString(QStringLiteral("Flag")));
         const QString s = QString::fromLatin1(c.status);
         EXPECT_EQ(rows, QStringList({QStringLiteral("W0 ") + s + QStringLiteral(" dd"),
                                      QStringLiteral("W1 ") + s + QStringLiteral(" zz")}));
@@ -270,6 +271,26 @@ TEST_P(DineInSettlementTest, AFailedTransactionLeavesOnlyTheTypedAmountsRow)
     EXPECT_EQ(integer(QStringLiteral("select Flag from zzgl")), 1);
     EXPECT_EQ(desk.intFlag, 1);
     EXPECT_TRUE(tickets.isEmpty());
+}
+
+TEST_P(DineInSettlementTest, AFailedCommitLeavesOnlyTheTypedAmountsRow)
+{
+    if (engine() != DbEngine::PostgreSQL)
+        GTEST_SKIP() << "a check deferred to the commit needs the server";
+    addProduct(QStringLiteral("P1"), 10);
+    addLine(QStringLiteral("P1"), "80", 1);
+    ASSERT_TRUE(ExecSql(QStringLiteral("create function refuse_settled() returns trigger language plpgsql as "
+                                       "$$ begin raise exception 'settled table refused'; end $$")));
+    ASSERT_TRUE(ExecSql(QStringLiteral("create constraint trigger refuse_settled after update on zzgl deferrable "
+                                       "initially deferred for each row execute function refuse_settled()")));
+    auto outcome = SettleDineInBill(request(QStringLiteral("现金"), QStringLiteral("100")));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.message().startsWith(QStringLiteral("结账失败："))) << outcome.message().toStdString();
+    EXPECT_EQ(paymentRows(), QStringList{QStringLiteral("现金 100 付款 0")});
+    EXPECT_EQ(integer(QStringLiteral("select count(*) from xsmx where Checkout = 0")), 1);
+    EXPECT_EQ(integer(QStringLiteral("select Stock from sp")), 10);
+    EXPECT_EQ(integer(QStringLiteral("select Flag from zzgl")), 1);
+    EXPECT_EQ(desk.intFlag, 1);
 }
 
 TEST_P(DineInSettlementTest, RefusalsBeforeAnythingIsWritten)
@@ -410,8 +431,11 @@ TEST_P(DineInSettlementTest, ALineAddedDuringTheSettlementRefusesIt)
             QElapsedTimer waited;
             waited.start();
             while (!sawWaiter && waited.elapsed() < 20000) {
-                auto n = GetFieldInteger(QStringLiteral("select count(*) as n from pg_locks where not granted"), {},
-                                         QStringLiteral("n"));
+                // A session of this test's database waiting for a lock: the settlement, at the table's row.
+                auto n = GetFieldInteger(QStringLiteral("select count(*) as n from pg_locks l join pg_stat_activity a "
+                                                        "on a.pid = l.pid where not l.granted and a.datname = "
+                                                        "current_database()"),
+                                         {}, QStringLiteral("n"));
                 sawWaiter = n.ok() && n.value() > 0;
                 if (!sawWaiter)
                     QThread::yieldCurrentThread();
