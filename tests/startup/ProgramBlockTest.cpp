@@ -10,6 +10,7 @@
 #include "ShopDatabase.h"
 #include "ShopSchema.h"
 #include "gqspfrm.h"
+#include "khxzfrm.h"
 #include "mainfrm.h"
 #include "spxzfrm.h"
 #include "untDataBase.h"
@@ -137,12 +138,14 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
         EXPECT_EQ(GstrCashierName, QStringLiteral("张丽"));
         EXPECT_NE(gqspfom, nullptr);
         EXPECT_NE(spxzfom, nullptr);
+        EXPECT_NE(khxzfom, nullptr);
         SingleInstance second(TProgramBlock::MutexName);
         EXPECT_FALSE(second.acquire());
     }
     EXPECT_EQ(frmmain, nullptr);
     EXPECT_EQ(gqspfom, nullptr);
     EXPECT_EQ(spxzfom, nullptr);
+    EXPECT_EQ(khxzfom, nullptr);
     EXPECT_EQ(dbm, nullptr);
     SingleInstance after(TProgramBlock::MutexName);
     EXPECT_TRUE(after.acquire());
