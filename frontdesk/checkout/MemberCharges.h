@@ -6,6 +6,7 @@
 
 #include "Currency.h"
 #include "Result.h"
+#include "VipMember.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,7 @@ struct MemberPaymentCharge {
     Currency balanceBefore;
     Currency balanceAfter;
     Currency pointsAfter;
+    TVipMemberData member; // as the look-up after the charge gave it (or the earlier one, moved by the charge)
 };
 
 struct MemberChargesDone {

@@ -1,5 +1,6 @@
 #include "BillScreen.h"
 
+#include "CardChargeRecord.h"
 #include "Clock.h"
 #include "DeskLock.h"
 #include "GlobalVal.h"
@@ -430,7 +431,10 @@ ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealR
 
 Result DropUnsettledPayments(const QString& oddNumbers)
 {
-    return ExecSql(QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ?"), {oddNumbers})
+    // A row whose card was or may have been charged stays: its charge is given back or settled first.
+    return ExecSql(QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ? and "
+                                  "COALESCE(CardCharge, '') NOT LIKE ? and COALESCE(CardCharge, '') NOT LIKE ?"),
+                   {oddNumbers, CardChargeSentPattern(), CardChargeChargedPattern()})
                ? Result::success()
                : updateFailure();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+// The card-charge record of a member payment row (fkd.CardCharge): "sent" is written before the cloud is asked
+// to charge the card, with the member as the look-up gave it; "charged" once the cloud took the charge. A row
+// with either is never dropped with the unsettled payments: its card may hold the money.
+
+#include "Currency.h"
+
+#include <QString>
+#include <QVariant>
+
+struct CardChargeRecord
+{
+    enum class State { None, Sent, Charged };
+
+    State state = State::None;
+    Currency balance; // before the charge
+    Currency points;  // before the charge
+    QString cardNo;
+    QString cardType;
+    QString memberName;
+
+    // An empty or unreadable text is no record.
+    static CardChargeRecord parse(const QVariant& text);
+    // Empty for no record.
+    QString toText() const;
+};
+
+// The LIKE patterns of the two records, for statements that keep such rows (bound, never spliced).
+QString CardChargeSentPattern();
+QString CardChargeChargedPattern();
