@@ -333,7 +333,8 @@ void TfrmCheckOut::bjsfkClick()
     }
     if (!Dialogs::confirm(CheckOutText::RemoveQuestion, GMessageTexts[0]))
         return;
-    auto removed = RemovePayment(bill(), key.toLongLong());
+    TTransferInfoService rio;
+    auto removed = RemovePayment(rio, bill(), key.toLongLong());
     if (!removed)
         Dialogs::error(removed.message(), GMessageTexts[0]);
     loadPayments();
