@@ -31,13 +31,13 @@ const QString OtherStyle = QStringLiteral("QPushButton { color: white; backgroun
 QString dishesText(double number) { return QString::number(number, 'g', 15); }
 
 // Keys that carry a character: only these pass in a money edit; control keys (arrows, Delete) pass anyway.
-bool passesMoneyKey(const QKeyEvent& key, const QString& extra)
+bool passesMoneyKey(const QKeyEvent& key)
 {
     const QString text = key.text();
     if (text.isEmpty() || !text.at(0).isPrint())
         return true;
     const QChar c = text.at(0);
-    return (c >= u'0' && c <= u'9') || c == u'.' || extra.contains(c);
+    return (c >= u'0' && c <= u'9') || c == u'.';
 }
 
 } // namespace
@@ -537,7 +537,7 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
             (watched == edtjsje ? btnMoneys : btnBl)->click();
             return true;
         }
-        return !passesMoneyKey(*key, {});
+        return !passesMoneyKey(*key);
     }
     if (watched == edqdkh && key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F3) {
         pcjz->setCurrentIndex(key->key() - Qt::Key_F1);
@@ -578,7 +578,7 @@ bool TfrmCheckOut::payEditKey(QKeyEvent* key)
         btnCheckout->click();
         return true;
     }
-    if (!passesMoneyKey(*key, {}))
+    if (!passesMoneyKey(*key))
         return true;
     if (text == u"." && edtPay->text().remove(edtPay->selectedText()).contains(u'.'))
         return true;
