@@ -263,6 +263,14 @@ TEST_P(CheckOutFormTest, TheAmountsKeys)
         delete cfdyfom;
         cfdyfom = nullptr;
 
+        // F1-F4 pick the first four tabs, from the amount too.
+        key(f, Qt::Key_F3);
+        EXPECT_EQ(f.pcjz->currentIndex(), CheckOutTab::Discount);
+        QTest::keyClick(f.pcjz, Qt::Key_F4);
+        EXPECT_EQ(f.pcjz->currentIndex(), CheckOutTab::SignedCredit);
+        QTest::keyClick(f.pcjz, Qt::Key_F1);
+        EXPECT_EQ(f.pcjz->currentIndex(), CheckOutTab::Payment);
+
         script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定取消结账吗?"));
         key(f, Qt::Key_Escape);
     });
