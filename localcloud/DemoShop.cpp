@@ -129,7 +129,8 @@ ResultOf<DemoShop> ParseDemoShop(const QByteArray& json)
     }
     for (const QJsonValue& value : root.value(QStringLiteral("cardUpgrades")).toArray()) {
         const QJsonObject u = value.toObject();
-        shop.cardUpgrades.append({text(u, "typeName"), text(u, "upgradeTo"), valueText(u.value(QStringLiteral("consumption")))});
+        shop.cardUpgrades.append(
+            {text(u, "typeName"), text(u, "upgradeTo"), valueText(u.value(QStringLiteral("consumption")))});
     }
     return shop;
 }

@@ -37,7 +37,8 @@ Currency stored(const QVariant& value)
 
 QString rowText(const QStringList& values)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
 }
 
 const QString MemberColumns = QStringLiteral("enterprise_no, row, balance, points, consumed");
@@ -69,11 +70,12 @@ Result LocalCloudStore::seedMembers(QSqlQuery& q, const DemoShop& demo)
     for (const DemoMember& m : demo.members) {
         const Currency balance = amount(m.values.value(BalanceValue)).value_or(Currency());
         const Currency points = amount(m.values.value(PointsValue)).value_or(Currency());
-        if (auto done = run(q,
-                            QStringLiteral("insert into members (enterprise_no, vip_no, card_no, mobile, row, balance, "
-                                           "points, consumed) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {demo.enterpriseNo, m.values.value(0), m.values.value(1), m.values.value(MobileValue),
-                             rowText(m.values), balance.toText(), points.toText(), QStringLiteral("0")});
+        if (auto done = run(
+                q,
+                QStringLiteral("insert into members (enterprise_no, vip_no, card_no, mobile, row, balance, "
+                               "points, consumed) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {demo.enterpriseNo, m.values.value(0), m.values.value(1), m.values.value(MobileValue),
+                 rowText(m.values), balance.toText(), points.toText(), QStringLiteral("0")});
             !done)
             return done;
     }
@@ -103,8 +105,9 @@ std::optional<Member> LocalCloudStore::member(const QString& enterpriseNo, const
     QSqlQuery q(db());
     // The column is one of the three names above, never the caller's text.
     if (!run(q,
-             QStringLiteral("select ") + MemberColumns + QStringLiteral(" from members where enterprise_no = ? and ") +
-                 column + QStringLiteral(" = ? order by vip_no limit 1"),
+             QStringLiteral("select ") + MemberColumns +
+                 QStringLiteral(" from members where enterprise_no = ? and ") + column +
+                 QStringLiteral(" = ? order by vip_no limit 1"),
              {enterpriseNo, key}) ||
         !q.next())
         return std::nullopt;
@@ -116,8 +119,8 @@ ResultOf<ConsumptionOutcome> LocalCloudStore::consume(const Consumption& c)
     Transaction transaction(db());
     if (auto begun = transaction.begun(); !begun)
         return begun;
-    const std::optional<Member> found = member(c.enterpriseNo, c.vipNo.trimmed().isEmpty() ? c.cardNo : QString(),
-                                               c.vipNo, QString());
+    const std::optional<Member> found =
+        member(c.enterpriseNo, c.vipNo.trimmed().isEmpty() ? c.cardNo : QString(), c.vipNo, QString());
     if (!found)
         return refused(QStringLiteral("会员卡不存在"));
     const Member& m = *found;
@@ -166,12 +169,13 @@ ResultOf<ConsumptionOutcome> LocalCloudStore::consume(const Consumption& c)
                          c.enterpriseNo, m.vipNo()});
         !done)
         return done;
-    if (auto done = run(q,
-                        QStringLiteral("insert into member_consumptions (enterprise_no, store_code, vip_no, card_no, "
-                                       "odd_numbers, money, points, operation, operate_person, received_at) "
-                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {c.enterpriseNo, c.storeCode, m.vipNo(), m.cardNo(), c.oddNumbers, money->toText(),
-                         points->toText(), c.operation, c.operatePerson, Clock::nowText()});
+    if (auto done =
+            run(q,
+                QStringLiteral("insert into member_consumptions (enterprise_no, store_code, vip_no, card_no, "
+                               "odd_numbers, money, points, operation, operate_person, received_at) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {c.enterpriseNo, c.storeCode, m.vipNo(), m.cardNo(), c.oddNumbers, money->toText(),
+                 points->toText(), c.operation, c.operatePerson, Clock::nowText()});
         !done)
         return done;
 
@@ -183,7 +187,8 @@ ResultOf<ConsumptionOutcome> LocalCloudStore::consume(const Consumption& c)
                             {c.enterpriseNo, m.values.value(TypeNameValue)});
             !done)
             return done;
-        if (q.next() && consumed >= stored(q.value(1)) && q.value(0).toString() != m.values.value(TypeNameValue))
+        if (q.next() && consumed >= stored(q.value(1)) &&
+            q.value(0).toString() != m.values.value(TypeNameValue))
             outcome.upgradeTo = q.value(0).toString();
         q.finish();
     }
@@ -204,7 +209,7 @@ QList<Consumption> LocalCloudStore::consumptions(const QString& enterpriseNo, co
         return out;
     while (q.next())
         out.append({enterpriseNo, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
-                    q.value(7).toString()});
+                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                    q.value(6).toString(), q.value(7).toString()});
     return out;
 }

@@ -161,7 +161,8 @@ LocalCloudServer::Answer LocalCloudServer::answer(const QString& service, const 
     HandlerContext context{m_store, m_settings.appName, m_settings.initialCashierPassword, m_log};
     const QJsonObject reply = (*handler)(CallArgs(request.value().params), context);
     if (m_failures.failAfter.contains(name))
-        return fault(QStringLiteral("soapenv:Server"), QStringLiteral("模拟的应答故障（已执行）：%1").arg(name), name);
+        return fault(QStringLiteral("soapenv:Server"), QStringLiteral("模拟的应答故障（已执行）：%1").arg(name),
+                     name);
     const QString text = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     return {200, Soap::buildResponse(m_settings.ns, name, text), name};
 }

@@ -45,9 +45,9 @@ const char* const Schema[] = {
     "upload_id integer, primary key (store_code, zj))",
     "create table if not exists members (enterprise_no text, vip_no text, card_no text, mobile text, "
     "row text, balance text, points text, consumed text, primary key (enterprise_no, vip_no))",
-    "create table if not exists member_consumptions (id integer primary key autoincrement, enterprise_no text, "
-    "store_code text, vip_no text, card_no text, odd_numbers text, money text, points text, operation text, "
-    "operate_person text, received_at text)",
+    "create table if not exists member_consumptions (id integer primary key autoincrement, "
+    "enterprise_no text, store_code text, vip_no text, card_no text, odd_numbers text, money text, "
+    "points text, operation text, operate_person text, received_at text)",
     "create table if not exists card_upgrades (enterprise_no text, type_name text, upgrade_to text, "
     "consumption text, primary key (enterprise_no, type_name))",
 };

@@ -15,7 +15,8 @@ QJsonObject queryOnevipMember(const CallArgs& a, HandlerContext& ctx)
     const StoreLookup found = findStore(ctx, a["astrEnterpriseNo"], a["astrstoreCode"]);
     if (!found.store)
         return found.refusal;
-    const auto member = ctx.store.member(found.store->enterpriseNo, a["atrcardNo"], a["atrvipNo"], a["astrPhone"]);
+    const auto member =
+        ctx.store.member(found.store->enterpriseNo, a["atrcardNo"], a["atrvipNo"], a["astrPhone"]);
     if (!member)
         return reply(QStringLiteral("1"), QStringLiteral("会员卡不存在"));
     return reply(QStringLiteral("0"), QStringLiteral("查询成功"),
@@ -31,10 +32,10 @@ QJsonObject vipConsume(const CallArgs& a, HandlerContext& ctx)
         return found.refusal;
     if (a["astrVipNo"].trimmed().isEmpty() && a["astrCardNo"].trimmed().isEmpty())
         return reply(QStringLiteral("1"), QStringLiteral("会员卡不存在"));
-    const auto outcome = ctx.store.consume({found.store->enterpriseNo, found.store->storeCode, a["astrVipNo"].trimmed(),
-                                            a["astrCardNo"].trimmed(), a["astrMoney"], a["astrGetCredists"],
-                                            a["astrOperate"].trimmed(), a["astrOperatePerson"].trimmed(),
-                                            a["strOddNumbers"].trimmed()});
+    const auto outcome = ctx.store.consume({found.store->enterpriseNo, found.store->storeCode,
+                                            a["astrVipNo"].trimmed(), a["astrCardNo"].trimmed(),
+                                            a["astrMoney"], a["astrGetCredists"], a["astrOperate"].trimmed(),
+                                            a["astrOperatePerson"].trimmed(), a["strOddNumbers"].trimmed()});
     if (!outcome)
         return storeFailure();
     if (!outcome.value().accepted)

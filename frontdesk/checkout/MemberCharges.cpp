@@ -50,7 +50,8 @@ ChargeValues chargeValues(const MemberRow& row)
     if (row.paymentMethod.trimmed() == PointsAsCashMethod)
         return {QString(), row.memberIntegral.toText(), PointsAsCash, Currency(), row.memberIntegral};
     if (row.paymentMoney > Currency())
-        return {(-row.paymentMoney).toText(), QString(), QStringLiteral("消费"), -row.paymentMoney, Currency()};
+        return {(-row.paymentMoney).toText(), QString(), QStringLiteral("消费"), -row.paymentMoney,
+                Currency()};
     return {QStringLiteral("0"), row.memberIntegral.toText(), QStringLiteral("现金消费"), Currency(),
             row.memberIntegral};
 }
@@ -59,7 +60,8 @@ ChargeValues chargeValues(const MemberRow& row)
 ChargeValues negated(const ChargeValues& v)
 {
     return {v.money.isEmpty() ? QString() : (-v.moneyMoved).toText(),
-            v.points.isEmpty() ? QString() : (-v.pointsMoved).toText(), v.operation, -v.moneyMoved, -v.pointsMoved};
+            v.points.isEmpty() ? QString() : (-v.pointsMoved).toText(), v.operation, -v.moneyMoved,
+            -v.pointsMoved};
 }
 
 // The member payment rows of the bill's payment list (open rows, and rows flagged as payments), in zj order.
@@ -76,11 +78,12 @@ ResultOf<QList<MemberRow>> memberRows(const QString& oddNumbers)
         if (!IsMemberPaymentRow(q.fieldString(QStringLiteral("PaymentMethod")),
                                 q.fieldString(QStringLiteral("MemberNo"))))
             continue;
-        rows.append({q.fieldInteger(QStringLiteral("zj")), q.fieldString(QStringLiteral("MemberNo")).trimmed(),
-                     q.fieldString(QStringLiteral("MemberCardNo")).trimmed(),
-                     q.fieldString(QStringLiteral("PaymentMethod")), q.fieldMoney(QStringLiteral("PaymentMoney")),
-                     q.fieldMoney(QStringLiteral("MemberIntegral")), q.fieldInteger(QStringLiteral("Checkout")) == 0,
-                     CardChargeRecord::parse(q.value(QStringLiteral("CardCharge")))});
+        rows.append(
+            {q.fieldInteger(QStringLiteral("zj")), q.fieldString(QStringLiteral("MemberNo")).trimmed(),
+             q.fieldString(QStringLiteral("MemberCardNo")).trimmed(),
+             q.fieldString(QStringLiteral("PaymentMethod")), q.fieldMoney(QStringLiteral("PaymentMoney")),
+             q.fieldMoney(QStringLiteral("MemberIntegral")), q.fieldInteger(QStringLiteral("Checkout")) == 0,
+             CardChargeRecord::parse(q.value(QStringLiteral("CardCharge")))});
     }
     return rows;
 }
@@ -97,7 +100,11 @@ Result writeRecord(int zj, const CardChargeRecord& record)
 
 CardChargeRecord recordOf(CardChargeRecord::State state, const TVipMemberData& member)
 {
-    return {state, member.douSurplusMoney, member.douSurplusCredists, member.strCardNo, member.strTypeName,
+    return {state,
+            member.douSurplusMoney,
+            member.douSurplusCredists,
+            member.strCardNo,
+            member.strTypeName,
             member.strVipName};
 }
 
@@ -120,30 +127,81 @@ ResultOf<TVipMemberData> lookUp(TTransferInfoService& rio, const QString& member
     return LookUpVipMember(rio, QString(), memberNo);
 }
 
-// A row recorded "sent" whose reply never came: the card tells whether the charge was taken.
-Result settleSentRow(TTransferInfoService& rio, MemberRow& row, const ChargeValues& values)
+// A call without a readable answer may or may not have reached the card.
+bool outcomeUnknown(const QString& message)
+{
+    return message == CloudConnectFailedText() || message == CloudBadDataText();
+}
+
+// How the card stands against a record written before a call whose answer never came.
+enum class Moved
+{
+    ByTheCall,
+    Unchanged,
+    Otherwise
+};
+
+ResultOf<Moved> askCard(TTransferInfoService& rio, const MemberRow& row, const ChargeValues& call)
 {
     auto now = lookUp(rio, row.memberNo);
     if (!now)
         return now.result();
     const Currency balance = now.value().douSurplusMoney;
     const Currency points = now.value().douSurplusCredists;
-    if (balance == row.record.balance + values.moneyMoved && points == row.record.points + values.pointsMoved) {
+    if (balance == row.record.balance + call.moneyMoved && points == row.record.points + call.pointsMoved)
+        return Moved::ByTheCall;
+    if (balance == row.record.balance && points == row.record.points)
+        return Moved::Unchanged;
+    return Moved::Otherwise;
+}
+
+// The charged record of a row whose giving back was recorded: the card before the charge.
+CardChargeRecord chargedBefore(const CardChargeRecord& reversing, const ChargeValues& values)
+{
+    CardChargeRecord charged = reversing;
+    charged.state = CardChargeRecord::State::Charged;
+    charged.balance -= values.moneyMoved;
+    charged.points -= values.pointsMoved;
+    return charged;
+}
+
+const QString UnknownChargeText = QStringLiteral("会员卡扣款结果未知，请核对会员卡余额后再结账！");
+
+// A row recorded "sent" whose reply never came: the card tells whether the charge was taken.
+Result settleSentRow(TTransferInfoService& rio, MemberRow& row, const ChargeValues& values)
+{
+    auto moved = askCard(rio, row, values);
+    if (!moved)
+        return moved.result();
+    if (moved.value() == Moved::ByTheCall) {
         row.record.state = CardChargeRecord::State::Charged;
         return writeRecord(row.zj, row.record);
     }
-    if (balance == row.record.balance && points == row.record.points) {
+    if (moved.value() == Moved::Unchanged) {
         row.record = {};
         if (Result cleared = writeRecord(row.zj, row.record); !cleared)
             return cleared;
         return Result::failure(chargeFailedText(CloudConnectFailedText()));
     }
-    return Result::failure(QStringLiteral("会员卡扣款结果未知，请核对会员卡余额后再结账！"));
+    return Result::failure(UnknownChargeText);
+}
+
+// A row whose giving back got no answer, met by a settlement: given back, it is a row to charge again;
+// untouched, it is still charged.
+Result settleReversingRow(TTransferInfoService& rio, MemberRow& row, const ChargeValues& values)
+{
+    auto moved = askCard(rio, row, negated(values));
+    if (!moved)
+        return moved.result();
+    if (moved.value() == Moved::Otherwise)
+        return Result::failure(UnknownChargeText);
+    row.record = moved.value() == Moved::ByTheCall ? CardChargeRecord{} : chargedBefore(row.record, values);
+    return writeRecord(row.zj, row.record);
 }
 
 // Charges a row not recorded yet; the record is "sent" across the call.
-Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row, const ChargeValues& values,
-                 QStringList& notices)
+Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row,
+                 const ChargeValues& values, QStringList& notices)
 {
     auto before = lookUp(rio, row.memberNo);
     if (!before)
@@ -154,8 +212,8 @@ Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow
     GstrVipOk.clear();
     QString data;
     QString message;
-    if (!VipConsume(rio, row.memberNo, row.cardNo, values.money, values.points, values.operation, GstrLoginUser,
-                    GstrStoreCode, oddNumbers, data, message)) {
+    if (!VipConsume(rio, row.memberNo, row.cardNo, values.money, values.points, values.operation,
+                    GstrLoginUser, GstrStoreCode, oddNumbers, data, message)) {
         // Without a readable answer the card may have been charged: the record stays "sent" for the next run.
         if (message != CloudConnectFailedText() && message != CloudBadDataText()) {
             row.record = {};
@@ -194,6 +252,10 @@ ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, cons
             return ResultOf<MemberChargesDone>::failure(chargeFailedText(QString()));
         const ChargeValues values = chargeValues(row);
         Result charged = Result::success();
+        if (row.record.state == CardChargeRecord::State::Reversing)
+            charged = settleReversingRow(rio, row, values);
+        if (!charged)
+            return charged;
         if (row.record.state == CardChargeRecord::State::Sent)
             charged = settleSentRow(rio, row, values);
         else if (row.record.state == CardChargeRecord::State::None)
@@ -233,44 +295,90 @@ ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, cons
 
 Result WriteMemberLedger(const MemberChargesDone& done, const QString& oddNumbers)
 {
-    static const QStringList cacheColumns = {
-        QStringLiteral("SerialNumber"), QStringLiteral("CardNo"),       QStringLiteral("User"),
-        QStringLiteral("Sex"),          QStringLiteral("Money"),        QStringLiteral("Integral"),
-        QStringLiteral("LimitTime"),    QStringLiteral("secret"),       QStringLiteral("Pwd"),
-        QStringLiteral("CardType"),     QStringLiteral("IsRecharge"),   QStringLiteral("Discount"),
-        QStringLiteral("DiscountRate"), QStringLiteral("IsIntegral"),   QStringLiteral("Score"),
-        QStringLiteral("IsTimes"),      QStringLiteral("Times"),        QStringLiteral("Effective"),
-        QStringLiteral("state"),        QStringLiteral("PeriodValidity"), QStringLiteral("IdentityD"),
-        QStringLiteral("address"),      QStringLiteral("Tel"),          QStringLiteral("MobileTel"),
-        QStringLiteral("Birthday"),     QStringLiteral("Hobbies"),      QStringLiteral("Operator"),
-        QStringLiteral("Remarks"),      QStringLiteral("IsEnjoyMemberPrice"), QStringLiteral("SaleNo"),
-        QStringLiteral("SaleName"),     QStringLiteral("BirthdayRemind"), QStringLiteral("BuyCardTime")};
+    static const QStringList cacheColumns = {QStringLiteral("SerialNumber"),
+                                             QStringLiteral("CardNo"),
+                                             QStringLiteral("User"),
+                                             QStringLiteral("Sex"),
+                                             QStringLiteral("Money"),
+                                             QStringLiteral("Integral"),
+                                             QStringLiteral("LimitTime"),
+                                             QStringLiteral("secret"),
+                                             QStringLiteral("Pwd"),
+                                             QStringLiteral("CardType"),
+                                             QStringLiteral("IsRecharge"),
+                                             QStringLiteral("Discount"),
+                                             QStringLiteral("DiscountRate"),
+                                             QStringLiteral("IsIntegral"),
+                                             QStringLiteral("Score"),
+                                             QStringLiteral("IsTimes"),
+                                             QStringLiteral("Times"),
+                                             QStringLiteral("Effective"),
+                                             QStringLiteral("state"),
+                                             QStringLiteral("PeriodValidity"),
+                                             QStringLiteral("IdentityD"),
+                                             QStringLiteral("address"),
+                                             QStringLiteral("Tel"),
+                                             QStringLiteral("MobileTel"),
+                                             QStringLiteral("Birthday"),
+                                             QStringLiteral("Hobbies"),
+                                             QStringLiteral("Operator"),
+                                             QStringLiteral("Remarks"),
+                                             QStringLiteral("IsEnjoyMemberPrice"),
+                                             QStringLiteral("SaleNo"),
+                                             QStringLiteral("SaleName"),
+                                             QStringLiteral("BirthdayRemind"),
+                                             QStringLiteral("BuyCardTime")};
     static const QStringList logColumns = {
-        QStringLiteral("CardNo"),       QStringLiteral("SerialNumber"), QStringLiteral("UName"),
-        QStringLiteral("Operate"),      QStringLiteral("DepositMoney"), QStringLiteral("DateTime"),
-        QStringLiteral("Time"),         QStringLiteral("NewCard"),      QStringLiteral("OldDateTime"),
-        QStringLiteral("NewDateTime"),  QStringLiteral("Operator"),     QStringLiteral("CardType"),
-        QStringLiteral("AmountConsumpt"), QStringLiteral("Integral"),   QStringLiteral("PreviousBalance"),
-        QStringLiteral("PostBalance"),  QStringLiteral("SalesmanNo"),   QStringLiteral("SalesmanName"),
-        QStringLiteral("MachineNo"),    QStringLiteral("OddNumbers")};
+        QStringLiteral("CardNo"),         QStringLiteral("SerialNumber"), QStringLiteral("UName"),
+        QStringLiteral("Operate"),        QStringLiteral("DepositMoney"), QStringLiteral("DateTime"),
+        QStringLiteral("Time"),           QStringLiteral("NewCard"),      QStringLiteral("OldDateTime"),
+        QStringLiteral("NewDateTime"),    QStringLiteral("Operator"),     QStringLiteral("CardType"),
+        QStringLiteral("AmountConsumpt"), QStringLiteral("Integral"),     QStringLiteral("PreviousBalance"),
+        QStringLiteral("PostBalance"),    QStringLiteral("SalesmanNo"),   QStringLiteral("SalesmanName"),
+        QStringLiteral("MachineNo"),      QStringLiteral("OddNumbers")};
     const QDateTime now = Clock::now();
     for (const MemberPaymentCharge& c : done.charges) {
         const TVipMemberData& m = c.member;
         // The tills of the network edition share the cache: only this member's row is replaced.
         if (!ExecSql(QStringLiteral("delete from hy where SerialNumber = ?"), {c.memberNo.trimmed()}))
             return writeFailure();
-        const SqlParams cache = {c.memberNo.trimmed(), c.cardNo, m.strVipName, m.strSex,
-                                 c.balanceAfter.toDbValue(), c.pointsAfter.toDbValue(), m.intLimitTime,
-                                 m.intPasswordLimit, QString(), m.strTypeName, m.strValueCard, m.strDiscountCard,
-                                 m.douDiscountRate, m.strCreditsCard, m.douCreditsRate, m.strUsetimeCard,
-                                 m.intUseTime, m.intValid, m.strState, m.strValidUntil, m.strIdentityNo,
-                                 m.strAddress, m.strPhone, m.strMobile, m.strBirthday, m.strHobby,
-                                 m.strOperatePerson, m.strRemark, m.strVipPrice, m.strSalesmanNo,
-                                 m.strSalesmanName, m.strBirthDate, m.strOpenTime};
+        const SqlParams cache = {c.memberNo.trimmed(),
+                                 c.cardNo,
+                                 m.strVipName,
+                                 m.strSex,
+                                 c.balanceAfter.toDbValue(),
+                                 c.pointsAfter.toDbValue(),
+                                 m.intLimitTime,
+                                 m.intPasswordLimit,
+                                 QString(),
+                                 m.strTypeName,
+                                 m.strValueCard,
+                                 m.strDiscountCard,
+                                 m.douDiscountRate,
+                                 m.strCreditsCard,
+                                 m.douCreditsRate,
+                                 m.strUsetimeCard,
+                                 m.intUseTime,
+                                 m.intValid,
+                                 m.strState,
+                                 m.strValidUntil,
+                                 m.strIdentityNo,
+                                 m.strAddress,
+                                 m.strPhone,
+                                 m.strMobile,
+                                 m.strBirthday,
+                                 m.strHobby,
+                                 m.strOperatePerson,
+                                 m.strRemark,
+                                 m.strVipPrice,
+                                 m.strSalesmanNo,
+                                 m.strSalesmanName,
+                                 m.strBirthDate,
+                                 m.strOpenTime};
         if (!InsertRecord(QStringLiteral("hy"), cacheColumns, cache))
             return writeFailure();
         const bool pointsAsCash = c.paymentMethod.trimmed() == PointsAsCashMethod;
-        const Currency consumed = pointsAsCash                   ? c.paymentMoney
+        const Currency consumed = pointsAsCash                  ? c.paymentMoney
                                   : c.paymentMoney > Currency() ? -c.paymentMoney
                                                                 : Currency();
         const SqlParams log = {c.cardNo,
@@ -299,25 +407,80 @@ Result WriteMemberLedger(const MemberChargesDone& done, const QString& oddNumber
     return Result::success();
 }
 
+namespace {
+
+const QString ReversalFailedPrefix = QStringLiteral("会员卡已扣款，撤销失败：");
+
+// Given back: the record goes first, so a row left by a failed delete is a plain one, dropped later.
+Result dropGivenBack(const MemberRow& row)
+{
+    if (!writeRecord(row.zj, {}) || !ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
+        return writeFailure();
+    return Result::success();
+}
+
+// Gives a charged row back; the record says "reversing" across the call, with the card as it is now.
+Result giveBack(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row,
+                const ChargeValues& values)
+{
+    const CardChargeRecord charged = row.record.state == CardChargeRecord::State::Reversing
+                                         ? chargedBefore(row.record, values)
+                                         : row.record;
+    if (row.record.state == CardChargeRecord::State::Charged) {
+        auto now = lookUp(rio, row.memberNo);
+        if (!now)
+            return Result::failure(ReversalFailedPrefix + now.message());
+        row.record = recordOf(CardChargeRecord::State::Reversing, now.value());
+        if (Result recorded = writeRecord(row.zj, row.record); !recorded)
+            return recorded;
+    }
+    const ChargeValues back = negated(values);
+    QString data;
+    QString message;
+    if (!VipConsume(rio, row.memberNo, row.cardNo, back.money, back.points, back.operation, GstrLoginUser,
+                    GstrStoreCode, oddNumbers, data, message)) {
+        // Refused in a reply: still charged. Without one the record stays for the next attempt to ask the
+        // card.
+        if (!outcomeUnknown(message))
+            if (Result restored = writeRecord(row.zj, charged); !restored)
+                return restored;
+        return Result::failure(ReversalFailedPrefix + message);
+    }
+    return dropGivenBack(row);
+}
+
+} // namespace
+
 Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers)
 {
     auto rows = memberRows(oddNumbers);
     if (!rows)
         return rows.result();
     QStringList failures;
-    for (const MemberRow& row : rows.value()) {
-        if (!row.open || row.record.state != CardChargeRecord::State::Charged)
+    for (MemberRow& row : rows.value()) {
+        const bool reversing = row.record.state == CardChargeRecord::State::Reversing;
+        if (!row.open || (row.record.state != CardChargeRecord::State::Charged && !reversing))
             continue;
-        const ChargeValues back = negated(chargeValues(row));
-        QString data;
-        QString message;
-        if (!VipConsume(rio, row.memberNo, row.cardNo, back.money, back.points, back.operation, GstrLoginUser,
-                        GstrStoreCode, oddNumbers, data, message)) {
-            failures.append(QStringLiteral("会员卡已扣款，撤销失败：") + message);
-            continue;
+        const ChargeValues values = chargeValues(row);
+        if (reversing) {
+            // An earlier giving back got no answer: the card tells whether it went through.
+            auto moved = askCard(rio, row, negated(values));
+            if (!moved) {
+                failures.append(ReversalFailedPrefix + moved.message());
+                continue;
+            }
+            if (moved.value() == Moved::Otherwise) {
+                failures.append(ReversalFailedPrefix + QStringLiteral("撤销结果未知，请核对会员卡余额！"));
+                continue;
+            }
+            if (moved.value() == Moved::ByTheCall) {
+                if (Result dropped = dropGivenBack(row); !dropped)
+                    failures.append(dropped.message());
+                continue;
+            }
         }
-        if (!ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
-            failures.append(writeFailure().message());
+        if (Result given = giveBack(rio, oddNumbers, row, values); !given)
+            failures.append(given.message());
     }
     return failures.isEmpty() ? Result::success() : Result::failure(failures.join(u'\n'));
 }

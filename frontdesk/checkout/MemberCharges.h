@@ -30,7 +30,7 @@ struct MemberPaymentCharge {
     Currency balanceBefore;
     Currency balanceAfter;
     Currency pointsAfter;
-    TVipMemberData member; // as the look-up after the charge gave it (or the earlier one, moved by the charge)
+    TVipMemberData member; // after the charge (or the earlier look-up moved by it)
 };
 
 struct MemberChargesDone {

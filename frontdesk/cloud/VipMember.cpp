@@ -98,8 +98,8 @@ Result ParseVipMember(const QJsonValue& element, TVipMemberData& member)
     return Result::success();
 }
 
-ResultOf<TVipMemberData> LookUpVipMember(TTransferInfoService& rio, const QString& cardNo, const QString& vipNo,
-                                         const QString& mobile)
+ResultOf<TVipMemberData> LookUpVipMember(TTransferInfoService& rio, const QString& cardNo,
+                                         const QString& vipNo, const QString& mobile)
 {
     using Looked = ResultOf<TVipMemberData>;
     QString reply;

@@ -6,6 +6,7 @@ namespace {
 
 const QString Sent = QStringLiteral("sent");
 const QString Charged = QStringLiteral("charged");
+const QString Reversing = QStringLiteral("reversing");
 const QChar Separator = u'|';
 constexpr int Fields = 6; // state, balance, points, card, card type, name (last: it may hold the separator)
 
@@ -18,9 +19,10 @@ CardChargeRecord CardChargeRecord::parse(const QVariant& value)
     const QString state = text.section(Separator, 0, 0);
     const auto balance = Currency::parse(text.section(Separator, 1, 1));
     const auto points = Currency::parse(text.section(Separator, 2, 2));
-    if ((state != Sent && state != Charged) || !balance || !points || text.count(Separator) < Fields - 1)
+    if ((state != Sent && state != Charged && state != Reversing) || !balance || !points ||
+        text.count(Separator) < Fields - 1)
         return record;
-    record.state = state == Sent ? State::Sent : State::Charged;
+    record.state = state == Sent ? State::Sent : state == Charged ? State::Charged : State::Reversing;
     record.balance = *balance;
     record.points = *points;
     record.cardNo = text.section(Separator, 3, 3);
@@ -37,10 +39,6 @@ QString CardChargeRecord::toText() const
     QString type = cardType;
     card.remove(Separator);
     type.remove(Separator);
-    return QStringList{state == State::Sent ? Sent : Charged, balance.toText(), points.toText(), card, type,
-                       memberName}
-        .join(Separator);
+    const QString word = state == State::Sent ? Sent : state == State::Charged ? Charged : Reversing;
+    return QStringList{word, balance.toText(), points.toText(), card, type, memberName}.join(Separator);
 }
-
-QString CardChargeSentPattern() { return Sent + Separator + u'%'; }
-QString CardChargeChargedPattern() { return Charged + Separator + u'%'; }

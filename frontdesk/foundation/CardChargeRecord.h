@@ -1,8 +1,9 @@
 #pragma once
 
-// The card-charge record of a member payment row (fkd.CardCharge): "sent" is written before the cloud is asked
-// to charge the card, with the member as the look-up gave it; "charged" once the cloud took the charge. A row
-// with either is never dropped with the unsettled payments: its card may hold the money.
+// The card-charge record of a member payment row (fkd.CardCharge): "sent" is written before the cloud is
+// asked to charge the card, with the member as the look-up gave it; "charged" once the cloud took the charge;
+// "reversing" before the cloud is asked to give it back, with the card as it was then. A row with any record
+// is never dropped with the unsettled payments: its card may hold the money.
 
 #include "Currency.h"
 
@@ -11,11 +12,17 @@
 
 struct CardChargeRecord
 {
-    enum class State { None, Sent, Charged };
+    enum class State
+    {
+        None,
+        Sent,
+        Charged,
+        Reversing
+    };
 
     State state = State::None;
-    Currency balance; // before the charge
-    Currency points;  // before the charge
+    Currency balance; // before the call the record stands for
+    Currency points;
     QString cardNo;
     QString cardType;
     QString memberName;
@@ -25,7 +32,3 @@ struct CardChargeRecord
     // Empty for no record.
     QString toText() const;
 };
-
-// The LIKE patterns of the two records, for statements that keep such rows (bound, never spliced).
-QString CardChargeSentPattern();
-QString CardChargeChargedPattern();

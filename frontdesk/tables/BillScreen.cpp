@@ -1,6 +1,5 @@
 #include "BillScreen.h"
 
-#include "CardChargeRecord.h"
 #include "Clock.h"
 #include "DeskLock.h"
 #include "GlobalVal.h"
@@ -431,10 +430,10 @@ ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealR
 
 Result DropUnsettledPayments(const QString& oddNumbers)
 {
-    // A row whose card was or may have been charged stays: its charge is given back or settled first.
+    // A row with a card-charge record stays: its card was or may have been charged.
     return ExecSql(QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ? and "
-                                  "COALESCE(CardCharge, '') NOT LIKE ? and COALESCE(CardCharge, '') NOT LIKE ?"),
-                   {oddNumbers, CardChargeSentPattern(), CardChargeChargedPattern()})
+                                  "COALESCE(CardCharge, '') = ''"),
+                   {oddNumbers})
                ? Result::success()
                : updateFailure();
 }

@@ -17,8 +17,8 @@
 namespace {
 
 const QString Bill = QStringLiteral("00021");
-const QString Gold = QStringLiteral("V0001");     // balance 1000, points 500
-const QString Silver = QStringLiteral("V0002");   // balance 20, points 50
+const QString Gold = QStringLiteral("V0001");        // balance 1000, points 500
+const QString Silver = QStringLiteral("V0002");      // balance 20, points 50
 const QString StoredValue = QStringLiteral("V0003"); // balance 300; an upgrade to 银卡 at 200 consumed
 
 const QString FailedSuffix = QStringLiteral("会员卡消费失败请稍后再试！");
@@ -44,11 +44,12 @@ protected:
     {
         const QString card = memberNo.isEmpty() ? QString() : QStringLiteral("8800000") + memberNo.right(1);
         auto key = InsertReturningKey(
-            QStringLiteral("insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, PaymentTime, Flag, "
-                           "Checkout, MemberNo, MemberCardNo, MemberDiscount, MemberIntegral) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning zj"),
-            {QStringLiteral("A01"), Bill, method, money, QString(), QStringLiteral("付款"), 0, memberNo, card, 1,
-             integral});
+            QStringLiteral(
+                "insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, PaymentTime, Flag, "
+                "Checkout, MemberNo, MemberCardNo, MemberDiscount, MemberIntegral) "
+                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning zj"),
+            {QStringLiteral("A01"), Bill, method, money, QString(), QStringLiteral("付款"), 0, memberNo, card,
+             1, integral});
         EXPECT_TRUE(key.ok()) << key.message().toStdString();
         return key.ok() ? int(key.value()) : 0;
     }
@@ -66,7 +67,8 @@ protected:
     CardChargeRecord record(int zj)
     {
         return CardChargeRecord::parse(
-            GetFieldString(QStringLiteral("select CardCharge from fkd where zj = ?"), {zj}, QStringLiteral("CardCharge"))
+            GetFieldString(QStringLiteral("select CardCharge from fkd where zj = ?"), {zj},
+                           QStringLiteral("CardCharge"))
                 .valueOr(QString()));
     }
 
@@ -84,9 +86,12 @@ using State = CardChargeRecord::State;
 
 TEST_P(MemberChargesTest, OnlyMemberRowsAreChargedOnceAndTheLedgerNamesThem)
 {
-    const int cardRow = addRow(QStringLiteral("会员卡(金卡)"), QStringLiteral("40"), Gold, QStringLiteral("40"));
-    const int points = addRow(QStringLiteral("会员积分抵现"), QStringLiteral("10"), Gold, QStringLiteral("-10"));
-    const int cash = addRow(QStringLiteral("现金"), QStringLiteral("30"), Gold); // the table's member on a cash row
+    const int cardRow =
+        addRow(QStringLiteral("会员卡(金卡)"), QStringLiteral("40"), Gold, QStringLiteral("40"));
+    const int points =
+        addRow(QStringLiteral("会员积分抵现"), QStringLiteral("10"), Gold, QStringLiteral("-10"));
+    const int cash =
+        addRow(QStringLiteral("现金"), QStringLiteral("30"), Gold); // the table's member on a cash row
 
     auto done = ChargeMemberPayments(rio, Bill);
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
@@ -121,7 +126,8 @@ TEST_P(MemberChargesTest, OnlyMemberRowsAreChargedOnceAndTheLedgerNamesThem)
         ASSERT_TRUE(WriteMemberLedger(again.value(), Bill));
         ASSERT_TRUE(tx.value().commit());
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) as n from hy where SerialNumber = ?"), {QStringLiteral("V0099")}),
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from hy where SerialNumber = ?"),
+                    {QStringLiteral("V0099")}),
               1);
     auto hy = OpenQuery(QStringLiteral("select * from hy where SerialNumber = ?"), {Gold});
     ASSERT_TRUE(hy.ok());
@@ -179,7 +185,8 @@ TEST_P(MemberChargesTest, ARefusalStopsTheRunAndTheRetryChargesEachCardOnce)
     EXPECT_EQ(card(StoredValue).first, QStringLiteral("250"));
     EXPECT_EQ(card(Silver).first, QStringLiteral("20"));
 
-    ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"), {QStringLiteral("20"), silver}));
+    ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"),
+                        {QStringLiteral("20"), silver}));
     auto retried = ChargeMemberPayments(rio, Bill);
     ASSERT_TRUE(retried.ok()) << retried.message().toStdString();
     EXPECT_EQ(card(StoredValue).first, QStringLiteral("250"));
@@ -188,7 +195,8 @@ TEST_P(MemberChargesTest, ARefusalStopsTheRunAndTheRetryChargesEachCardOnce)
     EXPECT_EQ(retried.value().charges[0].balanceBefore.toText(), QStringLiteral("300"));
 }
 
-// A call whose answer never arrives leaves the row "sent"; the next run asks the card and charges nothing twice.
+// A call whose answer never arrives leaves the row "sent"; the next run asks the card and charges nothing
+// twice.
 TEST_P(MemberChargesTest, AnAnswerThatNeverCameIsSettledByTheCardsBalance)
 {
     struct Case
@@ -287,20 +295,23 @@ TEST_P(MemberChargesTest, ARowOfNegativeMoneyAndAnUpgradeAreReported)
 TEST_P(MemberChargesTest, LeavingGivesTheChargedRowsBackAndKeepsOneWhoseReversalFailed)
 {
     const int cardRow = addRow(QStringLiteral("会员卡(金卡)"), QStringLiteral("40"), Gold);
-    const int points = addRow(QStringLiteral("会员积分抵现"), QStringLiteral("10"), Gold, QStringLiteral("-10"));
+    const int points =
+        addRow(QStringLiteral("会员积分抵现"), QStringLiteral("10"), Gold, QStringLiteral("-10"));
     const int stored = addRow(QStringLiteral("会员卡(储值卡)"), QStringLiteral("30"), StoredValue);
     const int cash = addRow(QStringLiteral("现金"), QStringLiteral("5"));
     ASSERT_TRUE(ChargeMemberPayments(rio, Bill).ok());
     ASSERT_EQ(card(Gold), std::make_pair(QStringLiteral("960"), QStringLiteral("490")));
 
     // The cloud refuses to give back more than the bill took: that row stays, the others are given back.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"), {QStringLiteral("31"), stored}));
+    ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"),
+                        {QStringLiteral("31"), stored}));
     Result reversed = ReverseChargedOpenRows(rio, Bill);
     ASSERT_FALSE(reversed.ok());
     EXPECT_EQ(reversed.message(), QStringLiteral("会员卡已扣款，撤销失败：退回金额超过本单在此卡的消费"));
     EXPECT_EQ(card(Gold), std::make_pair(QStringLiteral("1000"), QStringLiteral("500")));
     EXPECT_EQ(card(StoredValue).first, QStringLiteral("270"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj in (?, ?)"), {cardRow, points}), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj in (?, ?)"), {cardRow, points}),
+              0);
     EXPECT_EQ(record(stored).state, State::Charged);
 
     // Closing the dialog drops the plain rows and keeps the charged one, counted at the next settlement.
@@ -308,16 +319,65 @@ TEST_P(MemberChargesTest, LeavingGivesTheChargedRowsBackAndKeepsOneWhoseReversal
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj = ?"), {cash}), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj = ?"), {stored}), 1);
 
-    ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"), {QStringLiteral("30"), stored}));
+    ASSERT_TRUE(ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"),
+                        {QStringLiteral("30"), stored}));
     ASSERT_TRUE(control(QStringLiteral(R"({"fail":["vipConsume"]})")));
     Result unreachable = ReverseChargedOpenRows(rio, Bill);
     ASSERT_FALSE(unreachable.ok());
     EXPECT_EQ(unreachable.message(), QStringLiteral("会员卡已扣款，撤销失败：") + ConnectFailed);
-    EXPECT_EQ(record(stored).state, State::Charged);
+    EXPECT_EQ(record(stored).state, State::Reversing);
+    ASSERT_TRUE(DropUnsettledPayments(Bill));
     ASSERT_TRUE(control(QStringLiteral(R"({"reset":true})")));
     EXPECT_TRUE(ReverseChargedOpenRows(rio, Bill));
     EXPECT_EQ(card(StoredValue).first, QStringLiteral("300"));
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where OddNumbers = ?"), {Bill}), 0);
+}
+
+// A giving back whose answer never came: the card tells, at the next leaving or the next settlement, whether
+// it went through; the money is never given back twice nor the row counted as paid on a card given back.
+TEST_P(MemberChargesTest, AGivingBackWithoutAnAnswerIsSettledByTheCardsBalance)
+{
+    struct Case
+    {
+        const char* control;
+        bool applied;
+        bool leaveAgain; // else the cashier confirms the settlement
+    };
+    for (const Case& c : {Case{R"({"failAfter":["vipConsume"]})", true, true},
+                          Case{R"({"failAfter":["vipConsume"]})", true, false},
+                          Case{R"({"fail":["vipConsume"]})", false, true},
+                          Case{R"({"fail":["vipConsume"]})", false, false}}) {
+        SCOPED_TRACE(std::string(c.control) + (c.leaveAgain ? " leave" : " confirm"));
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from fkd")));
+        const QString start = card(StoredValue).first;
+        const QString less = (*Currency::parse(start) - Currency::fromYuan(10)).toText();
+        const int row = addRow(QStringLiteral("会员卡(储值卡)"), QStringLiteral("10"), StoredValue);
+        ASSERT_TRUE(ChargeMemberPayments(rio, Bill).ok());
+        ASSERT_EQ(card(StoredValue).first, less);
+
+        ASSERT_TRUE(control(QString::fromLatin1(c.control)));
+        Result lost = ReverseChargedOpenRows(rio, Bill);
+        ASSERT_FALSE(lost.ok());
+        EXPECT_EQ(lost.message(), QStringLiteral("会员卡已扣款，撤销失败：") + ConnectFailed);
+        EXPECT_EQ(record(row).state, State::Reversing);
+        EXPECT_EQ(card(StoredValue).first, c.applied ? start : less);
+        ASSERT_TRUE(DropUnsettledPayments(Bill));
+        ASSERT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj = ?"), {row}), 1);
+        ASSERT_TRUE(control(QStringLiteral(R"({"reset":true})")));
+
+        if (c.leaveAgain) {
+            ASSERT_TRUE(ReverseChargedOpenRows(rio, Bill));
+            EXPECT_EQ(count(QStringLiteral("select count(*) as n from fkd where zj = ?"), {row}), 0);
+            EXPECT_EQ(card(StoredValue).first, start);
+        } else {
+            auto settled = ChargeMemberPayments(rio, Bill);
+            ASSERT_TRUE(settled.ok()) << settled.message().toStdString();
+            EXPECT_EQ(record(row).state, State::Charged);
+            EXPECT_EQ(card(StoredValue).first, less); // charged again only when it had been given back
+            ASSERT_EQ(settled.value().charges.size(), 1);
+            EXPECT_EQ(settled.value().charges[0].balanceBefore.toText(), start);
+        }
+    }
 }
 
 PELLAGO_ON_BOTH_ENGINES(MemberChargesTest);
@@ -363,7 +423,8 @@ TEST(VipMemberTest, ARecordIsParsedFrom35ValuesAndRefusedWithFewer)
     EXPECT_EQ(member.strSpare, QStringLiteral("v34"));
 
     const TVipMemberData kept = member;
-    for (const QJsonValue& bad : {QJsonValue(memberValues(34)), QJsonValue(QStringLiteral("V0001")), QJsonValue()}) {
+    for (const QJsonValue& bad :
+         {QJsonValue(memberValues(34)), QJsonValue(QStringLiteral("V0001")), QJsonValue()}) {
         Result refused = ParseVipMember(bad, member);
         ASSERT_FALSE(refused.ok());
         EXPECT_EQ(refused.message(), QStringLiteral("服务器返回数据错误！"));
@@ -372,6 +433,31 @@ TEST(VipMemberTest, ARecordIsParsedFrom35ValuesAndRefusedWithFewer)
     QJsonArray notANumber = memberValues(35);
     notANumber[4] = QStringLiteral("abc");
     EXPECT_FALSE(ParseVipMember(notANumber, member).ok());
+}
+
+TEST(CardChargeRecordTest, ARecordReadsBackAsWrittenAndAnythingElseIsNoRecord)
+{
+    using State = CardChargeRecord::State;
+    for (State state : {State::Sent, State::Charged, State::Reversing}) {
+        const CardChargeRecord written{state,
+                                       *Currency::parse(u"1000.5"),
+                                       *Currency::parse(u"-2.25"),
+                                       QStringLiteral("8800|0001"),
+                                       QStringLiteral("金卡"),
+                                       QStringLiteral("王|金华")};
+        const CardChargeRecord read = CardChargeRecord::parse(written.toText());
+        EXPECT_EQ(read.state, state);
+        EXPECT_EQ(read.balance.toText(), QStringLiteral("1000.5"));
+        EXPECT_EQ(read.points.toText(), QStringLiteral("-2.25"));
+        EXPECT_EQ(read.cardNo, QStringLiteral("88000001")); // the separator never enters a card number
+        EXPECT_EQ(read.cardType, QStringLiteral("金卡"));
+        EXPECT_EQ(read.memberName, QStringLiteral("王|金华"));
+    }
+    EXPECT_TRUE(CardChargeRecord{}.toText().isEmpty());
+    for (const QVariant& text :
+         {QVariant(), QVariant(QString()), QVariant(QStringLiteral("charged|x|0|||")),
+          QVariant(QStringLiteral("paid|1|1|c|t|n")), QVariant(QStringLiteral("sent|1|1"))})
+        EXPECT_EQ(CardChargeRecord::parse(text).state, State::None) << text.toString().toStdString();
 }
 
 class LookUpTest : public CloudShopDbTest
@@ -386,16 +472,18 @@ TEST_P(LookUpTest, ALookUpGivesTheMemberOrTheTextForTheCashier)
     EXPECT_EQ(gold.value().strVipName, QStringLiteral("王金华"));
     EXPECT_EQ(LookUpVipMember(rio, QString(), QString(), QStringLiteral("13900000002")).value().strVipNo,
               QStringLiteral("V0002"));
-    EXPECT_EQ(LookUpVipMember(rio, QStringLiteral("nobody"), QString()).message(), QStringLiteral("会员卡不存在"));
+    EXPECT_EQ(LookUpVipMember(rio, QStringLiteral("nobody"), QString()).message(),
+              QStringLiteral("会员卡不存在"));
 
-    const QString shortRow = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("result"), QStringLiteral("0")},
-                                  {QStringLiteral("message"), QStringLiteral("查询成功")},
-                                  {QStringLiteral("data"), QJsonArray{memberValues(34)}}})
-            .toJson(QJsonDocument::Compact));
+    const QString shortRow =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("result"), QStringLiteral("0")},
+                                                    {QStringLiteral("message"), QStringLiteral("查询成功")},
+                                                    {QStringLiteral("data"), QJsonArray{memberValues(34)}}})
+                              .toJson(QJsonDocument::Compact));
     for (const QString& reply : {QString(), QStringLiteral("not json"), shortRow,
                                  QStringLiteral(R"({"result":"0","message":"","data":[]})")}) {
-        QJsonObject canned{{QStringLiteral("reply"), QJsonObject{{QStringLiteral("queryOnevipMember"), reply}}}};
+        QJsonObject canned{
+            {QStringLiteral("reply"), QJsonObject{{QStringLiteral("queryOnevipMember"), reply}}}};
         ASSERT_TRUE(cloud.control(QJsonDocument(canned).toJson()));
         EXPECT_EQ(LookUpVipMember(rio, QStringLiteral("88000001"), QString()).message(),
                   QStringLiteral("服务器返回数据错误！"))
@@ -403,7 +491,8 @@ TEST_P(LookUpTest, ALookUpGivesTheMemberOrTheTextForTheCashier)
     }
     ASSERT_TRUE(cloud.control(R"({"reset":true,"slow":{"queryOnevipMember":4000}})"));
     rio.setTimeoutMs(300);
-    EXPECT_EQ(LookUpVipMember(rio, QStringLiteral("88000001"), QString()).message(), QStringLiteral("服务器连接失败！"));
+    EXPECT_EQ(LookUpVipMember(rio, QStringLiteral("88000001"), QString()).message(),
+              QStringLiteral("服务器连接失败！"));
 }
 
 PELLAGO_ON_BOTH_ENGINES(LookUpTest);

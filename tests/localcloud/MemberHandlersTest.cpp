@@ -20,11 +20,18 @@ QStringList lookUp(const QString& card, const QString& vipNo, const QString& mob
 QStringList consume(const QString& vipNo, const QString& card, const QString& money, const QString& points,
                     const QString& operation, const QString& bill)
 {
-    return {App, App, EnterpriseNo, vipNo, card, money, points, operation, QStringLiteral("001"), StoreCode, bill};
+    return {App,    App,       EnterpriseNo,          vipNo,     card, money,
+            points, operation, QStringLiteral("001"), StoreCode, bill};
 }
 
-QString result(const QJsonObject& reply) { return reply.value(QStringLiteral("result")).toString(); }
-QString message(const QJsonObject& reply) { return reply.value(QStringLiteral("message")).toString(); }
+QString result(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("result")).toString();
+}
+QString message(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("message")).toString();
+}
 
 class Members : public MemberHandlersTest
 {
@@ -32,12 +39,14 @@ protected:
     // The card's balance and points as the look-up answers them.
     std::pair<QString, QString> card(const QString& cardNo)
     {
-        const QJsonObject reply = answer(QStringLiteral("queryOnevipMember"), lookUp(cardNo, QString(), QString()));
+        const QJsonObject reply =
+            answer(QStringLiteral("queryOnevipMember"), lookUp(cardNo, QString(), QString()));
         const QJsonArray row = reply.value(QStringLiteral("data")).toArray().at(0).toArray();
         return {row.at(4).toString(), row.at(5).toString()};
     }
-    QJsonObject charge(const QString& vipNo, const QString& cardNo, const QString& money, const QString& points,
-                       const QString& operation = QStringLiteral("消费"), const QString& bill = QStringLiteral("B1"))
+    QJsonObject charge(const QString& vipNo, const QString& cardNo, const QString& money,
+                       const QString& points, const QString& operation = QStringLiteral("消费"),
+                       const QString& bill = QStringLiteral("B1"))
     {
         return answer(QStringLiteral("vipConsume"), consume(vipNo, cardNo, money, points, operation, bill));
     }
@@ -46,8 +55,9 @@ protected:
 TEST_F(Members, TheDemoMembersAreFoundByCardMemberNumberOrMobile)
 {
     const QString method = QStringLiteral("queryOnevipMember");
-    for (const QStringList& keys : {lookUp(Gold, QString(), QString()), lookUp(QString(), QStringLiteral("V0001"), QString()),
-                                    lookUp(QString(), QString(), QStringLiteral("13900000001"))}) {
+    for (const QStringList& keys :
+         {lookUp(Gold, QString(), QString()), lookUp(QString(), QStringLiteral("V0001"), QString()),
+          lookUp(QString(), QString(), QStringLiteral("13900000001"))}) {
         const QJsonObject reply = answer(method, keys);
         ASSERT_EQ(result(reply), QStringLiteral("0")) << message(reply).toStdString();
         const QJsonArray rows = reply.value(QStringLiteral("data")).toArray();
@@ -59,11 +69,15 @@ TEST_F(Members, TheDemoMembersAreFoundByCardMemberNumberOrMobile)
         EXPECT_EQ(row.at(11).toString(), QStringLiteral("固定折扣"));
         EXPECT_EQ(row.at(12).toString(), QStringLiteral("0.85"));
     }
-    const QJsonArray silver =
-        answer(method, lookUp(Silver, QString(), QString())).value(QStringLiteral("data")).toArray().at(0).toArray();
+    const QJsonArray silver = answer(method, lookUp(Silver, QString(), QString()))
+                                  .value(QStringLiteral("data"))
+                                  .toArray()
+                                  .at(0)
+                                  .toArray();
     EXPECT_EQ(silver.at(7).toString(), QStringLiteral("1")); // asks for its password
     EXPECT_FALSE(silver.at(8).toString().isEmpty());
-    EXPECT_EQ(result(answer(method, lookUp(QStringLiteral("no-such-card"), QString(), QString()))), QStringLiteral("1"));
+    EXPECT_EQ(result(answer(method, lookUp(QStringLiteral("no-such-card"), QString(), QString()))),
+              QStringLiteral("1"));
     EXPECT_EQ(result(answer(method, lookUp(QString(), QString(), QString()))), QStringLiteral("1"));
     // Another enterprise's credentials reach no member.
     QStringList foreign = lookUp(Gold, QString(), QString());
@@ -73,10 +87,12 @@ TEST_F(Members, TheDemoMembersAreFoundByCardMemberNumberOrMobile)
 
 TEST_F(Members, AConsumptionMovesBalanceAndPointsAsSignedAndRefusesAnOverdraft)
 {
-    EXPECT_EQ(result(charge(QStringLiteral("V0003"), Stored, QStringLiteral("-30"), QString())), QStringLiteral("0"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0003"), Stored, QStringLiteral("-30"), QString())),
+              QStringLiteral("0"));
     EXPECT_EQ(card(Stored), std::make_pair(QStringLiteral("270"), QStringLiteral("0")));
 
-    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("-10"), QStringLiteral("积分抵现"))),
+    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("-10"),
+                            QStringLiteral("积分抵现"))),
               QStringLiteral("0"));
     EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("0"), QStringLiteral("2.5"),
                             QStringLiteral("现金消费"))),
@@ -106,22 +122,29 @@ TEST_F(Members, AConsumptionMovesBalanceAndPointsAsSignedAndRefusesAnOverdraft)
 
 TEST_F(Members, AGivingBackIsAcceptedOnlyUpToWhatTheBillTookFromTheCard)
 {
-    ASSERT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("-40"), QString())), QStringLiteral("0"));
-    ASSERT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("-20"), QStringLiteral("积分抵现"))),
+    ASSERT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("-40"), QString())),
+              QStringLiteral("0"));
+    ASSERT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("-20"),
+                            QStringLiteral("积分抵现"))),
               QStringLiteral("0"));
     // Not from another bill, not more than was taken.
-    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40"), QString(), QStringLiteral("消费"),
-                            QStringLiteral("B2"))),
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40"), QString(),
+                            QStringLiteral("消费"), QStringLiteral("B2"))),
               QStringLiteral("0"));
-    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40.01"), QString())), QStringLiteral("0"));
-    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("21"), QStringLiteral("积分抵现"))),
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40.01"), QString())),
               QStringLiteral("0"));
-    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40"), QString())), QStringLiteral("0"));
-    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("20"), QStringLiteral("积分抵现"))),
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("21"),
+                            QStringLiteral("积分抵现"))),
+              QStringLiteral("0"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40"), QString())),
+              QStringLiteral("0"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("20"),
+                            QStringLiteral("积分抵现"))),
               QStringLiteral("0"));
     EXPECT_EQ(card(Gold), std::make_pair(QStringLiteral("1000"), QStringLiteral("500")));
     // Given back once only.
-    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("1"), QString())), QStringLiteral("0"));
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("1"), QString())),
+              QStringLiteral("0"));
     EXPECT_EQ(store().consumptions(EnterpriseNo, Gold).size(), 4);
 }
 
@@ -133,20 +156,23 @@ TEST_F(Members, ACardTypeWithAnUpgradeRuleNamesItsTargetOnceTheConsumptionReache
     EXPECT_EQ(result(second), QStringLiteral("0"));
     EXPECT_EQ(second.value(QStringLiteral("data")).toString(), QStringLiteral("银卡"));
     // The gold card's type has no rule.
-    EXPECT_EQ(charge(QStringLiteral("V0001"), Gold, QStringLiteral("-900"), QString()).value(QStringLiteral("data")).toString(),
+    EXPECT_EQ(charge(QStringLiteral("V0001"), Gold, QStringLiteral("-900"), QString())
+                  .value(QStringLiteral("data"))
+                  .toString(),
               QString());
 }
 
 TEST_F(Members, FailAfterAppliesTheConsumptionAndThenAnswersAFault)
 {
     ASSERT_TRUE(server().applyControl(R"({"failAfter":["vipConsume"]})"));
-    const auto failed = call(QStringLiteral("vipConsume"),
-                             consume(QStringLiteral("V0003"), Stored, QStringLiteral("-30"), QString(),
-                                     QStringLiteral("消费"), QStringLiteral("B1")));
+    const auto failed =
+        call(QStringLiteral("vipConsume"), consume(QStringLiteral("V0003"), Stored, QStringLiteral("-30"),
+                                                   QString(), QStringLiteral("消费"), QStringLiteral("B1")));
     EXPECT_FALSE(failed.ok());
     EXPECT_EQ(card(Stored).first, QStringLiteral("270")); // the look-up still answers
     ASSERT_TRUE(server().applyControl(R"({"reset":true})"));
-    EXPECT_EQ(result(charge(QStringLiteral("V0003"), Stored, QStringLiteral("30"), QString())), QStringLiteral("0"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0003"), Stored, QStringLiteral("30"), QString())),
+              QStringLiteral("0"));
     EXPECT_EQ(card(Stored).first, QStringLiteral("300"));
 }
 
