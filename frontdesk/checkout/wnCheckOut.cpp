@@ -59,7 +59,7 @@ void TfrmCheckOut::FormShow()
     GKeyTargetHandle = nullptr;
     FboolForFreeShow = false;
     GboolUploading = true;
-    m_settling = false;
+    m_busy = false;
     pnlSetAccounts->setEnabled(true);
     btnCheckout->setEnabled(true);
 
@@ -334,7 +334,9 @@ void TfrmCheckOut::bjsfkClick()
     if (!Dialogs::confirm(CheckOutText::RemoveQuestion, GMessageTexts[0]))
         return;
     TTransferInfoService rio;
+    holdInput(true);
     auto removed = RemovePayment(rio, bill(), key.toLongLong());
+    holdInput(false);
     if (!removed)
         Dialogs::error(removed.message(), GMessageTexts[0]);
     loadPayments();
@@ -365,7 +367,7 @@ void TfrmCheckOut::suiImageButton1Click()
 
 void TfrmCheckOut::btnCheckoutClick()
 {
-    if (m_settling || !FLstvDataCheckOut)
+    if (m_busy || !FLstvDataCheckOut)
         return;
     closeKeypad();
     TTransferInfoService rio;
@@ -380,14 +382,11 @@ void TfrmCheckOut::btnCheckoutClick()
     request.admin = askAdministrator;
     request.rio = &rio;
 
-    // The cloud calls wait with the events running: meanwhile nothing of the dialog takes input or closes it.
-    m_settling = true;
     btnCheckout->setEnabled(false);
-    pnlSetAccounts->setEnabled(false);
+    holdInput(true);
     auto outcome = SettleDineInBill(request);
-    pnlSetAccounts->setEnabled(true);
+    holdInput(false);
     btnCheckout->setEnabled(true);
-    m_settling = false;
 
     if (!outcome) {
         loadPayments();
@@ -419,6 +418,12 @@ void TfrmCheckOut::btnCheckoutClick()
     Close();
 }
 
+void TfrmCheckOut::holdInput(bool held)
+{
+    m_busy = held;
+    pnlSetAccounts->setEnabled(!held);
+}
+
 void TfrmCheckOut::reportFailure(const QString& text, QWidget* focus)
 {
     Dialogs::information(text, GMessageTexts[0]);
@@ -433,12 +438,14 @@ void TfrmCheckOut::reportFailure(const QString& text, QWidget* focus)
 
 void TfrmCheckOut::btnCancelAClick()
 {
-    if (m_settling || !FLstvDataCheckOut)
+    if (m_busy || !FLstvDataCheckOut)
         return;
     if (!Dialogs::confirm(CheckOutText::CancelQuestion, GMessageTexts[0]))
         return;
     TTransferInfoService rio;
+    holdInput(true);
     auto left = CancelCheckOut(rio, *FLstvDataCheckOut);
+    holdInput(false);
     if (!left) {
         Dialogs::error(left.message(), GMessageTexts[0]);
         loadPayments();
@@ -458,12 +465,14 @@ void TfrmCheckOut::btnCancelAClick()
 
 bool TfrmCheckOut::FormCloseQuery()
 {
-    if (m_settling)
+    if (m_busy)
         return false;
     closeKeypad();
     if (FLstvDataCheckOut && !FboolCheckOutOk && !m_leftByCancel) {
         TTransferInfoService rio;
+        holdInput(true);
         auto left = CloseCheckOut(rio, *FLstvDataCheckOut);
+        holdInput(false);
         if (!left)
             Dialogs::error(left.message(), GMessageTexts[0]);
         else if (!left.value().notice.isEmpty())
@@ -500,7 +509,7 @@ void TfrmCheckOut::focusPay()
 
 void TfrmCheckOut::keyPressEvent(QKeyEvent* event)
 {
-    if (m_settling) {
+    if (m_busy) {
         event->accept();
         return;
     }
@@ -514,7 +523,7 @@ void TfrmCheckOut::keyPressEvent(QKeyEvent* event)
 
 bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_settling && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
+    if (m_busy && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
         return true;
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == edtPay) {
@@ -596,7 +605,7 @@ void TfrmCheckOut::payEditChanged()
 
 void TfrmCheckOut::openKeypad()
 {
-    if (FfrmKeyBoardDoc || !isVisible() || m_settling)
+    if (FfrmKeyBoardDoc || !isVisible() || m_busy)
         return;
     OpenKeyBoardDoc(FfrmKeyBoardDoc, this, edtPay, QCursor::pos());
 }

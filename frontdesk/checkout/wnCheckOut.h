@@ -68,8 +68,9 @@ public:
     // The bill screen's totals labels.
     void RefreshMoneyAndPaidIn();
     void ShowDbgridData();
-    // True while the confirm runs: the dialog takes no input and cannot be closed.
-    bool settling() const { return m_settling; }
+    // True while the confirm, a removal or the leaving runs (their cloud calls wait with the events running):
+    // the dialog takes no input and cannot be closed meanwhile.
+    bool busy() const { return m_busy; }
 
     // Handlers.
     void btninFrmiCheckClick();
@@ -185,11 +186,12 @@ private:
     void focusPay();
     void leaveToPayment();
     void reportFailure(const QString& text, QWidget* focus = nullptr);
+    void holdInput(bool held);
     void applyPickedCustomer(const QString& mode, bool addCustomer);
     // The administrator's consent, through the shared dialog.
     static bool askAdministrator();
 
-    bool m_settling = false;
+    bool m_busy = false;
     bool m_leftByCancel = false; // "暂不结账" has done the leaving work already
     bool m_uploadingOnShow = false;
     bool m_dialogOpenOnShow = false;

@@ -358,7 +358,7 @@ TEST_P(CheckOutFormTest, NothingReachesTheDialogWhileTheSettlementRuns)
         bool checked = false;
         duringPrint = [&] {
             checked = true;
-            EXPECT_TRUE(f.settling());
+            EXPECT_TRUE(f.busy());
             EXPECT_FALSE(f.pnlSetAccounts->isEnabled());
             f.btnCancelA->click();
             f.btnCheckout->click();
