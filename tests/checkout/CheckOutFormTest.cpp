@@ -4,11 +4,15 @@
 #include "Clock.h"
 #include "cfdyfrm.h"
 #include "GlobalVal.h"
+#include "LocalCloud.h"
+#include "MemberCharges.h"
 #include "PrintService.h"
 #include "ScriptedResponder.h"
+#include "VipMember.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
 #include "mainfrm.h"
+#include "transferInfoService.h"
 #include "wnAccountDetails.h"
 #include "wnfree.h"
 
@@ -378,6 +382,47 @@ TEST_P(CheckOutFormTest, NothingReachesTheDialogWhileTheSettlementRuns)
     EXPECT_EQ(payments(), QStringList{QStringLiteral("现金 80 付款 1")});
     // Only the confirm's question was asked.
     EXPECT_EQ(script.shownTexts, QStringList{QStringLiteral("确定要结账吗?")});
+}
+
+// Closing with a card-charged payment gives the charge back first; while that call waits on the cloud the
+// dialog takes nothing and does not close.
+TEST_P(CheckOutFormTest, NothingReachesTheDialogWhileAChargeIsGivenBack)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    ASSERT_TRUE(InsertRecord(QStringLiteral("fkd"),
+                             {QStringLiteral("DeskNo"), QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod"),
+                              QStringLiteral("PaymentMoney"), QStringLiteral("Flag"), QStringLiteral("Checkout"),
+                              QStringLiteral("MemberNo"), QStringLiteral("MemberCardNo"),
+                              QStringLiteral("MemberDiscount"), QStringLiteral("MemberIntegral")},
+                             {desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("会员卡(金卡)"),
+                              QStringLiteral("20"), QStringLiteral("付款"), 0, QStringLiteral("V0001"),
+                              QStringLiteral("88000001"), 1, 0}));
+    TTransferInfoService rio;
+    ASSERT_TRUE(ChargeMemberPayments(rio, desk.strOddNumbers).ok());
+
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        EXPECT_EQ(text(f, "edtyfje"), QStringLiteral("20"));
+        bool checked = false;
+        // Runs at the first events the waiting call lets through.
+        QMetaObject::invokeMethod(
+            &f,
+            [&] {
+                checked = true;
+                EXPECT_TRUE(f.busy());
+                EXPECT_FALSE(f.pnlSetAccounts->isEnabled());
+                f.close();
+                EXPECT_TRUE(f.isVisible());
+            },
+            Qt::QueuedConnection);
+        f.close();
+        EXPECT_TRUE(checked);
+    });
+    EXPECT_EQ(openPayments(), 0);
+    auto member = LookUpVipMember(rio, QString(), QStringLiteral("V0001"));
+    ASSERT_TRUE(member.ok()) << member.message().toStdString();
+    EXPECT_EQ(member.value().douSurplusMoney.toText(), QStringLiteral("1000"));
 }
 
 // Nothing entered, the input check on: refused, the dialog stays; with an amount due the refusal of a shortfall.
