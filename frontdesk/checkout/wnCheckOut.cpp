@@ -4,8 +4,8 @@
 #include "CheckOutExtras.h"
 #include "CheckOutPayments.h"
 #include "Clock.h"
-#include "DineInSettlement.h"
 #include "Dialogs.h"
+#include "DineInSettlement.h"
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
@@ -28,7 +28,10 @@ namespace {
 const QString ChosenStyle = QStringLiteral("QPushButton { color: red; }");
 const QString OtherStyle = QStringLiteral("QPushButton { color: white; background-color: #3c6e9f; }");
 
-QString dishesText(double number) { return QString::number(number, 'g', 15); }
+QString dishesText(double number)
+{
+    return QString::number(number, 'g', 15);
+}
 
 // Keys that carry a character: only these pass in a money edit; control keys (arrows, Delete) pass anyway.
 bool passesMoneyKey(const QKeyEvent& key)
@@ -159,7 +162,8 @@ void TfrmCheckOut::btninFrmiCheckClick()
     focusPay();
 }
 
-// ---- Totals and the payment list ----------------------------------------------------------------------------
+// ---- Totals and the payment list
+// ----------------------------------------------------------------------------
 
 void TfrmCheckOut::btnbfkzlClick()
 {
@@ -240,7 +244,8 @@ void TfrmCheckOut::RefreshMoneyAndPaidIn()
     FfrmAccountDetailsForCheckOut->lblDishesNum->setText(dishesText(totals.value().DishesNum));
 }
 
-// ---- Payment methods and entry ------------------------------------------------------------------------------
+// ---- Payment methods and entry
+// ------------------------------------------------------------------------------
 
 QString TfrmCheckOut::chosenMethod() const
 {
@@ -363,7 +368,8 @@ void TfrmCheckOut::suiImageButton1Click()
     suiImageButton1->setEnabled(true);
 }
 
-// ---- The settlement -----------------------------------------------------------------------------------------
+// ---- The settlement
+// -----------------------------------------------------------------------------------------
 
 void TfrmCheckOut::btnCheckoutClick()
 {
@@ -434,7 +440,8 @@ void TfrmCheckOut::reportFailure(const QString& text, QWidget* focus)
     }
 }
 
-// ---- Leaving ------------------------------------------------------------------------------------------------
+// ---- Leaving
+// ------------------------------------------------------------------------------------------------
 
 void TfrmCheckOut::btnCancelAClick()
 {
@@ -490,7 +497,8 @@ void TfrmCheckOut::FormClose()
     refreshQryXsmx();
 }
 
-// ---- Tabs, keys and the keypad ------------------------------------------------------------------------------
+// ---- Tabs, keys and the keypad
+// ------------------------------------------------------------------------------
 
 void TfrmCheckOut::pcjzChange(int index)
 {
@@ -499,7 +507,10 @@ void TfrmCheckOut::pcjzChange(int index)
         focusPay();
 }
 
-void TfrmCheckOut::leaveToPayment() { pcjz->setCurrentIndex(CheckOutTab::Payment); }
+void TfrmCheckOut::leaveToPayment()
+{
+    pcjz->setCurrentIndex(CheckOutTab::Payment);
+}
 
 void TfrmCheckOut::focusPay()
 {
@@ -555,7 +566,8 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
     return TForm::eventFilter(watched, event);
 }
 
-// The amount's keys: Enter adds the amount or, with none, settles; Esc leaves; "-" removes the chosen payment;
+// The amount's keys: Enter adds the amount or, with none, settles; Esc leaves; "-" removes the chosen
+// payment;
 // "\", "g" and "G" settle; only digits, one ".", Backspace and those keys type.
 bool TfrmCheckOut::payEditKey(QKeyEvent* key)
 {
@@ -631,7 +643,8 @@ bool TfrmCheckOut::askAdministrator()
     return GboolAdminAuthorised;
 }
 
-// ---- The bill screen's route --------------------------------------------------------------------------------
+// ---- The bill screen's route
+// --------------------------------------------------------------------------------
 
 bool ShowCheckOutForBillScreen(TfrmAccountDetails& billScreen)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 // The dine-in checkout dialog: the bill of one table, its payments by the shop's methods, the change or the
-// amount still owed, the surcharge and signed-credit tabs, the free order and the confirm that settles the bill.
-// One long-lived instance; the bill screen fills the public fields, shows it modally and reads FboolCheckOutOk.
-// The money and database work is the checkout library's; the handlers read the controls, call it and show
-// what it answers.
+// amount still owed, the surcharge and signed-credit tabs, the free order and the confirm that settles the
+// bill. One long-lived instance; the bill screen fills the public fields, shows it modally and reads
+// FboolCheckOutOk. The money and database work is the checkout library's; the handlers read the controls,
+// call it and show what it answers.
 
 #include "CheckOutTotals.h"
 #include "LstvData.h"
@@ -176,7 +176,8 @@ private:
     QString chosenMethod() const;
     void markMethod(QPushButton* chosen);
     void showTotals(const TCheckOutTotals& totals, bool billScreenLabels);
-    // Reloads the payment list; the row of selectKey, else the one selected before, else the last is selected.
+    // Reloads the payment list; the row of selectKey, else the one selected before, else the last is
+    // selected.
     void loadPayments(qint64 selectKey = 0);
     QString selectedPaymentKey() const;
     bool payEditKey(QKeyEvent* event);

@@ -9,7 +9,8 @@
 
 // The surcharge and signed-credit tabs and the free order.
 
-// ---- Surcharges ---------------------------------------------------------------------------------------------
+// ---- Surcharges
+// ---------------------------------------------------------------------------------------------
 
 void TfrmCheckOut::cbbJsChange()
 {
@@ -26,8 +27,8 @@ void TfrmCheckOut::btnMoneysClick()
     auto line = PrepareSurchargeByAmount(DineInSurchargeSite(*FLstvDataCheckOut), cbbJs->currentText(),
                                          edtjsje->text());
     if (!line) {
-        reportFailure(line.message(), line.message() == ExtrasText::ChooseItem ? static_cast<QWidget*>(cbbJs)
-                                                                                : edtjsje);
+        reportFailure(line.message(),
+                      line.message() == ExtrasText::ChooseItem ? static_cast<QWidget*>(cbbJs) : edtjsje);
         return;
     }
     if (!Dialogs::confirm(ExtrasText::SurchargeQuestion, GMessageTexts[0]))
@@ -51,8 +52,8 @@ void TfrmCheckOut::btnBlClick()
     auto line = PrepareSurchargeByPercentage(DineInSurchargeSite(*FLstvDataCheckOut), cbbJs->currentText(),
                                              edtjsbl->text(), TypedAmount(edtPaidIn->text()));
     if (!line) {
-        reportFailure(line.message(), line.message() == ExtrasText::ChooseItem ? static_cast<QWidget*>(cbbJs)
-                                                                                : edtjsbl);
+        reportFailure(line.message(),
+                      line.message() == ExtrasText::ChooseItem ? static_cast<QWidget*>(cbbJs) : edtjsbl);
         return;
     }
     if (!Dialogs::confirm(ExtrasText::SurchargeQuestion, GMessageTexts[0]))
@@ -69,11 +70,18 @@ void TfrmCheckOut::btnBlClick()
     edtjsje->clear();
 }
 
-// ---- Signed credit and free order ---------------------------------------------------------------------------
+// ---- Signed credit and free order
+// ---------------------------------------------------------------------------
 
-void TfrmCheckOut::bqdkhClick() { applyPickedCustomer(QStringLiteral("zz"), false); }
+void TfrmCheckOut::bqdkhClick()
+{
+    applyPickedCustomer(QStringLiteral("zz"), false);
+}
 
-void TfrmCheckOut::btnAddClick() { applyPickedCustomer(QStringLiteral("CheckOutzz"), true); }
+void TfrmCheckOut::btnAddClick()
+{
+    applyPickedCustomer(QStringLiteral("CheckOutzz"), true);
+}
 
 void TfrmCheckOut::applyPickedCustomer(const QString& mode, bool addCustomer)
 {
@@ -101,8 +109,8 @@ void TfrmCheckOut::bqdqrClick()
     }
     if (!Dialogs::confirm(ExtrasText::CreditQuestion, GMessageTexts[0]))
         return;
-    auto paid = ApplySignedCredit(bill(), DineInPaymentDefaults(*FLstvDataCheckOut), edqdkh->text(),
-                                  plan.value());
+    auto paid =
+        ApplySignedCredit(bill(), DineInPaymentDefaults(*FLstvDataCheckOut), edqdkh->text(), plan.value());
     loadPayments();
     if (!paid) {
         Dialogs::error(paid.message(), GMessageTexts[0]);

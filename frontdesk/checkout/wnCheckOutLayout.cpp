@@ -60,8 +60,8 @@ TfrmCheckOut::TfrmCheckOut(QWidget* parent)
       btnPaymentMethod1(button(this, "btnPaymentMethod1", {})),
       btnPaymentMethod2(button(this, "btnPaymentMethod2", {})),
       btnPaymentMethod3(button(this, "btnPaymentMethod3", {})),
-      btnPaymentMethodMore(button(this, "btnPaymentMethodMore", CheckOutFormText::MoreMethods)), pmPay(new QMenu(this)),
-      ckbPrintingPaid(new QCheckBox(QStringLiteral("打印付款单"), this)),
+      btnPaymentMethodMore(button(this, "btnPaymentMethodMore", CheckOutFormText::MoreMethods)),
+      pmPay(new QMenu(this)), ckbPrintingPaid(new QCheckBox(QStringLiteral("打印付款单"), this)),
       suiButton1(button(this, "suiButton1", QStringLiteral("删除当前付款方式"))),
       suiImageButton1(button(this, "suiImageButton1", QStringLiteral("预结单"))),
       btnCheckout(button(this, "btnCheckout", QStringLiteral("结账确认"))),
@@ -241,7 +241,8 @@ void TfrmCheckOut::buildPaymentTab(QWidget* page)
     auto* confirm = new QHBoxLayout;
     confirm->addWidget(ckbPrintingPaid);
     confirm->addStretch();
-    for (QWidget* w : std::initializer_list<QWidget*>{ckbPrintingPaid, suiImageButton1, btnCheckout, btnCancelA}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ckbPrintingPaid, suiImageButton1, btnCheckout, btnCancelA}) {
         w->setParent(page);
         if (w != ckbPrintingPaid)
             confirm->addWidget(w);

@@ -2,13 +2,13 @@
 
 #include "BillScreenFixture.h"
 #include "Clock.h"
-#include "cfdyfrm.h"
 #include "GlobalVal.h"
 #include "LocalCloud.h"
 #include "MemberCharges.h"
 #include "PrintService.h"
 #include "ScriptedResponder.h"
 #include "VipMember.h"
+#include "cfdyfrm.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
 #include "mainfrm.h"
@@ -37,14 +37,15 @@ protected:
         BillScreenDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(InsertRecord(QStringLiteral("xtcs"), {QStringLiteral("UserName"), QStringLiteral("Accurate")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("xtcs"),
+                                 {QStringLiteral("UserName"), QStringLiteral("Accurate")},
                                  {QStringLiteral("测试小馆"), 0}));
         int zj = 0;
         for (const char* method : {"现金", "微信", "支付宝", "代金券", "免单"})
-            ASSERT_TRUE(InsertRecord(QStringLiteral("fkfs"),
-                                     {QStringLiteral("zj"), QStringLiteral("PaymentMethod"),
-                                      QStringLiteral("ReceptionUse")},
-                                     {++zj, QString::fromUtf8(method), 1}));
+            ASSERT_TRUE(InsertRecord(
+                QStringLiteral("fkfs"),
+                {QStringLiteral("zj"), QStringLiteral("PaymentMethod"), QStringLiteral("ReceptionUse")},
+                {++zj, QString::fromUtf8(method), 1}));
         addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("宫保鸡丁"), "40", 1, 0, 5);
         addLine(desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("鱼香肉丝"), "40", 1, 0, 5);
         ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bf3 = Price, bf2 = 0, ProductNo = '01001', "
@@ -145,10 +146,14 @@ protected:
         for (q->first(); !q->eof(); q->next())
             rows.append(q->fieldString(QStringLiteral("PaymentMethod")) + u' ' +
                         q->fieldMoney(QStringLiteral("PaymentMoney")).toText() + u' ' +
-                        q->fieldString(QStringLiteral("Flag")) + u' ' + q->fieldString(QStringLiteral("Checkout")));
+                        q->fieldString(QStringLiteral("Flag")) + u' ' +
+                        q->fieldString(QStringLiteral("Checkout")));
         return rows;
     }
-    int openPayments() { return count(QStringLiteral("select count(*) as n from fkd where Checkout = 0"), {}); }
+    int openPayments()
+    {
+        return count(QStringLiteral("select count(*) as n from fkd where Checkout = 0"), {});
+    }
     int deskFlag()
     {
         return count(QStringLiteral("select Flag as n from zzgl where SerialNumber = '0100'"), {});
@@ -190,7 +195,8 @@ TEST_P(CheckOutFormTest, CashOverTheDueGivesChangeAndSettlesTheTable)
         EXPECT_TRUE(f.FboolCheckOutOk);
     });
 
-    EXPECT_EQ(payments(), (QStringList{QStringLiteral("现金 100 付款 1"), QStringLiteral("现金 -20 找零 1")}));
+    EXPECT_EQ(payments(),
+              (QStringList{QStringLiteral("现金 100 付款 1"), QStringLiteral("现金 -20 找零 1")}));
     EXPECT_EQ(frmmain->pnlBeforeBill->text(), QStringLiteral("上笔[0100号桌] 付款:100 找零:20"));
     EXPECT_EQ(printed, QStringList{QStringLiteral("bfkd:01005")});
     EXPECT_EQ(jichengfom->Edit1->text(), QStringLiteral("20.00"));
@@ -300,7 +306,8 @@ TEST_P(CheckOutFormTest, TheMoreMethodsItemIsTheOneThePickerChose)
             EXPECT_TRUE(f.btnPaymentMethodMore->styleSheet().contains(QStringLiteral("red")));
             type(f, QStringLiteral("30"));
             key(f, Qt::Key_Return);
-            EXPECT_EQ(payments(QStringLiteral("Checkout = 0")), QStringList{QStringLiteral("代金券 30 付款 0")});
+            EXPECT_EQ(payments(QStringLiteral("Checkout = 0")),
+                      QStringList{QStringLiteral("代金券 30 付款 0")});
             // Closing the window leaves no open payment behind.
             f.close();
         });
@@ -308,8 +315,8 @@ TEST_P(CheckOutFormTest, TheMoreMethodsItemIsTheOneThePickerChose)
     }
 }
 
-// "暂不结账" puts the lines back to their list price and leaves the flags as the bill screen had them; closing the
-// window keeps what was done to the lines.
+// "暂不结账" puts the lines back to their list price and leaves the flags as the bill screen had them;
+// closing the window keeps what was done to the lines.
 TEST_P(CheckOutFormTest, LeavingRestoresTheLinesAndTheFlags)
 {
     const char* const discounted =
@@ -331,7 +338,8 @@ TEST_P(CheckOutFormTest, LeavingRestoresTheLinesAndTheFlags)
             // The bill screen behind keeps its flags.
             EXPECT_TRUE(GboolUploading);
             EXPECT_TRUE(GboolCheckoutDialogOpen);
-            EXPECT_EQ(frmAccountDetails->lblMoney->text(), cancel ? QStringLiteral("80") : QStringLiteral("72"));
+            EXPECT_EQ(frmAccountDetails->lblMoney->text(),
+                      cancel ? QStringLiteral("80") : QStringLiteral("72"));
         });
         EXPECT_EQ(openPayments(), 0);
         EXPECT_EQ(count(QStringLiteral("select sum(PaidIn) as n from xsmx where Checkout = 0"), {}),
@@ -391,14 +399,14 @@ TEST_P(CheckOutFormTest, NothingReachesTheDialogWhileAChargeIsGivenBack)
     LocalCloud cloud;
     ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
     cloud.useAsCloud(5000);
-    ASSERT_TRUE(InsertRecord(QStringLiteral("fkd"),
-                             {QStringLiteral("DeskNo"), QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod"),
-                              QStringLiteral("PaymentMoney"), QStringLiteral("Flag"), QStringLiteral("Checkout"),
-                              QStringLiteral("MemberNo"), QStringLiteral("MemberCardNo"),
-                              QStringLiteral("MemberDiscount"), QStringLiteral("MemberIntegral")},
-                             {desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("会员卡(金卡)"),
-                              QStringLiteral("20"), QStringLiteral("付款"), 0, QStringLiteral("V0001"),
-                              QStringLiteral("88000001"), 1, 0}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("fkd"),
+        {QStringLiteral("DeskNo"), QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod"),
+         QStringLiteral("PaymentMoney"), QStringLiteral("Flag"), QStringLiteral("Checkout"),
+         QStringLiteral("MemberNo"), QStringLiteral("MemberCardNo"), QStringLiteral("MemberDiscount"),
+         QStringLiteral("MemberIntegral")},
+        {desk.strSerialNumber, desk.strOddNumbers, QStringLiteral("会员卡(金卡)"), QStringLiteral("20"),
+         QStringLiteral("付款"), 0, QStringLiteral("V0001"), QStringLiteral("88000001"), 1, 0}));
     TTransferInfoService rio;
     ASSERT_TRUE(ChargeMemberPayments(rio, desk.strOddNumbers).ok());
 
@@ -425,7 +433,8 @@ TEST_P(CheckOutFormTest, NothingReachesTheDialogWhileAChargeIsGivenBack)
     EXPECT_EQ(member.value().douSurplusMoney.toText(), QStringLiteral("1000"));
 }
 
-// Nothing entered, the input check on: refused, the dialog stays; with an amount due the refusal of a shortfall.
+// Nothing entered, the input check on: refused, the dialog stays; with an amount due the refusal of a
+// shortfall.
 TEST_P(CheckOutFormTest, ARefusalKeepsTheDialogOpen)
 {
     GSystenInfo.int_g_jzsrje = 1;
@@ -473,10 +482,10 @@ TEST_P(CheckOutFormTest, TheKeypadTypesTheAmount)
 // "服务费" by amount and by percentage: each a line of the bill, the due and the bill screen's labels follow.
 TEST_P(CheckOutFormTest, ASurchargeAddsALine)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("jsxm"),
-                             {QStringLiteral("SerialNumber"), QStringLiteral("ProjectName"),
-                              QStringLiteral("DefautMoney")},
-                             {QStringLiteral("01"), QStringLiteral("服务费"), QStringLiteral("10")}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("jsxm"),
+        {QStringLiteral("SerialNumber"), QStringLiteral("ProjectName"), QStringLiteral("DefautMoney")},
+        {QStringLiteral("01"), QStringLiteral("服务费"), QStringLiteral("10")}));
     checkOutFromBillScreen([&](TfrmCheckOut& f) {
         f.pcjz->setCurrentIndex(CheckOutTab::Surcharge);
         ASSERT_EQ(f.cbbJs->count(), 1);
@@ -509,8 +518,8 @@ TEST_P(CheckOutFormTest, ASurchargeAddsALine)
     EXPECT_EQ(added->fieldMoney(QStringLiteral("PaidIn")).toText(), QStringLiteral("9"));
 }
 
-// The picker writes the signed-credit customer only when it says one was chosen; "签单确认" then settles the rest
-// on credit.
+// The picker writes the signed-credit customer only when it says one was chosen; "签单确认" then settles the
+// rest on credit.
 TEST_P(CheckOutFormTest, SignedCreditTakesThePickersCustomer)
 {
     CreateForm(khxzfom);
