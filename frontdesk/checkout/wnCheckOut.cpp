@@ -50,7 +50,7 @@ TCheckOutBill TfrmCheckOut::bill() const
     return FLstvDataCheckOut ? DineInBill(*FLstvDataCheckOut) : TCheckOutBill{};
 }
 
-// ---- Show -------------------------------------------------------------------------------------------------
+// ---- Show
 
 void TfrmCheckOut::FormShow()
 {
@@ -163,7 +163,6 @@ void TfrmCheckOut::btninFrmiCheckClick()
 }
 
 // ---- Totals and the payment list
-// ----------------------------------------------------------------------------
 
 void TfrmCheckOut::btnbfkzlClick()
 {
@@ -245,7 +244,6 @@ void TfrmCheckOut::RefreshMoneyAndPaidIn()
 }
 
 // ---- Payment methods and entry
-// ------------------------------------------------------------------------------
 
 QString TfrmCheckOut::chosenMethod() const
 {
@@ -369,7 +367,6 @@ void TfrmCheckOut::suiImageButton1Click()
 }
 
 // ---- The settlement
-// -----------------------------------------------------------------------------------------
 
 void TfrmCheckOut::btnCheckoutClick()
 {
@@ -441,7 +438,6 @@ void TfrmCheckOut::reportFailure(const QString& text, QWidget* focus)
 }
 
 // ---- Leaving
-// ------------------------------------------------------------------------------------------------
 
 void TfrmCheckOut::btnCancelAClick()
 {
@@ -498,7 +494,6 @@ void TfrmCheckOut::FormClose()
 }
 
 // ---- Tabs, keys and the keypad
-// ------------------------------------------------------------------------------
 
 void TfrmCheckOut::pcjzChange(int index)
 {
@@ -644,7 +639,6 @@ bool TfrmCheckOut::askAdministrator()
 }
 
 // ---- The bill screen's route
-// --------------------------------------------------------------------------------
 
 bool ShowCheckOutForBillScreen(TfrmAccountDetails& billScreen)
 {

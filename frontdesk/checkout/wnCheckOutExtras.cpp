@@ -10,7 +10,6 @@
 // The surcharge and signed-credit tabs and the free order.
 
 // ---- Surcharges
-// ---------------------------------------------------------------------------------------------
 
 void TfrmCheckOut::cbbJsChange()
 {
@@ -71,7 +70,6 @@ void TfrmCheckOut::btnBlClick()
 }
 
 // ---- Signed credit and free order
-// ---------------------------------------------------------------------------
 
 void TfrmCheckOut::bqdkhClick()
 {
