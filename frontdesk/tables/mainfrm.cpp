@@ -80,6 +80,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
       lblVendor(label(StatusBar1, "lblVendor")), lblCashier(label(StatusBar1, "lblCashier")),
       lblMachine(label(StatusBar1, "lblMachine")), lblVersion(label(StatusBar1, "lblVersion")),
       lblHelp(label(StatusBar1, "lblHelp")), lblPrinterRemind(label(StatusBar1, "lblPrinterRemind")),
+      pnlBeforeBill(label(StatusBar1, "pnlBeforeBill")),
       tmrUpdateXsmx(timer(this, "tmrUpdateXsmx", GintUploadIntervalMs)),
       tmrPrinterRemind(timer(this, "tmrPrinterRemind", 5000)), Timddtx(timer(this, "Timddtx", 10000)),
       TimerOnetime(timer(this, "TimerOnetime", 1000)), tmrClose(timer(this, "tmrClose", 1)),
@@ -119,6 +120,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     for (QLabel* pane : {lblVendor, lblCashier, lblMachine, lblVersion})
         StatusBar1->addWidget(pane, 1);
     lblPrinterRemind->setStyleSheet(QStringLiteral("color: red;"));
+    StatusBar1->addWidget(pnlBeforeBill, 2);
     StatusBar1->addWidget(lblPrinterRemind, 2);
     StatusBar1->addPermanentWidget(lblHelp);
 

@@ -86,6 +86,8 @@ public:
     QLabel* lblVersion;
     QLabel* lblHelp;
     QLabel* lblPrinterRemind;
+    // The last dine-in sale, written by the checkout.
+    QLabel* pnlBeforeBill;
 
     QTimer* tmrUpdateXsmx;
     QTimer* tmrPrinterRemind;
