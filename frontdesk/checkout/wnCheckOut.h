@@ -7,6 +7,7 @@
 // call it and show what it answers.
 
 #include "CheckOutTotals.h"
+#include "DeskAccountData.h"
 #include "LstvData.h"
 #include "VclForm.h"
 
@@ -187,6 +188,7 @@ private:
     void focusPay();
     void leaveToPayment();
     void reportFailure(const QString& text, QWidget* focus = nullptr);
+    void addSurcharge(ResultOf<TDeskAccountData> line, QWidget* entry);
     void holdInput(bool held);
     void applyPickedCustomer(const QString& mode, bool addCustomer);
     // The administrator's consent, through the shared dialog.

@@ -19,15 +19,11 @@ void TfrmCheckOut::cbbJsChange()
     edtjsje->setText(amount ? ShownMoney(amount.value()) : QStringLiteral("0"));
 }
 
-void TfrmCheckOut::btnMoneysClick()
+// A prepared surcharge line, after the question, joins the bill; a refusal focuses the list or the entry.
+void TfrmCheckOut::addSurcharge(ResultOf<TDeskAccountData> line, QWidget* entry)
 {
-    if (!FLstvDataCheckOut)
-        return;
-    auto line = PrepareSurchargeByAmount(DineInSurchargeSite(*FLstvDataCheckOut), cbbJs->currentText(),
-                                         edtjsje->text());
     if (!line) {
-        reportFailure(line.message(),
-                      line.message() == ExtrasText::ChooseItem ? static_cast<QWidget*>(cbbJs) : edtjsje);
+        reportFailure(line.message(), line.message() == ExtrasText::ChooseItem ? static_cast<QWidget*>(cbbJs) : entry);
         return;
     }
     if (!Dialogs::confirm(ExtrasText::SurchargeQuestion, GMessageTexts[0]))
@@ -44,29 +40,22 @@ void TfrmCheckOut::btnMoneysClick()
     edtjsje->clear();
 }
 
+void TfrmCheckOut::btnMoneysClick()
+{
+    if (!FLstvDataCheckOut)
+        return;
+    auto line = PrepareSurchargeByAmount(DineInSurchargeSite(*FLstvDataCheckOut), cbbJs->currentText(),
+                                         edtjsje->text());
+    addSurcharge(std::move(line), edtjsje);
+}
+
 void TfrmCheckOut::btnBlClick()
 {
     if (!FLstvDataCheckOut)
         return;
     auto line = PrepareSurchargeByPercentage(DineInSurchargeSite(*FLstvDataCheckOut), cbbJs->currentText(),
                                              edtjsbl->text(), TypedAmount(edtPaidIn->text()));
-    if (!line) {
-        reportFailure(line.message(),
-                      line.message() == ExtrasText::ChooseItem ? static_cast<QWidget*>(cbbJs) : edtjsbl);
-        return;
-    }
-    if (!Dialogs::confirm(ExtrasText::SurchargeQuestion, GMessageTexts[0]))
-        return;
-    if (auto added = AppendSurchargeLine(line.value()); !added) {
-        Dialogs::error(added.message(), GMessageTexts[0]);
-        return;
-    }
-    refreshQryXsmx();
-    if (FfrmAccountDetailsForCheckOut)
-        FfrmAccountDetailsForCheckOut->RefreshMoneyAndpaidInNew();
-    btnbfkzl->click();
-    cbbJs->setCurrentIndex(-1);
-    edtjsje->clear();
+    addSurcharge(std::move(line), edtjsbl);
 }
 
 // ---- Signed credit and free order
