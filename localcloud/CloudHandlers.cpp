@@ -15,6 +15,7 @@ const QHash<QString, Handler>& CloudHandlers()
         AddAccountHandlers(t);
         AddConfigHandlers(t);
         AddBusinessHandlers(t);
+        AddMemberHandlers(t);
         return t;
     }();
     return table;

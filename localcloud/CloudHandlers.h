@@ -68,3 +68,4 @@ StoreLookup findStore(const HandlerContext& ctx, const QString& enterpriseNo, co
 void AddAccountHandlers(QHash<QString, Handler>& table);
 void AddConfigHandlers(QHash<QString, Handler>& table);
 void AddBusinessHandlers(QHash<QString, Handler>& table);
+void AddMemberHandlers(QHash<QString, Handler>& table);

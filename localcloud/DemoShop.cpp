@@ -58,7 +58,31 @@ QJsonArray fallbackDish()
     return row;
 }
 
+// Member values are texts in the file (money among them, so no value passes through a double).
+QString valueText(const QJsonValue& value)
+{
+    return value.toString().trimmed();
+}
+
 } // namespace
+
+const QStringList& MemberFieldNames()
+{
+    static const QStringList names = {
+        QStringLiteral("vipNo"),        QStringLiteral("cardNo"),        QStringLiteral("vipname"),
+        QStringLiteral("sex"),          QStringLiteral("surplusMoney"),  QStringLiteral("surplusCredists"),
+        QStringLiteral("limitTime"),    QStringLiteral("passwordLimit"), QStringLiteral("Password"),
+        QStringLiteral("typeName"),     QStringLiteral("valueCard"),     QStringLiteral("discountCard"),
+        QStringLiteral("discountRate"), QStringLiteral("creditsCard"),   QStringLiteral("creditsRate"),
+        QStringLiteral("usetimeCard"),  QStringLiteral("useTime"),       QStringLiteral("valid"),
+        QStringLiteral("state"),        QStringLiteral("validUntil"),    QStringLiteral("identityNo"),
+        QStringLiteral("address"),      QStringLiteral("phone"),         QStringLiteral("mobile"),
+        QStringLiteral("birthday"),     QStringLiteral("hobby"),         QStringLiteral("operatePerson"),
+        QStringLiteral("vipPrice"),     QStringLiteral("salesmanNo"),    QStringLiteral("salesmanName"),
+        QStringLiteral("birthDate"),    QStringLiteral("openTime"),      QStringLiteral("openStore"),
+        QStringLiteral("remark"),       QStringLiteral("spare")};
+    return names;
+}
 
 ResultOf<DemoShop> ParseDemoShop(const QByteArray& json)
 {
@@ -94,6 +118,20 @@ ResultOf<DemoShop> ParseDemoShop(const QByteArray& json)
     const QJsonObject config = root.value(QStringLiteral("config")).toObject();
     for (auto it = config.constBegin(); it != config.constEnd(); ++it)
         shop.config.insert(it.key(), it.value().toArray());
+    for (const QJsonValue& value : root.value(QStringLiteral("members")).toArray()) {
+        const QJsonObject m = value.toObject();
+        DemoMember member;
+        for (const QString& name : MemberFieldNames())
+            member.values.append(valueText(m.value(name)));
+        if (member.values.front().isEmpty() || member.values.at(1).isEmpty())
+            return ResultOf<DemoShop>::failure(QStringLiteral("演示门店文件的会员缺少编号或卡号"));
+        shop.members.append(member);
+    }
+    for (const QJsonValue& value : root.value(QStringLiteral("cardUpgrades")).toArray()) {
+        const QJsonObject u = value.toObject();
+        shop.cardUpgrades.append(
+            {text(u, "typeName"), text(u, "upgradeTo"), valueText(u.value(QStringLiteral("consumption")))});
+    }
     return shop;
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // A store's configuration: the rows each download method answers, by method name.
 using StoreConfig = QMap<QString, QJsonArray>;
@@ -32,6 +33,21 @@ struct DemoStore
     QString webshopPwd;
 };
 
+// A member card as the member look-up answers it: the 35 values in the reply's order, balance and points as
+// decimal text.
+struct DemoMember
+{
+    QStringList values;
+};
+
+// A card type that the cloud offers an upgrade of once the card's consumption reaches a total.
+struct DemoCardUpgrade
+{
+    QString typeName;
+    QString upgradeTo;
+    QString consumption; // decimal text
+};
+
 struct DemoShop
 {
     QString enterpriseNo;
@@ -42,7 +58,12 @@ struct DemoShop
     QList<DemoStore> stores;
     QString businessModel = QStringLiteral("0");
     StoreConfig config;
+    QList<DemoMember> members;
+    QList<DemoCardUpgrade> cardUpgrades;
 };
+
+// The names of the 35 values of a member record, in their order.
+const QStringList& MemberFieldNames();
 
 ResultOf<DemoShop> LoadDemoShop(const QString& path);
 ResultOf<DemoShop> ParseDemoShop(const QByteArray& json);

@@ -115,6 +115,8 @@ Result LocalCloudServer::applyControl(const QByteArray& json)
         setSlow(it.key(), it.value().toInt());
     for (const QJsonValue& method : control.value(QStringLiteral("fail")).toArray())
         setFailing(method.toString(), true);
+    for (const QJsonValue& method : control.value(QStringLiteral("failAfter")).toArray())
+        m_failures.failAfter.insert(method.toString());
     const QJsonObject replies = control.value(QStringLiteral("reply")).toObject();
     for (auto it = replies.constBegin(); it != replies.constEnd(); ++it)
         m_failures.replies.insert(it.key(), it.value().toString());
@@ -158,6 +160,9 @@ LocalCloudServer::Answer LocalCloudServer::answer(const QString& service, const 
                      name);
     HandlerContext context{m_store, m_settings.appName, m_settings.initialCashierPassword, m_log};
     const QJsonObject reply = (*handler)(CallArgs(request.value().params), context);
+    if (m_failures.failAfter.contains(name))
+        return fault(QStringLiteral("soapenv:Server"), QStringLiteral("模拟的应答故障（已执行）：%1").arg(name),
+                     name);
     const QString text = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     return {200, Soap::buildResponse(m_settings.ns, name, text), name};
 }
@@ -223,8 +228,11 @@ void LocalCloudServer::serveControl(const QHttpServerRequest& request, QHttpServ
         slow.insert(it.key(), it.value());
     QStringList failing(m_failures.failing.begin(), m_failures.failing.end());
     failing.sort();
+    QStringList failAfter(m_failures.failAfter.begin(), m_failures.failAfter.end());
+    failAfter.sort();
     const QJsonObject state{{QStringLiteral("slow"), slow},
-                            {QStringLiteral("fail"), QJsonArray::fromStringList(failing)}};
+                            {QStringLiteral("fail"), QJsonArray::fromStringList(failing)},
+                            {QStringLiteral("failAfter"), QJsonArray::fromStringList(failAfter)}};
     responder.write(QJsonDocument(state).toJson(QJsonDocument::Compact), JsonType);
 }
 

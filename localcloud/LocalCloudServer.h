@@ -35,6 +35,7 @@ struct FailurePlan
 {
     QHash<QString, int> slowMs;
     QSet<QString> failing;
+    QSet<QString> failAfter; // applied, then answered with a fault
     QHash<QString, QString> replies; // a canned reply text in place of the handler's
 };
 
@@ -54,7 +55,8 @@ public:
     void resetFailures();
     void setUpdateFolder(std::unique_ptr<UpdateFolder> updates);
     const FailurePlan& failures() const { return m_failures; }
-    // {"reset": true, "slow": {"method": ms}, "fail": ["method"], "reply": {"method": "text"},
+    // {"reset": true, "slow": {"method": ms}, "fail": ["method"], "failAfter": ["method"],
+    // "reply": {"method": "text"},
     // "truncate": ["path below /uploadfiles/"]}: reset first, then the rest.
     Result applyControl(const QByteArray& json);
 

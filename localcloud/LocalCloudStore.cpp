@@ -3,6 +3,7 @@
 #include "AccountPassword.h"
 #include "Clock.h"
 #include "LocalCloudDefaults.h"
+#include "StoreSql.h"
 #include "TextCodec.h"
 
 #include <QAtomicInt>
@@ -14,6 +15,8 @@
 #include <QSqlRecord>
 
 namespace {
+
+using namespace StoreSql;
 
 const char* const Schema[] = {
     "create table if not exists enterprises (enterprise_no text primary key, name text, mobile text, agent "
@@ -40,49 +43,13 @@ const char* const Schema[] = {
     "upload_id integer, primary key (store_code, zj))",
     "create table if not exists payments (store_code text, zj integer, odd_numbers text, row text, "
     "upload_id integer, primary key (store_code, zj))",
-};
-
-Result dbFailure(const QSqlError& error)
-{
-    return Result::failure(QStringLiteral("本地云数据库错误：%1").arg(error.text()));
-}
-
-Result run(QSqlQuery& query, const QString& sql, const QVariantList& params = {})
-{
-    if (!query.prepare(sql))
-        return dbFailure(query.lastError());
-    for (const QVariant& p : params)
-        query.addBindValue(p);
-    if (!query.exec())
-        return dbFailure(query.lastError());
-    return Result::success();
-}
-
-// Rolls back unless committed.
-class Transaction
-{
-public:
-    explicit Transaction(QSqlDatabase db) : m_db(std::move(db)), m_open(m_db.transaction()) {}
-    ~Transaction()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    Result begun() const { return m_open ? Result::success() : dbFailure(m_db.lastError()); }
-    Result commit()
-    {
-        if (!m_db.commit())
-            return dbFailure(m_db.lastError());
-        m_open = false;
-        return Result::success();
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_open;
+    "create table if not exists members (enterprise_no text, vip_no text, card_no text, mobile text, "
+    "row text, balance text, points text, consumed text, primary key (enterprise_no, vip_no))",
+    "create table if not exists member_consumptions (id integer primary key autoincrement, "
+    "enterprise_no text, store_code text, vip_no text, card_no text, odd_numbers text, money text, "
+    "points text, operation text, operate_person text, received_at text)",
+    "create table if not exists card_upgrades (enterprise_no text, type_name text, upgrade_to text, "
+    "consumption text, primary key (enterprise_no, type_name))",
 };
 
 QString rowText(const QJsonArray& row)
@@ -294,6 +261,8 @@ Result LocalCloudStore::seed(const DemoShop& demo)
             for (int i = 0; i < it.value().size(); ++i)
                 if (auto done = insertConfigRow(q, code, it.key(), i, it.value().at(i).toArray()); !done)
                     return done;
+    if (auto done = seedMembers(q, demo); !done)
+        return done;
     return transaction.commit();
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -92,6 +93,41 @@ struct KeptRow
     QStringList values;
 };
 
+// A member card of an enterprise: the 35 values of the look-up (balance and points among them) and what the
+// card has consumed in all.
+struct Member
+{
+    QString enterpriseNo;
+    QStringList values;
+    QString consumed; // decimal text
+
+    QString vipNo() const { return values.value(0); }
+    QString cardNo() const { return values.value(1); }
+};
+
+// One consumption as the till sends it: money and points signed (negative takes from the card).
+struct Consumption
+{
+    QString enterpriseNo;
+    QString storeCode;
+    QString vipNo;
+    QString cardNo;
+    QString money;
+    QString points;
+    QString operation;
+    QString operatePerson;
+    QString oddNumbers;
+};
+
+// The cloud's answer to a consumption: refused with a message, or done, perhaps with the card type the card
+// may now be upgraded to.
+struct ConsumptionOutcome
+{
+    bool accepted = false;
+    QString message;
+    QString upgradeTo;
+};
+
 enum class KeptTable
 {
     SalesLines,
@@ -146,6 +182,15 @@ public:
     ResultOf<qint64> keepDeletion(const Upload& upload, KeptTable table,
                                   const QList<std::pair<QString, qint64>>& keys);
 
+    // A member of the enterprise by card number, else member number, else mobile number.
+    std::optional<Member> member(const QString& enterpriseNo, const QString& cardNo, const QString& vipNo,
+                                 const QString& mobile) const;
+    // Checks and applies one consumption in one transaction: no overdraft of balance or points, a giving back
+    // only up to what the bill took from that card.
+    ResultOf<ConsumptionOutcome> consume(const Consumption& consumption);
+    // For tests: the consumptions kept for a card, oldest first.
+    QList<Consumption> consumptions(const QString& enterpriseNo, const QString& cardNo) const;
+
     // For tests and the demo: what arrived.
     QList<Upload> uploads(const QString& method = QString()) const;
     QList<KeptRow> keptRows(KeptTable table, const QString& storeCode) const;
@@ -157,6 +202,7 @@ private:
     Result createSchema();
     Result hashBareDigests(); // accounts an older stand-in kept with the bare digest
     ResultOf<qint64> insertUpload(const Upload& upload);
+    Result seedMembers(QSqlQuery& query, const DemoShop& demo); // inside seed's transaction
 
     QSqlDatabase db() const;
     QString m_connection;

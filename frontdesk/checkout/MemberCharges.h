@@ -6,6 +6,7 @@
 
 #include "Currency.h"
 #include "Result.h"
+#include "VipMember.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,7 @@ struct MemberPaymentCharge {
     Currency balanceBefore;
     Currency balanceAfter;
     Currency pointsAfter;
+    TVipMemberData member; // after the charge (or the earlier look-up moved by it)
 };
 
 struct MemberChargesDone {

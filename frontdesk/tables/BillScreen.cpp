@@ -430,7 +430,10 @@ ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealR
 
 Result DropUnsettledPayments(const QString& oddNumbers)
 {
-    return ExecSql(QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ?"), {oddNumbers})
+    // A row with a card-charge record stays: its card was or may have been charged.
+    return ExecSql(QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ? and "
+                                  "COALESCE(CardCharge, '') = ''"),
+                   {oddNumbers})
                ? Result::success()
                : updateFailure();
 }

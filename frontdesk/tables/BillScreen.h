@@ -122,7 +122,7 @@ ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& di
 ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealRow& set, double quantity,
                                        const QString& serviceMark);
 
-// Closing: unsettled payments, and a settled table that has open lines again (the unsent lines are asked with
+// Closing: unsettled payments (rows whose card charge is recorded stay), and a settled table that has open lines again (the unsent lines are asked with
 // BillHasUnsentLines of the board operations).
 Result DropUnsettledPayments(const QString& oddNumbers);
 // A settled table (state 4) whose bill has open lines at it is occupied again; the record follows the row.

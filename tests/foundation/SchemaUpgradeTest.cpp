@@ -110,7 +110,8 @@ TEST_P(SchemaUpgradeTest, AnOldDatabaseEndsLikeAFreshOne)
 {
     const std::string fresh = schemaText();
     makeOld(QStringLiteral("xsmx"), {QStringLiteral("TcnrTh")});
-    makeOld(QStringLiteral("fkd"), {QStringLiteral("IsSelected"), QStringLiteral("ArrearsPaymentTime")});
+    makeOld(QStringLiteral("fkd"), {QStringLiteral("IsSelected"), QStringLiteral("ArrearsPaymentTime"),
+                                    QStringLiteral("CardCharge")});
     makeOld(QStringLiteral("gzz"), {QStringLiteral("WebRecepEnable")});
     makeOld(QStringLiteral("hy"), {QStringLiteral("CurOddNumbers")});
     makeOld(QStringLiteral("sp"), {QStringLiteral("PictureUrlPath")});
@@ -147,7 +148,7 @@ TEST_P(SchemaUpgradeTest, AnOldDatabaseEndsLikeAFreshOne)
               "宫保鸡丁");
     EXPECT_EQ(
         field(QStringLiteral("SELECT count(*) AS n FROM fkd WHERE PaymentMoney = ? AND IsSelected IS NULL "
-                             "AND ArrearsPaymentTime IS NULL"),
+                             "AND ArrearsPaymentTime IS NULL AND CardCharge IS NULL"),
               {QStringLiteral("38.5000")}, QStringLiteral("n")),
         "1");
     EXPECT_EQ(field(QStringLiteral("SELECT \"user\" FROM hy WHERE CardNo = ?"), {QStringLiteral("C9")},

@@ -1,0 +1,179 @@
+#include "LocalCloudFixture.h"
+
+#include <QJsonArray>
+
+namespace {
+
+using namespace DemoShopValues;
+
+using MemberHandlersTest = LocalCloudTest;
+
+const QString Gold = QStringLiteral("88000001");
+const QString Silver = QStringLiteral("88000002");
+const QString Stored = QStringLiteral("88000003");
+
+QStringList lookUp(const QString& card, const QString& vipNo, const QString& mobile)
+{
+    return {App, App, EnterpriseNo, StoreCode, card, vipNo, mobile};
+}
+
+QStringList consume(const QString& vipNo, const QString& card, const QString& money, const QString& points,
+                    const QString& operation, const QString& bill)
+{
+    return {App,    App,       EnterpriseNo,          vipNo,     card, money,
+            points, operation, QStringLiteral("001"), StoreCode, bill};
+}
+
+QString result(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("result")).toString();
+}
+QString message(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("message")).toString();
+}
+
+class Members : public MemberHandlersTest
+{
+protected:
+    // The card's balance and points as the look-up answers them.
+    std::pair<QString, QString> card(const QString& cardNo)
+    {
+        const QJsonObject reply =
+            answer(QStringLiteral("queryOnevipMember"), lookUp(cardNo, QString(), QString()));
+        const QJsonArray row = reply.value(QStringLiteral("data")).toArray().at(0).toArray();
+        return {row.at(4).toString(), row.at(5).toString()};
+    }
+    QJsonObject charge(const QString& vipNo, const QString& cardNo, const QString& money,
+                       const QString& points, const QString& operation = QStringLiteral("消费"),
+                       const QString& bill = QStringLiteral("B1"))
+    {
+        return answer(QStringLiteral("vipConsume"), consume(vipNo, cardNo, money, points, operation, bill));
+    }
+};
+
+TEST_F(Members, TheDemoMembersAreFoundByCardMemberNumberOrMobile)
+{
+    const QString method = QStringLiteral("queryOnevipMember");
+    for (const QStringList& keys :
+         {lookUp(Gold, QString(), QString()), lookUp(QString(), QStringLiteral("V0001"), QString()),
+          lookUp(QString(), QString(), QStringLiteral("13900000001"))}) {
+        const QJsonObject reply = answer(method, keys);
+        ASSERT_EQ(result(reply), QStringLiteral("0")) << message(reply).toStdString();
+        const QJsonArray rows = reply.value(QStringLiteral("data")).toArray();
+        ASSERT_EQ(rows.size(), 1);
+        const QJsonArray row = rows.at(0).toArray();
+        ASSERT_EQ(row.size(), 35);
+        EXPECT_EQ(row.at(0).toString(), QStringLiteral("V0001"));
+        EXPECT_EQ(row.at(9).toString(), QStringLiteral("金卡"));
+        EXPECT_EQ(row.at(11).toString(), QStringLiteral("固定折扣"));
+        EXPECT_EQ(row.at(12).toString(), QStringLiteral("0.85"));
+    }
+    const QJsonArray silver = answer(method, lookUp(Silver, QString(), QString()))
+                                  .value(QStringLiteral("data"))
+                                  .toArray()
+                                  .at(0)
+                                  .toArray();
+    EXPECT_EQ(silver.at(7).toString(), QStringLiteral("1")); // asks for its password
+    EXPECT_FALSE(silver.at(8).toString().isEmpty());
+    EXPECT_EQ(result(answer(method, lookUp(QStringLiteral("no-such-card"), QString(), QString()))),
+              QStringLiteral("1"));
+    EXPECT_EQ(result(answer(method, lookUp(QString(), QString(), QString()))), QStringLiteral("1"));
+    // Another enterprise's credentials reach no member.
+    QStringList foreign = lookUp(Gold, QString(), QString());
+    foreign[2] = QStringLiteral("13600000000");
+    EXPECT_NE(result(answer(method, foreign)), QStringLiteral("0"));
+}
+
+TEST_F(Members, AConsumptionMovesBalanceAndPointsAsSignedAndRefusesAnOverdraft)
+{
+    EXPECT_EQ(result(charge(QStringLiteral("V0003"), Stored, QStringLiteral("-30"), QString())),
+              QStringLiteral("0"));
+    EXPECT_EQ(card(Stored), std::make_pair(QStringLiteral("270"), QStringLiteral("0")));
+
+    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("-10"),
+                            QStringLiteral("积分抵现"))),
+              QStringLiteral("0"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("0"), QStringLiteral("2.5"),
+                            QStringLiteral("现金消费"))),
+              QStringLiteral("0"));
+    EXPECT_EQ(card(Gold), std::make_pair(QStringLiteral("1000"), QStringLiteral("492.5")));
+
+    struct Refusal
+    {
+        const char* vipNo;
+        QString cardNo;
+        const char* money;
+        const char* points;
+        const char* text;
+    };
+    for (const Refusal& r : {Refusal{"V0002", Silver, "-20.01", "", "会员卡余额不足"},
+                             Refusal{"V0002", Silver, "", "-50.5", "会员卡积分不足"},
+                             Refusal{"V0002", Gold, "-1", "", "会员卡号与会员编号不符"},
+                             Refusal{"V0002", Silver, "abc", "", "消费金额或积分不是数字"}}) {
+        const QJsonObject reply = charge(QString::fromLatin1(r.vipNo), r.cardNo, QString::fromLatin1(r.money),
+                                         QString::fromLatin1(r.points));
+        EXPECT_NE(result(reply), QStringLiteral("0")) << r.text;
+        EXPECT_EQ(message(reply), QString::fromUtf8(r.text));
+    }
+    EXPECT_EQ(card(Silver), std::make_pair(QStringLiteral("20"), QStringLiteral("50")));
+    EXPECT_EQ(store().consumptions(EnterpriseNo, Silver).size(), 0);
+}
+
+TEST_F(Members, AGivingBackIsAcceptedOnlyUpToWhatTheBillTookFromTheCard)
+{
+    ASSERT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("-40"), QString())),
+              QStringLiteral("0"));
+    ASSERT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("-20"),
+                            QStringLiteral("积分抵现"))),
+              QStringLiteral("0"));
+    // Not from another bill, not more than was taken.
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40"), QString(),
+                            QStringLiteral("消费"), QStringLiteral("B2"))),
+              QStringLiteral("0"));
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40.01"), QString())),
+              QStringLiteral("0"));
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("21"),
+                            QStringLiteral("积分抵现"))),
+              QStringLiteral("0"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("40"), QString())),
+              QStringLiteral("0"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0001"), Gold, QString(), QStringLiteral("20"),
+                            QStringLiteral("积分抵现"))),
+              QStringLiteral("0"));
+    EXPECT_EQ(card(Gold), std::make_pair(QStringLiteral("1000"), QStringLiteral("500")));
+    // Given back once only.
+    EXPECT_NE(result(charge(QStringLiteral("V0001"), Gold, QStringLiteral("1"), QString())),
+              QStringLiteral("0"));
+    EXPECT_EQ(store().consumptions(EnterpriseNo, Gold).size(), 4);
+}
+
+TEST_F(Members, ACardTypeWithAnUpgradeRuleNamesItsTargetOnceTheConsumptionReachesIt)
+{
+    const QJsonObject first = charge(QStringLiteral("V0003"), Stored, QStringLiteral("-150"), QString());
+    EXPECT_EQ(first.value(QStringLiteral("data")).toString(), QString());
+    const QJsonObject second = charge(QStringLiteral("V0003"), Stored, QStringLiteral("-50"), QString());
+    EXPECT_EQ(result(second), QStringLiteral("0"));
+    EXPECT_EQ(second.value(QStringLiteral("data")).toString(), QStringLiteral("银卡"));
+    // The gold card's type has no rule.
+    EXPECT_EQ(charge(QStringLiteral("V0001"), Gold, QStringLiteral("-900"), QString())
+                  .value(QStringLiteral("data"))
+                  .toString(),
+              QString());
+}
+
+TEST_F(Members, FailAfterAppliesTheConsumptionAndThenAnswersAFault)
+{
+    ASSERT_TRUE(server().applyControl(R"({"failAfter":["vipConsume"]})"));
+    const auto failed =
+        call(QStringLiteral("vipConsume"), consume(QStringLiteral("V0003"), Stored, QStringLiteral("-30"),
+                                                   QString(), QStringLiteral("消费"), QStringLiteral("B1")));
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(card(Stored).first, QStringLiteral("270")); // the look-up still answers
+    ASSERT_TRUE(server().applyControl(R"({"reset":true})"));
+    EXPECT_EQ(result(charge(QStringLiteral("V0003"), Stored, QStringLiteral("30"), QString())),
+              QStringLiteral("0"));
+    EXPECT_EQ(card(Stored).first, QStringLiteral("300"));
+}
+
+} // namespace
