@@ -2,6 +2,10 @@
 #include "CheckOutPayments.h"
 #include "DeskAccountData.h"
 #include "AdminCheck.h"
+#include "CardChargeRecord.h"
+#include "CloudShopDb.h"
+#include "MemberCharges.h"
+#include "VipMember.h"
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "WholeBillDiscount.h"
@@ -455,5 +459,78 @@ TEST_P(WholeBillDiscountTest, TheAdministratorSignsTheForcedDiscount)
 }
 
 PELLAGO_ON_BOTH_ENGINES(WholeBillDiscountTest);
+
+// A card row the settlement has charged (its commit then failed) is given back before it is lowered, and the
+// next settlement charges the lowered amount.
+class ChargedCardPaymentTest : public CloudShopDbTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudShopDbTest::SetUp();
+        if (!setUpFinished())
+            return;
+        GstrLoginUser = QStringLiteral("001");
+        GstrMachineNo = QStringLiteral("01");
+    }
+
+    Currency balance()
+    {
+        auto member = LookUpVipMember(rio, QString(), Gold);
+        EXPECT_TRUE(member.ok()) << member.message().toStdString();
+        return member ? member.value().douSurplusMoney : Currency();
+    }
+    CardChargeRecord::State state(qint64 zj)
+    {
+        return CardChargeRecord::parse(GetFieldString(QStringLiteral("select CardCharge from fkd where zj = ?"), {zj},
+                                                      QStringLiteral("CardCharge"))
+                                           .valueOr(QString()))
+            .state;
+    }
+    Currency payment(qint64 zj)
+    {
+        auto q = OpenQuery(QStringLiteral("select PaymentMoney from fkd where zj = ?"), {zj});
+        EXPECT_TRUE(q.ok());
+        return q ? q.value()->fieldMoney(QStringLiteral("PaymentMoney")) : Currency();
+    }
+
+    const QString Bill = QStringLiteral("00021");
+    const QString Gold = QStringLiteral("V0001"); // balance 1000
+    TTransferInfoService rio;
+};
+
+TEST_P(ChargedCardPaymentTest, AChargedRowIsGivenBackBeforeItIsLowered)
+{
+    auto key = InsertReturningKey(
+        QStringLiteral("insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
+                       "MemberCardNo, MemberDiscount, MemberIntegral) values (?,?,?,?,?,?,?,?,?,?) returning zj"),
+        {QStringLiteral("A01"), Bill, QStringLiteral("会员卡(金卡)"), QStringLiteral("40"), QStringLiteral("付款"), 0,
+         Gold, QStringLiteral("88000001"), 1, 0});
+    ASSERT_TRUE(key.ok()) << key.message().toStdString();
+    const qint64 row = key.value();
+    ASSERT_TRUE(ChargeMemberPayments(rio, Bill).ok());
+    ASSERT_EQ(state(row), CardChargeRecord::State::Charged);
+    EXPECT_EQ(balance(), Currency::fromYuan(960));
+
+    // A giving back without an answer lowers nothing; the next attempt asks the card first.
+    ASSERT_TRUE(cloud.control(R"({"fail":["vipConsume"]})"));
+    Result unanswered = LowerCardPayments(rio, Bill, Currency::fromYuan(15));
+    ASSERT_FALSE(unanswered.ok());
+    EXPECT_TRUE(unanswered.message().startsWith(QStringLiteral("会员卡已扣款，撤销失败："))) <<
+        unanswered.message().toStdString();
+    EXPECT_EQ(payment(row), Currency::fromYuan(40));
+    EXPECT_EQ(state(row), CardChargeRecord::State::Reversing);
+    ASSERT_TRUE(cloud.control(R"({"reset":true})"));
+
+    ASSERT_TRUE(LowerCardPayments(rio, Bill, Currency::fromYuan(15)).ok());
+    EXPECT_EQ(payment(row), Currency::fromYuan(25));
+    EXPECT_EQ(state(row), CardChargeRecord::State::None);
+    EXPECT_EQ(balance(), Currency::fromYuan(1000));
+
+    ASSERT_TRUE(ChargeMemberPayments(rio, Bill).ok());
+    EXPECT_EQ(balance(), Currency::fromYuan(975));
+}
+
+PELLAGO_ON_BOTH_ENGINES(ChargedCardPaymentTest);
 
 } // namespace
