@@ -138,12 +138,10 @@ TfrmCheckOut::TfrmCheckOut(QWidget* parent)
     auto* paymentPage = new QWidget;
     buildPaymentTab(paymentPage);
     pcjz->addTab(paymentPage, QStringLiteral("付款方式[F1]"));
-    // The member and discount tabs hold only their ways back and the free order for now.
+    // The member tab holds only its ways back for now.
     pcjz->addTab(tabWithWaysBack(new QWidget, btnCancelHy, btnBackHy), QStringLiteral("会员消费[F2]"));
     auto* discount = new QWidget;
-    auto* discountLayout = new QHBoxLayout(discount);
-    discountLayout->addWidget(btnFreeOrder);
-    discountLayout->addStretch();
+    buildDiscountTab(discount);
     pcjz->addTab(tabWithWaysBack(discount, btnCancelZk, btnBackZk), QStringLiteral("折扣优惠[F3]"));
     auto* credit = new QWidget;
     buildCreditTab(credit);
