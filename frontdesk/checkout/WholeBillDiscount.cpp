@@ -76,9 +76,10 @@ const QString CardPaymentPattern = LikeLiteral(QStringLiteral("会员卡")) + u'
 
 ResultOf<Currency> openCardPayments(const QString& oddNumbers)
 {
-    TQuery sum(QStringLiteral("select sum(PaymentMoney) as hyfk from fkd where Checkout = 0 and OddNumbers = ? and "
-                              "PaymentMethod like ? escape '\\'"),
-               {oddNumbers, CardPaymentPattern});
+    TQuery sum(
+        QStringLiteral("select sum(PaymentMoney) as hyfk from fkd where Checkout = 0 and OddNumbers = ? and "
+                       "PaymentMethod like ? escape '\\'"),
+        {oddNumbers, CardPaymentPattern});
     if (Result opened = sum.open(); !opened)
         return opened;
     return sum.fieldMoney(QStringLiteral("hyfk"));
@@ -102,10 +103,11 @@ Result finish(const TDiscountDialog& dialog, DueRounding rounding, TDiscountDone
 // Inside the caller's transaction: every discountable open line multiplied by rate (a fraction).
 Result discountLines(const QString& oddNumbers, double rate, bool afterDiscountPrice)
 {
-    TQuery lines(QStringLiteral("select zj, Money, Price, DiscountRate, DiscountYHMoney, IsDiscount from xsmx "
-                                "where OddNumbers = ? and Checkout = 0 and PaidIn <> 0 and bf1 = 0 and "
-                                "Flag not in (?, ?) order by zj"),
-                 {oddNumbers, LineText::Gift, LineText::Return});
+    TQuery lines(
+        QStringLiteral("select zj, Money, Price, DiscountRate, DiscountYHMoney, IsDiscount from xsmx "
+                       "where OddNumbers = ? and Checkout = 0 and PaidIn <> 0 and bf1 = 0 and "
+                       "Flag not in (?, ?) order by zj"),
+        {oddNumbers, LineText::Gift, LineText::Return});
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -114,18 +116,21 @@ Result discountLines(const QString& oddNumbers, double rate, bool afterDiscountP
         const Currency money = lines.fieldMoney(QStringLiteral("Money"));
         const double newRate = rate6(lines.fieldDouble(QStringLiteral("DiscountRate")) * rate);
         const Currency discount = r2(money.times(1 - newRate / 100));
-        const Currency paidIn = r2(money.times(newRate / 100) - lines.fieldMoney(QStringLiteral("DiscountYHMoney")));
+        const Currency paidIn =
+            r2(money.times(newRate / 100) - lines.fieldMoney(QStringLiteral("DiscountYHMoney")));
         const QVariant zj = lines.value(QStringLiteral("zj"));
         bool written = false;
         if (afterDiscountPrice) {
             const Currency price = lines.fieldMoney(QStringLiteral("Price")).times(newRate / 100);
-            written = ExecSql(QStringLiteral("update xsmx set DiscountMoney = ?, AfterDiscountPrice = ?, PaidIn = ?, "
-                                             "DiscountRate = ? where zj = ?"),
-                              {discount.toDbValue(), price.toDbValue(), paidIn.toDbValue(), newRate, zj});
+            written = ExecSql(
+                QStringLiteral("update xsmx set DiscountMoney = ?, AfterDiscountPrice = ?, PaidIn = ?, "
+                               "DiscountRate = ? where zj = ?"),
+                {discount.toDbValue(), price.toDbValue(), paidIn.toDbValue(), newRate, zj});
         } else {
-            written = ExecSql(QStringLiteral("update xsmx set DiscountMoney = ?, PaidIn = ?, DiscountRate = ? "
-                                             "where zj = ?"),
-                              {discount.toDbValue(), paidIn.toDbValue(), newRate, zj});
+            written =
+                ExecSql(QStringLiteral("update xsmx set DiscountMoney = ?, PaidIn = ?, DiscountRate = ? "
+                                       "where zj = ?"),
+                        {discount.toDbValue(), paidIn.toDbValue(), newRate, zj});
         }
         if (!written)
             return updateFailure();
@@ -142,7 +147,8 @@ Result writeDiscount(const TDiscountDialog& dialog, double rate, bool afterDisco
     if (Result lines = discountLines(dialog.bill.oddNumbers, rate, afterDiscountPrice); !lines)
         return lines;
     if (!dialog.tableRow.isEmpty() &&
-        !ExecSql(QStringLiteral("update zzgl set CurDiscounted = ? where SerialNumber = ?"), {factor, dialog.tableRow}))
+        !ExecSql(QStringLiteral("update zzgl set CurDiscounted = ? where SerialNumber = ?"),
+                 {factor, dialog.tableRow}))
         return updateFailure();
     return tx.value().commit();
 }
@@ -196,9 +202,10 @@ Result writeReduction(const TDiscountDialog& dialog, Currency amount, Currency r
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    TQuery rows(QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? and Checkout = 0 "
-                               "and bf1 = 0 and Flag not in (?, ?) and PaidIn > 0 order by zj"),
-                {dialog.bill.oddNumbers, LineText::Gift, LineText::Return});
+    TQuery rows(
+        QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? and Checkout = 0 "
+                       "and bf1 = 0 and Flag not in (?, ?) and PaidIn > 0 order by zj"),
+        {dialog.bill.oddNumbers, LineText::Gift, LineText::Return});
     if (Result opened = rows.open(); !opened)
         return opened;
     QList<ShareLine> lines;
@@ -214,8 +221,9 @@ Result writeReduction(const TDiscountDialog& dialog, Currency amount, Currency r
     for (const ShareLine& line : lines) {
         if (line.share.isZero())
             continue;
-        if (!ExecSql(QStringLiteral("update xsmx set DiscountYHMoney = ?, PaidIn = ? where zj = ?"),
-                     {(line.reduction + line.share).toDbValue(), (line.paidIn - line.share).toDbValue(), line.zj}))
+        if (!ExecSql(
+                QStringLiteral("update xsmx set DiscountYHMoney = ?, PaidIn = ? where zj = ?"),
+                {(line.reduction + line.share).toDbValue(), (line.paidIn - line.share).toDbValue(), line.zj}))
             return updateFailure();
     }
     if (!dialog.tableRow.isEmpty() &&
@@ -357,7 +365,8 @@ Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, C
     QList<CardRow> lowered;
     Currency rest = excess;
     for (rows.first(); !rows.eof() && rest > Currency(); rows.next()) {
-        CardRow row{rows.fieldInteger(QStringLiteral("zj")), rows.fieldMoney(QStringLiteral("PaymentMoney")), {}};
+        CardRow row{
+            rows.fieldInteger(QStringLiteral("zj")), rows.fieldMoney(QStringLiteral("PaymentMoney")), {}};
         if (row.before <= Currency())
             continue;
         if (row.before >= rest) {

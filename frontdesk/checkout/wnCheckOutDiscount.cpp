@@ -68,7 +68,6 @@ void TfrmCheckOut::buildDiscountTab(QWidget* page)
     auto* layout = new QGridLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("折扣率"), page), 0, 0);
     layout->addWidget(edtDiscountMoney, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("%"), page), 0, 2);
     layout->addWidget(btnZdzk, 0, 3);
     layout->addWidget(bqzzk, 0, 4);
     layout->addWidget(new QLabel(QStringLiteral("优惠金额"), page), 1, 0);
@@ -259,7 +258,8 @@ void TfrmCheckOut::discountEditPressed(QLineEdit* entry)
     if (FfrmKeyBoardDoc)
         return;
     entry->selectAll();
-    QMetaObject::invokeMethod(this, [this, entry] { openKeypadOver(entry); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, entry] { openKeypadOver(entry); }, Qt::QueuedConnection);
 }
 
 void TfrmCheckOut::openKeypadOver(QLineEdit* entry)

@@ -12,8 +12,8 @@ TfrmForDiscout* frmForDiscout = nullptr;
 
 TfrmForDiscout::TfrmForDiscout(QWidget* parent)
     : TForm(parent), edczybh(new QLineEdit(this)), edczymm(new QLineEdit(this)),
-      btfjz(new QPushButton(QStringLiteral("确定"), this)), btqx(new QPushButton(QStringLiteral("取消"), this)),
-      panlsz(new QWidget(this))
+      btfjz(new QPushButton(QStringLiteral("确定"), this)),
+      btqx(new QPushButton(QStringLiteral("取消"), this)), panlsz(new QWidget(this))
 {
     setObjectName(QStringLiteral("frmForDiscout"));
     setWindowTitle(QStringLiteral("整单强制折扣"));
@@ -37,9 +37,10 @@ TfrmForDiscout::TfrmForDiscout(QWidget* parent)
         const char* caption;
         int key;
     };
-    const Pad pads[] = {{1, "1", '1'},      {2, "2", '2'},       {3, "3", '3'},         {4, "4", '4'},
-                        {5, "5", '5'},      {6, "6", '6'},       {7, "7", '7'},         {8, "8", '8'},
-                        {9, "9", '9'},      {10, "0", '0'},      {15, "退格", VK_BACK}, {16, "回车", VK_RETURN},
+    const Pad pads[] = {{1, "1", '1'},      {2, "2", '2'},         {3, "3", '3'},
+                        {4, "4", '4'},      {5, "5", '5'},         {6, "6", '6'},
+                        {7, "7", '7'},      {8, "8", '8'},         {9, "9", '9'},
+                        {10, "0", '0'},     {15, "退格", VK_BACK}, {16, "回车", VK_RETURN},
                         {11, "←", VK_LEFT}, {12, "→", VK_RIGHT}};
     auto* pad = new QGridLayout(panlsz);
     pad->setContentsMargins(0, 0, 0, 0);

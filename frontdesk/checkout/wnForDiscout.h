@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-// The administrator's signature for a forced discount: shown modally; GintForcedDiscountAuthorised is 1 afterwards
-// when an administrator signed in, else 0.
+// The administrator's signature for a forced discount: shown modally; GintForcedDiscountAuthorised is 1
+// afterwards when an administrator signed in, else 0.
 class TfrmForDiscout : public TForm
 {
     Q_OBJECT

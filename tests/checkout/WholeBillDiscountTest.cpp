@@ -1,14 +1,14 @@
-#include "CheckOutFixture.h"
-#include "CheckOutPayments.h"
-#include "DeskAccountData.h"
+#include "WholeBillDiscount.h"
 #include "AdminCheck.h"
 #include "CardChargeRecord.h"
+#include "CheckOutFixture.h"
+#include "CheckOutPayments.h"
 #include "CloudShopDb.h"
-#include "MemberCharges.h"
-#include "VipMember.h"
+#include "DeskAccountData.h"
 #include "GlobalVal.h"
+#include "MemberCharges.h"
 #include "ScriptedResponder.h"
-#include "WholeBillDiscount.h"
+#include "VipMember.h"
 #include "wnForDiscout.h"
 
 #include <QCoreApplication>
@@ -54,8 +54,9 @@ protected:
     TDiscountState reopened()
     {
         TDiscountState s;
-        auto row = query(QStringLiteral("select CurDiscounted, CurDiscountYHed from zzgl where SerialNumber = ?"),
-                         {desk.strSerialNumber});
+        auto row =
+            query(QStringLiteral("select CurDiscounted, CurDiscountYHed from zzgl where SerialNumber = ?"),
+                  {desk.strSerialNumber});
         s.curDiscounted = row->fieldDouble(QStringLiteral("CurDiscounted"));
         s.curDiscountYHed = row->fieldMoney(QStringLiteral("CurDiscountYHed"));
         return s;
@@ -63,7 +64,8 @@ protected:
 
     Currency column(qint64 zj, const char* name)
     {
-        return money(QStringLiteral("select ") + QString::fromLatin1(name) + QStringLiteral(" from xsmx where zj = ?"),
+        return money(QStringLiteral("select ") + QString::fromLatin1(name) +
+                         QStringLiteral(" from xsmx where zj = ?"),
                      {zj});
     }
     double rateOf(qint64 zj)
@@ -88,10 +90,12 @@ protected:
             ASSERT_TRUE(ExecSql(QStringLiteral("create trigger refuse_zzgl before update on zzgl begin "
                                                "select raise(abort, 'table row refused'); end")));
         } else {
-            ASSERT_TRUE(ExecSql(QStringLiteral("create function refuse_zzgl() returns trigger language plpgsql as "
-                                               "$$ begin raise exception 'table row refused'; end $$")));
-            ASSERT_TRUE(ExecSql(QStringLiteral("create trigger refuse_zzgl before update on zzgl for each row "
-                                               "execute function refuse_zzgl()")));
+            ASSERT_TRUE(
+                ExecSql(QStringLiteral("create function refuse_zzgl() returns trigger language plpgsql as "
+                                       "$$ begin raise exception 'table row refused'; end $$")));
+            ASSERT_TRUE(
+                ExecSql(QStringLiteral("create trigger refuse_zzgl before update on zzgl for each row "
+                                       "execute function refuse_zzgl()")));
         }
     }
 
@@ -126,8 +130,8 @@ TEST_P(WholeBillDiscountTest, DiscountRefusalsAndTheLimitOverTwoOpenings)
         SCOPED_TRACE(c.name);
         TDiscountState state;
         state.curDiscounted = c.accumulated;
-        auto outcome = GiveWholeBillDiscount(dineIn(), {c.right, 1, c.lowest, 1000}, state,
-                                             QString::fromLatin1(c.rate));
+        auto outcome =
+            GiveWholeBillDiscount(dineIn(), {c.right, 1, c.lowest, 1000}, state, QString::fromLatin1(c.rate));
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.message(), c.refusal);
     }
@@ -235,7 +239,8 @@ TEST_P(WholeBillDiscountTest, ReductionSharesAndRefusals)
         ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
         for (const char* price : c.lines)
             line(price);
-        auto outcome = GiveWholeBillReduction(dineIn(), rights, TDiscountState{}, QString::fromLatin1(c.amount));
+        auto outcome =
+            GiveWholeBillReduction(dineIn(), rights, TDiscountState{}, QString::fromLatin1(c.amount));
         if (c.refusal.isEmpty()) {
             ASSERT_TRUE(outcome.ok()) << outcome.message().toStdString();
             EXPECT_TRUE(outcome.value().applied);
@@ -406,9 +411,10 @@ TEST_P(WholeBillDiscountTest, CardPaymentsAboveTheNewDueAreLowered)
 TEST_P(WholeBillDiscountTest, TheAdministratorSignsTheForcedDiscount)
 {
     for (const auto& [login, level] : {std::pair{"admin", 2}, std::pair{"clerk", 1}})
-        ASSERT_TRUE(InsertRecord(QStringLiteral("czy"),
-                                 {QStringLiteral("LoginName"), QStringLiteral("Pwd"), QStringLiteral("Level")},
-                                 {QString::fromLatin1(login), AdminPasswordDigest(QStringLiteral("13579")), level}));
+        ASSERT_TRUE(
+            InsertRecord(QStringLiteral("czy"),
+                         {QStringLiteral("LoginName"), QStringLiteral("Pwd"), QStringLiteral("Level")},
+                         {QString::fromLatin1(login), AdminPasswordDigest(QStringLiteral("13579")), level}));
     const qint64 dish = line("100");
     CreateForm(frmForDiscout);
     const auto signIn = [](TForm& f, const char* login, const char* password) {
@@ -482,9 +488,10 @@ protected:
     }
     CardChargeRecord::State state(qint64 zj)
     {
-        return CardChargeRecord::parse(GetFieldString(QStringLiteral("select CardCharge from fkd where zj = ?"), {zj},
-                                                      QStringLiteral("CardCharge"))
-                                           .valueOr(QString()))
+        return CardChargeRecord::parse(
+                   GetFieldString(QStringLiteral("select CardCharge from fkd where zj = ?"), {zj},
+                                  QStringLiteral("CardCharge"))
+                       .valueOr(QString()))
             .state;
     }
     Currency payment(qint64 zj)
@@ -502,10 +509,11 @@ protected:
 TEST_P(ChargedCardPaymentTest, AChargedRowIsGivenBackBeforeItIsLowered)
 {
     auto key = InsertReturningKey(
-        QStringLiteral("insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
-                       "MemberCardNo, MemberDiscount, MemberIntegral) values (?,?,?,?,?,?,?,?,?,?) returning zj"),
-        {QStringLiteral("A01"), Bill, QStringLiteral("会员卡(金卡)"), QStringLiteral("40"), QStringLiteral("付款"), 0,
-         Gold, QStringLiteral("88000001"), 1, 0});
+        QStringLiteral(
+            "insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
+            "MemberCardNo, MemberDiscount, MemberIntegral) values (?,?,?,?,?,?,?,?,?,?) returning zj"),
+        {QStringLiteral("A01"), Bill, QStringLiteral("会员卡(金卡)"), QStringLiteral("40"),
+         QStringLiteral("付款"), 0, Gold, QStringLiteral("88000001"), 1, 0});
     ASSERT_TRUE(key.ok()) << key.message().toStdString();
     const qint64 row = key.value();
     ASSERT_TRUE(ChargeMemberPayments(rio, Bill).ok());
@@ -516,8 +524,8 @@ TEST_P(ChargedCardPaymentTest, AChargedRowIsGivenBackBeforeItIsLowered)
     ASSERT_TRUE(cloud.control(R"({"fail":["vipConsume"]})"));
     Result unanswered = LowerCardPayments(rio, Bill, Currency::fromYuan(15));
     ASSERT_FALSE(unanswered.ok());
-    EXPECT_TRUE(unanswered.message().startsWith(QStringLiteral("会员卡已扣款，撤销失败："))) <<
-        unanswered.message().toStdString();
+    EXPECT_TRUE(unanswered.message().startsWith(QStringLiteral("会员卡已扣款，撤销失败：")))
+        << unanswered.message().toStdString();
     EXPECT_EQ(payment(row), Currency::fromYuan(40));
     EXPECT_EQ(state(row), CardChargeRecord::State::Reversing);
     ASSERT_TRUE(cloud.control(R"({"reset":true})"));
