@@ -12,10 +12,10 @@
 
 namespace {
 
-TGuideDish dish(const char16_t* no, const char16_t* name, const char16_t* ename, const char16_t* unit, int price,
-                const char16_t* largeClass)
+TGuideDish dish(const char16_t* no, const char16_t* name, const char16_t* ename, const char16_t* unit,
+                int price, const char16_t* largeClass)
 {
-    return {QString::fromUtf16(no),   QString::fromUtf16(name),         QString::fromUtf16(ename),
+    return {QString::fromUtf16(no),   QString::fromUtf16(name),  QString::fromUtf16(ename),
             QString::fromUtf16(unit), Currency::fromYuan(price), QString::fromUtf16(largeClass)};
 }
 
@@ -99,11 +99,17 @@ const std::array<TGuideDish, 10>& GuideDishes()
     return dishes;
 }
 
-QString GuideBillNumber(int waterNo) { return GuideText::DeskNo + QString::number(waterNo); }
+QString GuideBillNumber(int waterNo)
+{
+    return GuideText::DeskNo + QString::number(waterNo);
+}
 
 TGuideBill::TGuideBill() : m_oddNumbers(GuideBillNumber(m_waterNo)) {}
 
-void TGuideBill::openTable() { m_startTime = Clock::nowText(); }
+void TGuideBill::openTable()
+{
+    m_startTime = Clock::nowText();
+}
 
 Result TGuideBill::addDish(const TGuideDish& d)
 {
@@ -165,8 +171,9 @@ Result TGuideBill::checkOut(Currency amount)
         return tx.result();
     if (auto key = AppendFkdRow(payment); !key)
         return key.result();
-    TQuery marks(QStringLiteral("update xsmx set IsOrder = 1, Checkout = 1, CheckoutTime = ? where OddNumbers = ?"),
-                 {now, m_oddNumbers});
+    TQuery marks(
+        QStringLiteral("update xsmx set IsOrder = 1, Checkout = 1, CheckoutTime = ? where OddNumbers = ?"),
+        {now, m_oddNumbers});
     if (Result marked = marks.execute(); !marked)
         return marked;
     return tx.value().commit();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The demo bill of the full-service first-run guide: table 0001 "1号桌", bill "0001" + water number, ten demo
-// dishes, lines written as the bill screen writes them, one cash payment that settles the bill, and the upload
-// pass the guide's last page starts.
+// dishes, lines written as the bill screen writes them, one cash payment that settles the bill, and the
+// upload pass the guide's last page starts.
 
 #include "Currency.h"
 #include "Result.h"

@@ -32,6 +32,12 @@ inline QRect GuidePlace(QRect shot)
     return QRect(GuidePlace(shot.topLeft()), QSize(shot.width() * 3 / 4, shot.height() * 3 / 4));
 }
 
+// Where a pointer's tip touches a spot: right of its middle, in its upper half, so its text stays readable.
+inline QPoint GuidePointAt(QRect spot)
+{
+    return QPoint(spot.left() + spot.width() * 3 / 4, spot.top() + spot.height() / 3);
+}
+
 // guide/guide<n>.png of the program folder.
 inline QString GuidePicturePath(int page)
 {
@@ -39,35 +45,60 @@ inline QString GuidePicturePath(int page)
 }
 
 namespace GuideSpots {
-// Page 1: the first table of the board.
-inline constexpr QRect Desk(10, 120, 150, 110);
-// Page 2: the open-table dialog's confirm button.
-inline constexpr QRect OpenTable(560, 520, 120, 50);
-// Page 3: the bill screen.
-inline constexpr QRect Lines(10, 130, 620, 420);
-inline constexpr QRect Count3(100, 560, 120, 30);
-inline constexpr QRect Amount3(300, 560, 120, 30);
-inline constexpr QRect Paid3(500, 560, 120, 30);
-inline constexpr QRect PlaceOrder(20, 680, 120, 60);
-// The ten dishes, in two rows of five over the screen's dish buttons.
+// Page 1: the board; the first table's tile.
+inline constexpr QRect Desk(54, 189, 128, 104);
+// Page 2: the open-table dialog's "开台".
+inline constexpr QRect OpenTable(445, 428, 182, 48);
+// Page 3: the bill screen: its lines, the three sums under them, "下单".
+inline constexpr QRect Lines(41, 88, 789, 554);
+inline constexpr QRect Count3(118, 684, 100, 20);
+inline constexpr QRect Amount3(318, 684, 100, 20);
+inline constexpr QRect Paid3(518, 684, 100, 20);
+inline constexpr QRect PlaceOrder(518, 709, 153, 48);
+// The bill's table, number and start time in the screen's head.
+inline constexpr QRect Desk3(178, 27, 130, 16);
+inline constexpr QRect Bill3(448, 27, 100, 16);
+inline constexpr QRect Start3(178, 51, 140, 16);
+// The ten dishes over the first cells of the dish buttons, four to a row.
 inline QRect dish(int i)
 {
-    return QRect(660 + (i % 5) * 140, 130 + (i / 5) * 100, 130, 90);
+    return QRect(906 + (i % 4) * 90, 86 + (i / 4) * 80, 89, 79);
 }
-// Pages 4 and 5: the placed order and the pre-bill.
-inline QRect orderBill(int) { return QRect(160, 150, 200, 30); }
-inline QRect orderStart(int) { return QRect(160, 190, 300, 30); }
-inline QRect orderCount(int) { return QRect(160, 230, 200, 30); }
-inline QRect orderAmount(int) { return QRect(160, 270, 200, 30); }
-inline QRect orderList(int) { return QRect(160, 320, 500, 300); }
-inline QRect orderNext(int) { return QRect(1100, 650, 160, 70); }
-// Page 6: the checkout.
-inline constexpr QRect Bill6(400, 150, 200, 30);
-inline constexpr QRect Due6(400, 220, 200, 40);
-inline constexpr QRect Received6(400, 280, 200, 40);
-inline constexpr QRect Pay6(400, 340, 200, 40);
-inline constexpr QRect Settle(900, 600, 160, 70);
-// Page 7: done.
-inline constexpr QRect Finish(500, 400, 200, 80);
-inline constexpr QRect Again(760, 400, 200, 80);
+// Page 4: the board with the placed bill beside it (number, start time, lines, sums); its "预结单[Y]".
+// Page 5: the pre-bill ticket over the board (number, start time, lines, the amount; the count beside it);
+// its "结账[Z]".
+inline QRect orderBill(int page)
+{
+    return page == 4 ? QRect(936, 168, 150, 18) : QRect(596, 279, 100, 15);
+}
+inline QRect orderStart(int page)
+{
+    return page == 4 ? QRect(936, 192, 220, 18) : QRect(596, 298, 170, 15);
+}
+inline QRect orderList(int page)
+{
+    return page == 4 ? QRect(905, 217, 280, 374) : QRect(565, 340, 278, 136);
+}
+inline QRect orderCount(int)
+{
+    return QRect(957, 598, 120, 18);
+}
+inline QRect orderAmount(int page)
+{
+    return page == 4 ? QRect(957, 622, 120, 18) : QRect(788, 479, 54, 20);
+}
+inline QRect orderNext(int page)
+{
+    return page == 4 ? QRect(519, 131, 88, 47) : QRect(801, 131, 88, 47);
+}
+// Page 6: the checkout dialog: the bill number, the amount, the amount due and what is still open, all the
+// bill's amount before it is paid; "结账确认".
+inline constexpr QRect Bill6(731, 50, 110, 22);
+inline constexpr QRect Due6(292, 82, 376, 36);
+inline constexpr QRect Received6(732, 82, 376, 36);
+inline constexpr QRect Pay6(732, 128, 376, 36);
+inline constexpr QRect Settle(901, 582, 95, 48);
+// Page 7: the board with the settled table; the two ways on, over the empty bill beside it.
+inline constexpr QRect Finish(920, 300, 250, 90);
+inline constexpr QRect Again(920, 420, 250, 90);
 } // namespace GuideSpots

@@ -17,9 +17,10 @@ Tguidefom* guidefom = nullptr;
 namespace {
 
 const QString DishSpotNames[] = {
-    QStringLiteral("Image9"),  QStringLiteral("Image10"), QStringLiteral("Image12"), QStringLiteral("Image13"),
-    QStringLiteral("Image14"), QStringLiteral("Image15"), QStringLiteral("Image16"), QStringLiteral("Image17"),
-    QStringLiteral("Image18"), QStringLiteral("Image19"),
+    QStringLiteral("Image9"),  QStringLiteral("Image10"), QStringLiteral("Image12"),
+    QStringLiteral("Image13"), QStringLiteral("Image14"), QStringLiteral("Image15"),
+    QStringLiteral("Image16"), QStringLiteral("Image17"), QStringLiteral("Image18"),
+    QStringLiteral("Image19"),
 };
 
 // A red hand-drawn arrow pointing down and to the left, at the spot below it.
@@ -71,6 +72,10 @@ QTableWidget* table(QWidget* sheet, const QString& name, QRect at, const QString
     grid->setFocusPolicy(Qt::NoFocus);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    QFont font = grid->font();
+    font.setPointSize(8);
+    grid->setFont(font);
+    grid->verticalHeader()->setDefaultSectionSize(18);
     return grid;
 }
 
@@ -80,7 +85,10 @@ void setRow(QTableWidget* grid, int row, const QStringList& values)
         grid->setItem(row, column, new QTableWidgetItem(values[column]));
 }
 
-QString quantityText(double number) { return QString::number(number, 'g', 15); }
+QString quantityText(double number)
+{
+    return QString::number(number, 'g', 15);
+}
 
 } // namespace
 
@@ -135,7 +143,7 @@ Tguidefom::Tguidefom(QWidget* parent)
     Image1 = new TGuideSpot(GuideText::DeskName + QStringLiteral("\n") + GuideText::DeskNo, sheet);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(GuidePlace(GuideSpots::Desk));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint1"), GuideSpots::Desk.center()));
+    pointers.append(pointer(sheet, QStringLiteral("imgPoint1"), GuidePointAt(GuideSpots::Desk)));
     connect(Image1, &TGuideSpot::doubleClicked, this, &Tguidefom::Image1DblClick);
 
     // Page 2: the open-table dialog.
@@ -143,7 +151,7 @@ Tguidefom::Tguidefom(QWidget* parent)
     btnKaitai = new TGuideSpot(QString(), sheet);
     btnKaitai->setObjectName(QStringLiteral("btnKaitai"));
     btnKaitai->setGeometry(GuidePlace(GuideSpots::OpenTable));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint2"), GuideSpots::OpenTable.center()));
+    pointers.append(pointer(sheet, QStringLiteral("imgPoint2"), GuidePointAt(GuideSpots::OpenTable)));
     connect(btnKaitai, &QPushButton::clicked, this, &Tguidefom::btnKaitaiClick);
 
     buildPage3(addPage(3));
@@ -159,7 +167,7 @@ Tguidefom::Tguidefom(QWidget* parent)
     btnNewBill = new TGuideSpot(QStringLiteral("再练一次"), sheet);
     btnNewBill->setObjectName(QStringLiteral("btnNewBill"));
     btnNewBill->setGeometry(GuidePlace(GuideSpots::Again));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint7"), GuideSpots::Finish.center()));
+    pointers.append(pointer(sheet, QStringLiteral("imgPoint7"), GuidePointAt(GuideSpots::Finish)));
     connect(btnUpload, &QPushButton::clicked, this, &Tguidefom::btnUploadClick);
     connect(btnNewBill, &QPushButton::clicked, this, &Tguidefom::btnNewBillClick);
 
@@ -168,7 +176,7 @@ Tguidefom::Tguidefom(QWidget* parent)
     btnClose8 = new TGuideSpot(QStringLiteral("关闭"), sheet);
     btnClose8->setObjectName(QStringLiteral("btnClose8"));
     btnClose8->setGeometry(GuidePlace(GuideSpots::Finish));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint8"), GuideSpots::Finish.center()));
+    pointers.append(pointer(sheet, QStringLiteral("imgPoint8"), GuidePointAt(GuideSpots::Finish)));
     connect(btnClose8, &QPushButton::clicked, this, &Tguidefom::btnClose8Click);
 
     connect(bdc, &QPushButton::clicked, this, &Tguidefom::bdcClick);
@@ -200,6 +208,9 @@ void Tguidefom::buildPage3(QWidget* sheet)
         auto* spot = new TGuideSpot(d.ProductName + u'\n' + d.Price.toString(2), sheet);
         spot->setObjectName(DishSpotNames[i]);
         spot->setGeometry(GuidePlace(GuideSpots::dish(i)));
+        QFont font = spot->font();
+        font.setPointSize(8);
+        spot->setFont(font);
         connect(spot, &QPushButton::clicked, this, [this, i] { ImageDishClick(i); });
         dishSpots.append(spot);
     }
@@ -208,30 +219,39 @@ void Tguidefom::buildPage3(QWidget* sheet)
     btnXiadan->setGeometry(GuidePlace(GuideSpots::PlaceOrder));
     connect(btnXiadan, &QPushButton::clicked, this, &Tguidefom::btnXiadanClick);
 
-    dbgrdhDishes = table(sheet, QStringLiteral("dbgrdhDishes"), GuideSpots::Lines,
-                         {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("单价"),
-                          QStringLiteral("金额")});
-    lblCount3 = valueLabel(sheet, QStringLiteral("lblCount3"), GuideSpots::Count3);
-    lblAmount3 = valueLabel(sheet, QStringLiteral("lblAmount3"), GuideSpots::Amount3);
-    lblPaid3 = valueLabel(sheet, QStringLiteral("lblPaid3"), GuideSpots::Paid3);
+    dbgrdhDishes = table(
+        sheet, QStringLiteral("dbgrdhDishes"), GuideSpots::Lines,
+        {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")});
+    lblCount3 = valueLabel(sheet, QStringLiteral("lblCount3"), GuideSpots::Count3, 9);
+    lblAmount3 = valueLabel(sheet, QStringLiteral("lblAmount3"), GuideSpots::Amount3, 9);
+    lblPaid3 = valueLabel(sheet, QStringLiteral("lblPaid3"), GuideSpots::Paid3, 9);
+    lblDesk3 = valueLabel(sheet, QStringLiteral("lblDesk3"), GuideSpots::Desk3, 8);
+    lblDesk3->setText(GuideText::DeskNo + u'|' + GuideText::DeskName);
+    lblBill3 = valueLabel(sheet, QStringLiteral("lblBill3"), GuideSpots::Bill3, 8);
+    lblStart3 = valueLabel(sheet, QStringLiteral("lblStart3"), GuideSpots::Start3, 7);
 
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint3"), GuideSpots::PlaceOrder.center()));
-    imgPoint3b = pointer(sheet, QStringLiteral("imgPoint3b"), GuideSpots::Lines.center());
+    pointers.append(pointer(sheet, QStringLiteral("imgPoint3"), GuidePointAt(GuideSpots::PlaceOrder)));
+    imgPoint3b = pointer(sheet, QStringLiteral("imgPoint3b"), GuidePointAt(GuideSpots::Lines));
 }
 
 void Tguidefom::buildOrderPage(QWidget* sheet, int number)
 {
     const QString n = QString::number(number);
-    QLabel* billLabel = valueLabel(sheet, QStringLiteral("lblBill") + n, GuideSpots::orderBill(number), 11);
-    QLabel* countLabel = valueLabel(sheet, QStringLiteral("lblCount") + n, GuideSpots::orderCount(number), 11);
-    QLabel* amountLabel = valueLabel(sheet, QStringLiteral("lblAmount") + n, GuideSpots::orderAmount(number), 11);
-    QLabel* startLabel = valueLabel(sheet, QStringLiteral("lblStart") + n, GuideSpots::orderStart(number), 11);
+    const int size = number == 4 ? 8 : 7; // the ticket's print is smaller than the screen's
+    QLabel* billLabel = valueLabel(sheet, QStringLiteral("lblBill") + n, GuideSpots::orderBill(number), size);
+    QLabel* countLabel =
+        valueLabel(sheet, QStringLiteral("lblCount") + n, GuideSpots::orderCount(number), size);
+    QLabel* amountLabel =
+        valueLabel(sheet, QStringLiteral("lblAmount") + n, GuideSpots::orderAmount(number), size);
+    QLabel* startLabel =
+        valueLabel(sheet, QStringLiteral("lblStart") + n, GuideSpots::orderStart(number), size);
     QTableWidget* list = table(sheet, QStringLiteral("lstDishes") + n, GuideSpots::orderList(number),
                                {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("金额")});
     auto* spot = new TGuideSpot(QString(), sheet);
     spot->setObjectName(QStringLiteral("Image") + n);
     spot->setGeometry(GuidePlace(GuideSpots::orderNext(number)));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint") + n, GuideSpots::orderNext(number).center()));
+    pointers.append(
+        pointer(sheet, QStringLiteral("imgPoint") + n, GuidePointAt(GuideSpots::orderNext(number))));
     if (number == 4) {
         lblBill4 = billLabel, lblCount4 = countLabel, lblAmount4 = amountLabel, lblStart4 = startLabel;
         lstDishes4 = list, Image4 = spot;
@@ -245,14 +265,14 @@ void Tguidefom::buildOrderPage(QWidget* sheet, int number)
 
 void Tguidefom::buildPage6(QWidget* sheet)
 {
-    lblBill6 = valueLabel(sheet, QStringLiteral("lblBill6"), GuideSpots::Bill6, 12);
-    lblDue6 = valueLabel(sheet, QStringLiteral("lblDue6"), GuideSpots::Due6);
-    lblReceived6 = valueLabel(sheet, QStringLiteral("lblReceived6"), GuideSpots::Received6);
-    lblPay6 = valueLabel(sheet, QStringLiteral("lblPay6"), GuideSpots::Pay6);
+    lblBill6 = valueLabel(sheet, QStringLiteral("lblBill6"), GuideSpots::Bill6, 11);
+    lblDue6 = valueLabel(sheet, QStringLiteral("lblDue6"), GuideSpots::Due6, 12);
+    lblReceived6 = valueLabel(sheet, QStringLiteral("lblReceived6"), GuideSpots::Received6, 12);
+    lblPay6 = valueLabel(sheet, QStringLiteral("lblPay6"), GuideSpots::Pay6, 12);
     Image6 = new TGuideSpot(QString(), sheet);
     Image6->setObjectName(QStringLiteral("Image6"));
     Image6->setGeometry(GuidePlace(GuideSpots::Settle));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint6"), GuideSpots::Settle.center()));
+    pointers.append(pointer(sheet, QStringLiteral("imgPoint6"), GuidePointAt(GuideSpots::Settle)));
     connect(Image6, &QPushButton::clicked, this, &Tguidefom::Image6Click);
 }
 
@@ -270,9 +290,15 @@ void Tguidefom::FormShow()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Tguidefom::FormClose() { Tim->stop(); }
+void Tguidefom::FormClose()
+{
+    Tim->stop();
+}
 
-void Tguidefom::showPage(int number) { page->setCurrentIndex(number - 1); }
+void Tguidefom::showPage(int number)
+{
+    page->setCurrentIndex(number - 1);
+}
 
 void Tguidefom::openGrid()
 {
@@ -282,7 +308,8 @@ void Tguidefom::openGrid()
     dbgrdhDishes->setRowCount(qd->recordCount());
     for (qd->first(); !qd->eof(); qd->next())
         setRow(dbgrdhDishes, qd->recNo(),
-               {qd->fieldString(QStringLiteral("ProductName")), quantityText(qd->fieldDouble(QStringLiteral("Number"))),
+               {qd->fieldString(QStringLiteral("ProductName")),
+                quantityText(qd->fieldDouble(QStringLiteral("Number"))),
                 qd->fieldMoney(QStringLiteral("Price")).toString(2),
                 qd->fieldMoney(QStringLiteral("Money")).toString(2)});
     if (qd->recordCount() > 0)
@@ -301,7 +328,10 @@ void Tguidefom::showTotals()
     lblPaid3->setText(totals.value().amount.toString(2));
 }
 
-void Tguidefom::Image1DblClick() { showPage(2); }
+void Tguidefom::Image1DblClick()
+{
+    showPage(2);
+}
 
 void Tguidefom::btnKaitaiClick()
 {
@@ -309,6 +339,8 @@ void Tguidefom::btnKaitaiClick()
     m_bill.openTable();
     pointers[2]->hide();
     imgPoint3b->hide();
+    lblBill3->setText(m_bill.oddNumbers());
+    lblStart3->setText(m_bill.startTime());
 }
 
 void Tguidefom::ImageDishClick(int dish)
@@ -361,9 +393,15 @@ void Tguidefom::btnXiadanClick()
     showPage(4);
 }
 
-void Tguidefom::Image4Click() { showPage(5); }
+void Tguidefom::Image4Click()
+{
+    showPage(5);
+}
 
-void Tguidefom::Image5Click() { showPage(6); }
+void Tguidefom::Image5Click()
+{
+    showPage(6);
+}
 
 void Tguidefom::Image6Click()
 {
@@ -391,7 +429,10 @@ void Tguidefom::btnNewBillClick()
     showPage(1);
 }
 
-void Tguidefom::btnClose8Click() { Close(); }
+void Tguidefom::btnClose8Click()
+{
+    Close();
+}
 
 void Tguidefom::TimTimer()
 {

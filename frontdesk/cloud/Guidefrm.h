@@ -29,8 +29,8 @@ protected:
 };
 
 // The full-service first-run guide: eight pages, each a picture of the real screen with its spots and a
-// blinking pointer. Opening a table, ordering, placing the order, the pre-bill and the checkout write one demo
-// bill into the shop database; the last page starts one upload pass and closes.
+// blinking pointer. Opening a table, ordering, placing the order, the pre-bill and the checkout write one
+// demo bill into the shop database; the last page starts one upload pass and closes.
 class Tguidefom : public TForm
 {
     Q_OBJECT
@@ -61,6 +61,9 @@ public:
     QLabel* lblCount3;
     QLabel* lblAmount3;
     QLabel* lblPaid3;
+    QLabel* lblDesk3; // the screen's head: table, bill number, start time
+    QLabel* lblBill3;
+    QLabel* lblStart3;
     // Pages 4 and 5
     QLabel* lblBill4;
     QLabel* lblCount4;

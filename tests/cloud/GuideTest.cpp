@@ -32,7 +32,8 @@ void logInAsCashier()
 QList<QVariantMap> linesOf(const QString& bill, const QString& table = QStringLiteral("xsmx"))
 {
     QList<QVariantMap> out;
-    auto rows = OpenQuery(QStringLiteral("select * from ") + table + QStringLiteral(" where OddNumbers = ? order by zj"),
+    auto rows = OpenQuery(QStringLiteral("select * from ") + table +
+                              QStringLiteral(" where OddNumbers = ? order by zj"),
                           {bill});
     EXPECT_TRUE(rows.ok()) << rows.message().toStdString();
     if (!rows)
