@@ -8,6 +8,7 @@
 #include "SettledSales.h"
 #include "ShopDb.h"
 #include "untDataBase.h"
+#include "untPublicConst.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -385,6 +386,23 @@ TEST_P(GuideFormTest, ThePointerBlinksOnItsPage)
 }
 
 PELLAGO_ON_BOTH_ENGINES(GuideFormTest);
+
+// The program folder carries a picture for every page a step shows; each fills its page's picture place.
+TEST(GuidePicturesTest, EveryShownPageHasItsScreenFromTheProgramFolder)
+{
+    const QString before = GstrProgramDir;
+    GstrProgramDir = QStringLiteral(PELLAGO_PROGRAM_DIR);
+    {
+        Tguidefom form;
+        for (int n = 1; n <= 7; ++n) {
+            auto* picture = form.findChild<QLabel*>(QStringLiteral("imgPage") + QString::number(n));
+            ASSERT_NE(picture, nullptr) << n;
+            EXPECT_FALSE(picture->pixmap().isNull()) << "page " << n;
+            EXPECT_EQ(picture->pixmap().size(), QSize(1024, 576)) << "page " << n;
+        }
+    }
+    GstrProgramDir = before;
+}
 
 // The pass the last page starts sends the demo bill to the cloud, which marks it uploaded.
 class GuideUploadTest : public CloudShopDbTest
