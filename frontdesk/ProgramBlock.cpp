@@ -6,6 +6,7 @@
 #include "cfdyfrm.h"
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
+#include "Guidefrm.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
 #include "kczkyhfrm.h"
@@ -128,14 +129,23 @@ bool runCloudSetup()
     return !setup->FboolInifrmTerminate;
 }
 
-// The first run's choice of business model; false when none was made.
+// The first run's choice of business model, then, in a full-service shop without sales, the guide; false when
+// no model was chosen.
 bool runFirstUse()
 {
     if (!GboolFirstRun)
         return true;
-    StepForm<TfrmBusinessModel> model(frmBusinessModel);
-    model->ShowModal();
-    return model->Fint != 0;
+    {
+        StepForm<TfrmBusinessModel> model(frmBusinessModel);
+        model->ShowModal();
+        if (model->Fint == 0)
+            return false;
+    }
+    if (!GboolHasSales && GintTakeawayMode == 0) {
+        StepForm<Tguidefom> guide(guidefom);
+        guide->ShowModal();
+    }
+    return true;
 }
 
 // The data module opens the database before the set-up, which writes the shop into it (the start-up checks have

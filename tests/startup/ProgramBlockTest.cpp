@@ -20,6 +20,7 @@
 #include "untPublicConst.h"
 #include "untSchemaUpgrade.h"
 #include "wnBusinessModel.h"
+#include "Guidefrm.h"
 #include "wnInitDate.h"
 
 #include <QCoreApplication>
@@ -96,11 +97,23 @@ protected:
         });
     }
 
-    void chooseModel(bool chosen)
+    void chooseModel(bool chosen, int mode = 0)
     {
-        script.expectModal(QStringLiteral("frmBusinessModel"), [chosen](TForm& form) {
+        script.expectModal(QStringLiteral("frmBusinessModel"), [chosen, mode](TForm& form) {
             static_cast<TfrmBusinessModel&>(form).Fint = chosen ? 1 : 0;
+            GintTakeawayMode = mode;
             return int(mrOk);
+        });
+    }
+
+    // A full-service shop without sales is walked through the guide; the cashier closes it.
+    void closeGuide(bool* shown = nullptr)
+    {
+        script.expectModal(QStringLiteral("guidefom"), [shown](TForm& form) {
+            if (shown)
+                *shown = true;
+            form.Close();
+            return int(mrCancel);
         });
     }
 
@@ -129,6 +142,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     passStartSteps();
     logIn();
     chooseModel(true);
+    closeGuide();
     {
         TProgramBlock block;
         ASSERT_TRUE(block.start());
@@ -171,6 +185,7 @@ TEST_F(ProgramBlockTest, TheCashierIsToldOnceWhileTheDatabaseIsAway)
     passStartSteps();
     logIn();
     chooseModel(true);
+    closeGuide();
     TProgramBlock block;
     ASSERT_TRUE(block.start());
     ASSERT_TRUE(QFile::rename(GetDatabasePath(), GetDatabasePath() + QStringLiteral(".away")));
@@ -206,6 +221,45 @@ TEST_F(ProgramBlockTest, EachStepCanEndTheStart)
         EXPECT_EQ(frmInitDate, nullptr);
         EXPECT_EQ(IniFrm, nullptr);
         EXPECT_EQ(frmBusinessModel, nullptr);
+    }
+}
+
+// The guide follows the business model only in a full-service shop without sales; the start goes on after it.
+TEST_F(ProgramBlockTest, TheGuideFollowsTheModelInAFullServiceShopWithoutSales)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool sales;
+        bool guide;
+    } cases[] = {{"full service", 0, false, true}, {"fast food", 1, false, false}, {"with sales", 0, true, false}};
+    seedCashier();
+    for (const Case& c : cases) {
+        if (c.sales) {
+            QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sales"));
+            seed.setDatabaseName(GetDatabasePath());
+            ASSERT_TRUE(seed.open());
+            QSqlQuery insert(seed);
+            ASSERT_TRUE(insert.exec(QStringLiteral("insert into xsmx (OddNumbers) values ('00001')")));
+            seed.close();
+            seed = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("sales"));
+        }
+        passStartSteps();
+        logIn();
+        chooseModel(true, c.mode);
+        bool shown = false;
+        if (c.guide)
+            closeGuide(&shown);
+        {
+            TProgramBlock block;
+            EXPECT_TRUE(block.start()) << c.name;
+            EXPECT_NE(frmmain, nullptr) << c.name;
+            EXPECT_EQ(guidefom, nullptr) << c.name;
+        }
+        EXPECT_EQ(shown, c.guide) << c.name;
+        GintTakeawayMode = 0;
     }
 }
 
