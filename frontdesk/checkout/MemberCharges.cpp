@@ -411,17 +411,20 @@ namespace {
 
 const QString ReversalFailedPrefix = QStringLiteral("会员卡已扣款，撤销失败：");
 
-// Given back: the record goes first, so a row left by a failed delete is a plain one, dropped later.
-Result dropGivenBack(const MemberRow& row)
+// Given back: the record goes first, so a row left by a failed delete is a plain one, dropped later. A kept
+// row is a plain open payment again.
+Result dropGivenBack(const MemberRow& row, bool keepRow = false)
 {
-    if (!writeRecord(row.zj, {}) || !ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
+    if (!writeRecord(row.zj, {}))
+        return writeFailure();
+    if (!keepRow && !ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
         return writeFailure();
     return Result::success();
 }
 
 // Gives a charged row back; the record says "reversing" across the call, with the card as it is now.
 Result giveBack(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row,
-                const ChargeValues& values)
+                const ChargeValues& values, bool keepRow = false)
 {
     const CardChargeRecord charged = row.record.state == CardChargeRecord::State::Reversing
                                          ? chargedBefore(row.record, values)
@@ -446,7 +449,7 @@ Result giveBack(TTransferInfoService& rio, const QString& oddNumbers, MemberRow&
                 return restored;
         return Result::failure(ReversalFailedPrefix + message);
     }
-    return dropGivenBack(row);
+    return dropGivenBack(row, keepRow);
 }
 
 } // namespace
@@ -483,4 +486,20 @@ Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbe
             failures.append(given.message());
     }
     return failures.isEmpty() ? Result::success() : Result::failure(failures.join(u'\n'));
+}
+
+Result GiveBackChargedRow(TTransferInfoService& rio, const QString& oddNumbers, int zj)
+{
+    auto rows = memberRows(oddNumbers);
+    if (!rows)
+        return rows.result();
+    for (MemberRow& row : rows.value()) {
+        if (row.zj != zj || !row.open || row.record.state == CardChargeRecord::State::None)
+            continue;
+        // A record without its answer cannot be given back blindly.
+        if (row.record.state != CardChargeRecord::State::Charged)
+            return Result::failure(ReversalFailedPrefix + UnknownChargeText);
+        return giveBack(rio, oddNumbers, row, chargeValues(row), true);
+    }
+    return Result::success();
 }

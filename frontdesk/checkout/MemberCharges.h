@@ -49,3 +49,7 @@ struct MemberChargesDone {
 // Leaving the checkout unsettled: every open row recorded charged is reversed in the cloud and deleted; a row
 // whose reversal fails stays, and the failure names it.
 [[nodiscard]] Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers);
+
+// Before an open member row's amount changes: a row recorded charged is given back to its card and kept as a
+// plain open row. A row without a record is left alone; one whose earlier call got no answer is refused.
+[[nodiscard]] Result GiveBackChargedRow(TTransferInfoService& rio, const QString& oddNumbers, int zj);
