@@ -22,6 +22,7 @@
 #include "untPublicConst.h"
 #include "wnAccountDetails.h"
 #include "wnBusinessModel.h"
+#include "wnCheckOut.h"
 #include "wnDetails.h"
 #include "wnInitDate.h"
 #include "wnPrinter.h"
@@ -61,6 +62,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(jichengfom),
         form(frmfree),
         form(frmAccountDetails),
+        form(frmCheckOut),
         form(cfdyfom),
         form(khxzfom),
         form(dhkxzfom),
@@ -191,6 +193,7 @@ bool TProgramBlock::start()
 
     for (const LongLivedForm& f : longLivedForms())
         f.create();
+    SetCheckOutDialogRoute(ShowCheckOutForBillScreen);
     m_formsCreated = true;
     return true;
 }
@@ -206,6 +209,7 @@ int TProgramBlock::run()
 void TProgramBlock::release()
 {
     if (m_formsCreated) {
+        SetCheckOutDialogRoute({});
         const auto& forms = longLivedForms();
         for (auto it = forms.rbegin(); it != forms.rend(); ++it)
             it->release();

@@ -91,21 +91,6 @@ ResultOf<Currency> openPayments(const QString& oddNumbers)
     return sum.fieldMoney(QStringLiteral("a"));
 }
 
-TfkdData paymentRow(const TCheckOutBill& bill, const TPaymentDefaults& defaults, const QString& method,
-                    Currency amount)
-{
-    TfkdData row;
-    row.strDeskNo = bill.deskNo;
-    row.strOddNumbers = bill.oddNumbers;
-    row.strPaymentMethod = method;
-    row.douPaymentMoney = amount;
-    row.strCashierNo = defaults.cashierNo;
-    row.strCashierName = defaults.cashierName;
-    row.strMachineNo = defaults.machineNo;
-    row.strRemarks = defaults.remarks;
-    return row;
-}
-
 } // namespace
 
 ResultOf<QStringList> SurchargeItems()
@@ -209,7 +194,7 @@ ResultOf<Currency> ApplySignedCredit(const TCheckOutBill& bill, const TPaymentDe
                                      const QString& customer, const TCreditPlan& plan)
 {
     if (plan.rest > Tolerance) {
-        TfkdData row = paymentRow(bill, defaults, FkdText::Credit, plan.rest);
+        TfkdData row = NewPaymentRow(bill, defaults, FkdText::Credit, plan.rest);
         row.strCustomer = customer;
         auto key = AppendFkdRow(row);
         if (!key)
@@ -239,7 +224,7 @@ ResultOf<Currency> PlanFreeOrder(const TCheckOutBill& bill)
 
 ResultOf<qint64> AppendFreeOrderRow(const TCheckOutBill& bill, const TPaymentDefaults& defaults, Currency rest)
 {
-    TfkdData row = paymentRow(bill, defaults, FkdText::FreeOrder, rest);
+    TfkdData row = NewPaymentRow(bill, defaults, FkdText::FreeOrder, rest);
     row.strCustomer = defaults.customer;
     row.strMemberNo = defaults.memberNo;
     row.strStartTime = defaults.startTime;

@@ -105,6 +105,21 @@ TPaymentDefaults DineInPaymentDefaults(const TLstvData& desk)
     return defaults;
 }
 
+TfkdData NewPaymentRow(const TCheckOutBill& bill, const TPaymentDefaults& defaults, const QString& method,
+                       Currency amount)
+{
+    TfkdData row;
+    row.strDeskNo = bill.deskNo;
+    row.strOddNumbers = bill.oddNumbers;
+    row.strPaymentMethod = method;
+    row.douPaymentMoney = amount;
+    row.strCashierNo = defaults.cashierNo;
+    row.strCashierName = defaults.cashierName;
+    row.strMachineNo = defaults.machineNo;
+    row.strRemarks = defaults.remarks;
+    return row;
+}
+
 ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefaults& defaults,
                                    const QString& method, const QString& typedAmount, const AdminPrompt& admin)
 {
@@ -147,18 +162,10 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         if (!ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ?"), {sum.toDbValue(), outcome.zj}))
             return updateFailure();
     } else {
-        TfkdData row;
-        row.strDeskNo = bill.deskNo;
-        row.strOddNumbers = bill.oddNumbers;
-        row.strPaymentMethod = name;
-        row.douPaymentMoney = amount;
+        TfkdData row = NewPaymentRow(bill, defaults, name, amount);
         row.strCustomer = defaults.customer;
         row.strMemberNo = defaults.memberNo;
         row.strStartTime = defaults.startTime;
-        row.strCashierNo = defaults.cashierNo;
-        row.strCashierName = defaults.cashierName;
-        row.strMachineNo = defaults.machineNo;
-        row.strRemarks = defaults.remarks;
         auto key = AppendFkdRow(row);
         if (!key)
             return key.result();

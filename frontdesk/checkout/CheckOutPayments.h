@@ -52,6 +52,10 @@ struct TPaymentDefaults
 // The dine-in dialog: from the table record and the login record (GSystenInfo).
 TCheckOutBill DineInBill(const TLstvData& desk);
 TPaymentDefaults DineInPaymentDefaults(const TLstvData& desk);
+// A new open payment row of the bill: the method and amount with the cashier, machine and remarks of the
+// defaults; customer, member and opening time are left for the caller.
+TfkdData NewPaymentRow(const TCheckOutBill& bill, const TPaymentDefaults& defaults, const QString& method,
+                       Currency amount);
 
 // Shows the administrator prompt (Tfrmfree); true when an administrator signed in.
 using AdminPrompt = std::function<bool()>;

@@ -179,13 +179,48 @@ bool salesReply(const QString& reply, bool called, QString& aResult)
 
 } // namespace
 
+SalesUploadCall UploadCloudSalesDetail(TTransferInfoService& rio, const CloudContext& context, const QString& aDetail,
+                                       const QString& aPayments)
+{
+    SalesUploadCall out;
+    QString reply;
+    out.called = CallTransferUploadWith(rio, context.wsdlUrl(QStringLiteral("bussinessDataService")),
+                                        QStringLiteral("storeDetailData"),
+                                        {context.appName, context.appPwd, context.enterpriseNo, context.storeCode},
+                                        aDetail, aPayments, reply);
+    if (!out.called) {
+        out.lastMessage = reply;
+        return out;
+    }
+    const auto parsed = ReadCloudReply(reply);
+    if (!parsed)
+        return out;
+    if (!parsed->succeeded()) {
+        out.refusedReply = reply;
+        out.lastMessage = reply;
+        return out;
+    }
+    out.ok = true;
+    out.reply = reply;
+    return out;
+}
+
+void ApplySalesUploadCall(const SalesUploadCall& call)
+{
+    GstrLastMessage = call.lastMessage;
+    if (!call.refusedReply.isEmpty())
+        WriteCloudDebugLog(call.refusedReply);
+}
+
 bool UploadCloudSalesDetail(TTransferInfoService& rio, const QString& aDetail, const QString& aPayments,
                             QString& aResult)
 {
-    QString reply;
-    const bool called = CallTransferUpload(rio, ServiceWsdlUrl(QStringLiteral("bussinessDataService")),
-                                           QStringLiteral("storeDetailData"), aDetail, aPayments, reply);
-    return salesReply(reply, called, aResult);
+    const SalesUploadCall call = UploadCloudSalesDetail(rio, CloudContext::current(), aDetail, aPayments);
+    ApplySalesUploadCall(call);
+    GstrBackendStatus = BackendStatusText(call.called);
+    if (call.ok)
+        aResult = call.reply;
+    return call.ok;
 }
 
 bool DeleteCloudSalesDetail(TTransferInfoService& rio, const QString& aData, QString& aResult)

@@ -30,6 +30,20 @@
 // Sales data
 [[nodiscard]] bool UploadCloudSalesDetail(TTransferInfoService& rio, const QString& aDetail, const QString& aPayments,
                                           QString& aResult);
+// UploadCloudSalesDetail on a worker thread: the address and credentials come from the starter's context, and
+// what the call would leave in process-wide values comes back here; ApplySalesUploadCall applies it on the
+// starter's thread (GstrLastMessage, and a refused reply to the debug log).
+struct SalesUploadCall
+{
+    bool called = false; // the call went through
+    bool ok = false;     // and the reply was read with result "0"
+    QString reply;       // the whole reply when ok
+    QString refusedReply;
+    QString lastMessage;
+};
+[[nodiscard]] SalesUploadCall UploadCloudSalesDetail(TTransferInfoService& rio, const CloudContext& context,
+                                                     const QString& aDetail, const QString& aPayments);
+void ApplySalesUploadCall(const SalesUploadCall& call);
 [[nodiscard]] bool DeleteCloudSalesDetail(TTransferInfoService& rio, const QString& aData, QString& aResult);
 [[nodiscard]] bool DeleteCloudPayments(TTransferInfoService& rio, const QString& aData, QString& aResult);
 

@@ -15,6 +15,9 @@ struct CloudContext;
 QStringList SalesLineValues(const TQuery& line, bool trimCashier, const CloudContext& shop);
 // The 23 values of a payment (fkd row).
 QStringList PaymentValues(const TQuery& payment, const CloudContext& shop);
+// The same for every row of the query, its columns found once.
+QList<QStringList> SalesLineRows(const TQuery& lines, bool trimCashier, const CloudContext& shop);
+QList<QStringList> PaymentRows(const TQuery& payments, const CloudContext& shop);
 // "{message:查询成功,result:0,data:[['a','b'],...]}". A quote or backslash inside a value is escaped with a
 // backslash, so a value can never end its quotes early.
 QString CloudDocument(const QList<QStringList>& rows);

@@ -267,22 +267,42 @@ bool CallTransferService(TTransferInfoService& rio, const QString& aWsdlUrl, con
     return aResult != u"{}";
 }
 
+bool CallTransferUploadWith(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
+                            const QStringList& aStandardArguments, const QString& aData1, const QString& aData2,
+                            QString& aResult)
+{
+    aResult.clear();
+    const QString appName = aStandardArguments.value(0);
+    const QString appPwd = aStandardArguments.value(1);
+    QStringList values;
+    if (aMethod == u"storeDetailData")
+        values = {appName, appPwd, aData1, aData2};
+    else if (aMethod == u"storePayData")
+        values = {appName, appPwd, aData1};
+    else if (aMethod == u"fkfsConfig")
+        values = aStandardArguments;
+    else
+        return true;
+    return callInto(rio, aWsdlUrl, aMethod, values, aResult);
+}
+
+QString BackendStatusText(bool reached)
+{
+    return reached ? QStringLiteral("后台访问正常") : QStringLiteral("无法访问后台");
+}
+
 bool CallTransferUpload(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
                         const QString& aData1, const QString& aData2, QString& aResult)
 {
-    aResult.clear();
     GstrLastMessage.clear();
-    QStringList values;
-    if (aMethod == u"storeDetailData")
-        values = {GstrAppName, GstrAppPwd, aData1, aData2};
-    else if (aMethod == u"storePayData")
-        values = {GstrAppName, GstrAppPwd, aData1};
-    else if (aMethod == u"fkfsConfig")
-        values = StandardCloudArguments();
-    else
+    static const QStringList dispatched = {QStringLiteral("storeDetailData"), QStringLiteral("storePayData"),
+                                           QStringLiteral("fkfsConfig")};
+    if (!dispatched.contains(aMethod)) {
+        aResult.clear();
         return true;
-    const bool ok = callInto(rio, aWsdlUrl, aMethod, values, aResult);
-    GstrBackendStatus = ok ? QStringLiteral("后台访问正常") : QStringLiteral("无法访问后台");
+    }
+    const bool ok = CallTransferUploadWith(rio, aWsdlUrl, aMethod, StandardCloudArguments(), aData1, aData2, aResult);
+    GstrBackendStatus = BackendStatusText(ok);
     if (!ok)
         GstrLastMessage = aResult;
     return ok;

@@ -98,6 +98,13 @@ QString CloudValueText(const QJsonValue& value);
                                        QString& aResult);
 [[nodiscard]] bool CallTransferUpload(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
                                       const QString& aData1, const QString& aData2, QString& aResult);
+// CallTransferUpload's call alone, with the four standard arguments given: it reads and writes no process-wide
+// value, so a worker thread makes it with its starter's credentials.
+[[nodiscard]] bool CallTransferUploadWith(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
+                                          const QStringList& aStandardArguments, const QString& aData1,
+                                          const QString& aData2, QString& aResult);
+// GstrBackendStatus after an upload call: "后台访问正常" when it reached the back office, else "无法访问后台".
+QString BackendStatusText(bool reached);
 [[nodiscard]] bool CallTransferDelete(TTransferInfoService& rio, const QString& aWsdlUrl, const QString& aMethod,
                                       const QString& aData, QString& aResult);
 [[nodiscard]] bool CallUpdateVipMemberState(TTransferInfoService& rio, const QString& aWsdlUrl,

@@ -52,6 +52,10 @@ void OpenTouchKeypad(Keypad*& field, QWidget* edit, Setup setup)
         return;
     SelectAllText(edit);
     field = new Keypad;
+    // Owned by the edit's window, so a modal opener does not block the keypad's keys; it stays a window of its
+    // own.
+    if (edit)
+        field->setParent(edit->window(), field->windowFlags());
     ClearKeyTarget();
     setup(*field);
     field->create();

@@ -42,6 +42,14 @@ QString PrinterRemindText(const QStringList& printers)
     return QStringLiteral("您有打印任务无法打印，您后台打印机名称为：") + printers.join(QStringLiteral("  "));
 }
 
+bool ProbeShopDatabase()
+{
+    TQuery probe(QStringLiteral("SELECT * FROM xsmx LIMIT 1"), {});
+    const bool read = probe.open().ok();
+    probe.close();
+    return read;
+}
+
 int CloseUploadWaitMs()
 {
     const int ms = SnIni().readInteger(QStringLiteral("Install"), QStringLiteral("CloseUploadWaitMs"), 90000);

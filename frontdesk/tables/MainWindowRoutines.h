@@ -21,6 +21,9 @@ Result PurgeOldPrintTasks();
 // sentence and the printers' names joined by two blanks.
 QString PrinterRemindText(const QStringList& printers);
 
+// The upload timer's probe of the shop database (one row of xsmx); false when it cannot be read.
+bool ProbeShopDatabase();
+
 // How long the close waits for the last upload: sn.ini [Install] CloseUploadWaitMs, default 90000.
 int CloseUploadWaitMs();
 // Services the message queue until GboolUploadDone is set or limitMs have passed; true when it was set.

@@ -11,6 +11,7 @@
 #include "GlobalVal.h"
 #include "IniFile.h"
 #include "ProcessControl.h"
+#include "SalesUpload.h"
 #include "StartupChecks.h"
 #include "SystemParameters.h"
 #include "jichengfrm.h"
@@ -79,11 +80,13 @@ Tfrmmain::Tfrmmain(QWidget* parent)
       lblVendor(label(StatusBar1, "lblVendor")), lblCashier(label(StatusBar1, "lblCashier")),
       lblMachine(label(StatusBar1, "lblMachine")), lblVersion(label(StatusBar1, "lblVersion")),
       lblHelp(label(StatusBar1, "lblHelp")), lblPrinterRemind(label(StatusBar1, "lblPrinterRemind")),
+      pnlBeforeBill(label(StatusBar1, "pnlBeforeBill")),
       tmrUpdateXsmx(timer(this, "tmrUpdateXsmx", GintUploadIntervalMs)),
       tmrPrinterRemind(timer(this, "tmrPrinterRemind", 5000)), Timddtx(timer(this, "Timddtx", 10000)),
       TimerOnetime(timer(this, "TimerOnetime", 1000)), tmrClose(timer(this, "tmrClose", 1)),
-      FDeskBoard(new TDeskBoard(this))
+      FDeskBoard(new TDeskBoard(this)), FSalesUpload(std::make_unique<TSalesUploadRunner>())
 {
+    FSalesUpload->RefreshCon = [this] { RefreshCon(); };
     setObjectName(QStringLiteral("frmmain"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     resize(1024, 768);
@@ -117,6 +120,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     for (QLabel* pane : {lblVendor, lblCashier, lblMachine, lblVersion})
         StatusBar1->addWidget(pane, 1);
     lblPrinterRemind->setStyleSheet(QStringLiteral("color: red;"));
+    StatusBar1->addWidget(pnlBeforeBill, 2);
     StatusBar1->addWidget(lblPrinterRemind, 2);
     StatusBar1->addPermanentWidget(lblHelp);
 
@@ -266,7 +270,7 @@ void Tfrmmain::tmrPrinterRemindTimer()
 void Tfrmmain::ShowStatusBar()
 {
     setWindowTitle(GMessageTexts[3] + QStringLiteral("(版本:") + GstrVersion + u')');
-    lblVendor->setText(GMessageTexts[4]);
+    RefreshCon();
     lblCashier->setText(GstrCashierNo + QStringLiteral(" - ") + GstrCashierName);
     lblMachine->setText(QStringLiteral("本机编号: ") + GstrMachineNo);
     lblVersion->setText(GstrVersionDated);
@@ -341,10 +345,44 @@ void Tfrmmain::tmrCloseTimer()
     hide();
 }
 
-// The sales upload arrives with its thread. Until then this machine starts none, and says so to the close.
 void Tfrmmain::tmrUpdateXsmxTimer()
 {
+    tmrUpdateXsmx->stop();
+    const bool network = GstrRunMode == u"n";
+    if (!ProbeShopDatabase() && network) {
+        StopOnDatabaseFailure();
+        return;
+    }
+    bool passRuns = false;
+    if (FSalesUpload->running()) {
+        // No second pass: the running one sets the done flag, and at the exit goes on in exit batches.
+        (void)FSalesUpload->start(GboolClosing);
+        passRuns = true;
+    }
+    else if (network && GstrMachineNo != GstrWorkstationNo)
+        passRuns = false; // only the designated till uploads
+    else if (!GboolUploading)
+        passRuns = FSalesUpload->start(GboolClosing);
+    if (!passRuns)
+        GboolUploadDone = true;
+    if (!GboolClosing)
+        tmrUpdateXsmx->start();
+}
+
+void Tfrmmain::RefreshCon()
+{
+    lblVendor->setText(GMessageTexts[4] + QStringLiteral("   ") + GstrBackendStatus);
+}
+
+void Tfrmmain::StopOnDatabaseFailure()
+{
+    for (QTimer* t : {tmrUpdateXsmx, Timddtx, tmrPrinterRemind, TimerOnetime})
+        t->stop();
+    Dialogs::information(QStringLiteral("连接数据库失败，请重新登录系统！"), GMessageTexts[0]);
+    Dialogs::shellOpen(GstrProgramDir + QStringLiteral("datacon.udl"));
     GboolUploadDone = true;
+    FboolEndingOnDbFailure = true;
+    close();
 }
 
 // The table-computer listener arrives with the order-terminal service.
@@ -398,6 +436,8 @@ void Tfrmmain::OpenMoneyBox()
 
 bool Tfrmmain::FormCloseQuery()
 {
+    if (FboolEndingOnDbFailure)
+        return true;
     GboolClosing = false;
     if (!Dialogs::confirm(QStringLiteral("确定要退出系统吗?"), GMessageTexts[0]))
         return false;

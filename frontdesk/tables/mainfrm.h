@@ -20,6 +20,7 @@ class TDeskBoard;
 class TDeskBoardPanel;
 class TDeskOperations;
 class TDownFileThread;
+class TSalesUploadRunner;
 
 class Tfrmmain : public TForm
 {
@@ -54,6 +55,13 @@ public:
     void TimerOnetimeTimer();
     void tmrCloseTimer();
     void tmrUpdateXsmxTimer();
+    // The status pane: the vendor caption, three blanks and GstrBackendStatus.
+    void RefreshCon();
+    // The network database cannot be reached: the timers stop, the cashier is told and given datacon.udl to
+    // edit, and the program ends. Every timer that finds the database gone ends here.
+    void StopOnDatabaseFailure();
+    // The sales upload's passes, one at a time.
+    TSalesUploadRunner& SalesUpload() const { return *FSalesUpload; }
     // Names the printers on which print tasks cannot print on the status line; no box is shown from here.
     void tmrPrinterRemindTimer();
 
@@ -78,6 +86,8 @@ public:
     QLabel* lblVersion;
     QLabel* lblHelp;
     QLabel* lblPrinterRemind;
+    // The last dine-in sale, written by the checkout.
+    QLabel* pnlBeforeBill;
 
     QTimer* tmrUpdateXsmx;
     QTimer* tmrPrinterRemind;
@@ -110,6 +120,8 @@ private:
     TDeskOperations* FDeskOperations;
     std::unique_ptr<IniFile> FIniSet;
     std::unique_ptr<TDownFileThread> FdownThread;
+    std::unique_ptr<TSalesUploadRunner> FSalesUpload;
+    bool FboolEndingOnDbFailure = false;
     int Intdex = 0;
     bool boolIsDoFormResize = false;
     int FintLastHeight = 0;

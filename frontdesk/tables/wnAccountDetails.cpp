@@ -997,10 +997,23 @@ void TfrmAccountDetails::N1Click()
     Dialogs::information(summary.value(), GMessageTexts[0]);
 }
 
+namespace {
+CheckOutDialogRoute& checkOutRoute()
+{
+    static CheckOutDialogRoute route;
+    return route;
+}
+} // namespace
+
+void SetCheckOutDialogRoute(CheckOutDialogRoute route) { checkOutRoute() = std::move(route); }
+
 bool TfrmAccountDetails::ShowCheckOutDialog()
 {
-    ShowFunctionNotOpen();
-    return false;
+    if (!checkOutRoute()) {
+        ShowFunctionNotOpen();
+        return false;
+    }
+    return checkOutRoute()(*this);
 }
 
 // One ticked line: a gift is offered its cancellation, a partly returned line is refused, any other goes to the

@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
+
 class TQuery;
 class Tfrmmain;
 struct TBillTotals;
@@ -152,8 +154,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The checkout frmCheckOut is still to come: its waiting routine tells the cashier so and settles nothing.
-    bool ShowCheckOutDialog(); // true when it settled the bill
+    // The checkout frmCheckOut through its route; true when it settled the bill.
+    bool ShowCheckOutDialog();
     // The single-item offers kczkyhfom and the quantity of the current line frmDishesNumChange.
     void ShowSingleItemDiscountDialog();
     void ShowDishesNumChange();
@@ -184,6 +186,12 @@ private:
 };
 
 extern TfrmAccountDetails* frmAccountDetails;
+
+// The checkout stands above the tables: the start-up block points the bill screen's "结账" at it. The route shows
+// the dialog for the screen's table and gives true when the bill was settled. Without a route the screen tells
+// the cashier the function is not open yet.
+using CheckOutDialogRoute = std::function<bool(TfrmAccountDetails&)>;
+void SetCheckOutDialogRoute(CheckOutDialogRoute route);
 
 // Fills the print service's edits and clicks its button; fails when the service form is not there.
 Result ClickPrintService(const QString& button, const PrintServiceInput& edits);

@@ -53,6 +53,9 @@ TEST_F(TouchKeypadTest, TheDocumentKeypadTypesIntoItsEditAndClosesOnEnter)
     script.expectModal(QStringLiteral("frmKeyBoardDoc"), [&](TForm& f) {
         EXPECT_EQ(GKeyTargetHandle, edit); // taken over although the cashier touched the keypad first
         EXPECT_EQ(f.pos(), QPoint(300 - 145, 200 + 20));
+        // A window of the opener's window: the opener, modal, leaves its keys free.
+        EXPECT_EQ(f.parentWidget(), &host);
+        EXPECT_TRUE(f.isWindow());
         press(f, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("·"), QStringLiteral("5"),
                   QStringLiteral("删除"), QStringLiteral("8"), QStringLiteral("回车")});
         EXPECT_FALSE(f.isVisible()); // Enter closes it

@@ -40,6 +40,13 @@ LocalCloud::~LocalCloud()
     SoapClient::clearDescriptionCache();
 }
 
+void LocalCloud::stop()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    SoapClient::clearDescriptionCache();
+}
+
 bool LocalCloud::waitForOutput(const QString& text, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -13,6 +13,8 @@ public:
     ~LocalCloud();
 
     bool running() const { return m_port > 0; }
+    // Ends the stand-in; its port then refuses connections.
+    void stop();
     int port() const { return m_port; }
     QString servicesUrl() const; // ends in "/services/"
     // Changes the stand-in's behaviour while it runs (slow or failing methods).
