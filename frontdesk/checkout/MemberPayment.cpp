@@ -1,5 +1,6 @@
 #include "MemberPayment.h"
 
+#include "CheckOutPayments.h"
 #include "CheckOutTotals.h"
 #include "Clock.h"
 #include "CloudWrappers.h"
@@ -90,18 +91,15 @@ ResultOf<int> memberRowCount(const QString& oddNumbers, const QString& condition
 Result appendMemberRow(const TMemberConfirmSite& site, const QString& method, Currency money, double factor,
                        Currency integral)
 {
-    TfkdData row;
-    row.strDeskNo = site.rowDeskNo;
-    row.strOddNumbers = site.oddNumbers;
-    row.strPaymentMethod = method;
-    row.douPaymentMoney = money;
+    TPaymentDefaults cashier;
+    cashier.cashierNo = GstrCashierNo;
+    cashier.cashierName = GstrCashierName;
+    cashier.machineNo = GstrMachineNo;
+    TfkdData row = NewPaymentRow({site.rowDeskNo, site.oddNumbers}, cashier, method, money);
     row.strMemberNo = GstrSwipedVipNo;
     row.strMemberCardNo = GstrSwipedCardNo;
     row.douMemberDiscount = factor;
     row.douMemberIntegral = integral;
-    row.strCashierNo = GstrCashierNo;
-    row.strCashierName = GstrCashierName;
-    row.strMachineNo = GstrMachineNo;
     auto key = AppendFkdRow(row);
     return key ? Result::success() : key.result();
 }
