@@ -500,6 +500,8 @@ void TfrmCheckOut::pcjzChange(int index)
     closeKeypad();
     if (index == CheckOutTab::Payment)
         focusPay();
+    else if (index == CheckOutTab::Member)
+        btsk->click();
 }
 
 void TfrmCheckOut::leaveToPayment()
@@ -547,6 +549,8 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == edtPay)
         return payEditKey(key);
+    if (watched == Edsk || watched == edtMobile || watched == edmm || watched == edjfdx)
+        return memberEditKey(watched, key);
     if (watched == edtjsje || watched == edtjsbl) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             (watched == edtjsje ? btnMoneys : btnBl)->click();
