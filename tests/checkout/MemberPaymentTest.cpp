@@ -5,7 +5,10 @@
 #include "MemberCharges.h"
 #include "MemberPayment.h"
 #include "VipMember.h"
+#include "untPublicConst.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -495,6 +498,23 @@ TEST_P(MemberPaymentTest, ASettlementAfterTheConfirmChargesTheCard)
     // The points as cash come off; a card payment's earned points are not sent with its charge.
     EXPECT_EQ(card.value().douSurplusCredists.toText(), QStringLiteral("490"));
     EXPECT_EQ(integer(QStringLiteral("select count(*) from fkd where Checkout = 0")), 0);
+}
+
+TEST_P(MemberPaymentTest, TheConfirmWritesItsSteps)
+{
+    ASSERT_TRUE(QDir().mkpath(GstrDebugDir));
+    dish({"A", "30", 1, "0", 100, "0", "0"});
+    dish({"B", "10", 1});
+    GstrSwipedVipNo = QStringLiteral("V9");
+    ASSERT_TRUE(ConfirmMemberPayment(site(), member("金卡", "100", "0", "固定折扣", 0, "否", 1, "是"), Currency()));
+    QFile log(GstrDebugDir + QStringLiteral("CheckOut.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList markers;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Card---:--2026-12-26 12:30:00:000------"))) << line.toStdString();
+        markers.append(line.section(QStringLiteral("------"), -1));
+    }
+    EXPECT_EQ(markers.join(u' '), QStringLiteral("01 02 02 03 04 05 06 07 07 08"));
 }
 
 PELLAGO_ON_BOTH_ENGINES(MemberPaymentTest);
