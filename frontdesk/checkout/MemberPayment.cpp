@@ -295,9 +295,12 @@ TSwipeOutcome SwipeMember(TTransferInfoService& rio, const TMemberSwipe& swipe)
     };
     QString reply;
     const bool called = QueryOneVipMember(rio, GstrSwipedCardNo, QString(), swipe.byMobile ? mobile : QString(), reply);
-    const auto parsed = called && !reply.isEmpty() ? ReadCloudReply(reply) : std::nullopt;
+    if (!called || reply.isEmpty())
+        return refuse(card + MemberText::LookUpFailed + reply); // the failure's reason
+    // A reply that cannot be read is not shown: it may hold a member's password.
+    const auto parsed = ReadCloudReply(reply);
     if (!parsed)
-        return refuse(card + MemberText::LookUpFailed + reply);
+        return refuse(card + MemberText::LookUpFailed + CloudBadDataText());
     if (!parsed->succeeded())
         return refuse(parsed->message);
     // Several members of one mobile number: the last is the one kept.

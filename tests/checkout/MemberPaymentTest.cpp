@@ -239,6 +239,15 @@ TEST_P(MemberPaymentTest, LookUpsThatGiveNoMemberAreRefusedAndMarkNoCard)
         EXPECT_TRUE(GstrSwipedVipNo.isEmpty());
     }
 
+    // A reply that is no JSON is not shown as it came.
+    ASSERT_TRUE(cloud.control(QJsonDocument(QJsonObject{
+                                  {QStringLiteral("reset"), true},
+                                  {QStringLiteral("reply"),
+                                   QJsonObject{{QStringLiteral("queryOnevipMember"), QStringLiteral("[\"V1\",\"2468\"")}}}})
+                                  .toJson(QJsonDocument::Compact)));
+    EXPECT_EQ(SwipeMember(rio, {false, QStringLiteral("88000001"), QString()}).messages,
+              QStringList{QStringLiteral("88000001查询失败：服务器返回数据错误！")});
+
     // No answer at all: the entry and the reason.
     ASSERT_TRUE(control(R"({"reset":true,"fail":["queryOnevipMember"]})"));
     const TSwipeOutcome failed = SwipeMember(rio, {false, QStringLiteral("88000001"), QString()});
