@@ -108,11 +108,12 @@ Result appendMemberRow(const TMemberConfirmSite& site, const QString& method, Cu
 // line's rules.
 Result applyMemberPrices(const TMemberConfirmSite& site)
 {
-    TQuery lines(QStringLiteral("select zj, ProductNo, Number, Price, bf2, DiscountRate, DiscountYHMoney, bz8 "
-                                "from xsmx where OddNumbers = ? and Checkout = 0 and "
-                                "coalesce(SmallClass, '') <> ? and bf1 = 0 and coalesce(Flag, '') not in (?, ?) "
-                                "and PaidIn <> 0 and coalesce(bs1, '') = '' order by zj"),
-                 {site.oddNumbers, TemporaryDish, GiftFlag, ReturnFlag});
+    TQuery lines(
+        QStringLiteral("select zj, ProductNo, Number, Price, bf2, DiscountRate, DiscountYHMoney, bz8 "
+                       "from xsmx where OddNumbers = ? and Checkout = 0 and "
+                       "coalesce(SmallClass, '') <> ? and bf1 = 0 and coalesce(Flag, '') not in (?, ?) "
+                       "and PaidIn <> 0 and coalesce(bs1, '') = '' order by zj"),
+        {site.oddNumbers, TemporaryDish, GiftFlag, ReturnFlag});
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -123,11 +124,11 @@ Result applyMemberPrices(const TMemberConfirmSite& site)
         if (Result opened = dish.open(); !opened)
             return opened;
         const bool priced = !dish.isEmpty() && !dish.value(QStringLiteral("MemberPrice")).isNull();
-        const Currency price =
-            priced ? dish.fieldMoney(QStringLiteral("MemberPrice")) : lines.fieldMoney(QStringLiteral("Price"));
+        const Currency price = priced ? dish.fieldMoney(QStringLiteral("MemberPrice"))
+                                      : lines.fieldMoney(QStringLiteral("Price"));
         const double rate = lines.fieldDouble(QStringLiteral("DiscountRate"));
-        const Currency money =
-            (price + lines.fieldMoney(QStringLiteral("bf2"))).times(lines.fieldDouble(QStringLiteral("Number")));
+        const Currency money = (price + lines.fieldMoney(QStringLiteral("bf2")))
+                                   .times(lines.fieldDouble(QStringLiteral("Number")));
         const Currency discount = money.times((100 - rate) / 100);
         const Currency paidIn = money - discount - lines.fieldMoney(QStringLiteral("DiscountYHMoney"));
         if (!ExecSql(QStringLiteral("update xsmx set Price = ?, Money = ?, DiscountMoney = ?, PaidIn = ?, "
@@ -161,7 +162,8 @@ Result applyFixedDiscount(const TMemberConfirmSite& site, double factor)
         const Currency money = lines.fieldMoney(QStringLiteral("Money"));
         const double rate = rateOf(lines.fieldDouble(QStringLiteral("DiscountRate")) * factor);
         const Currency discount = cents(money.times(1 - rate / 100));
-        const Currency paidIn = cents(money.times(rate / 100) - lines.fieldMoney(QStringLiteral("DiscountYHMoney")));
+        const Currency paidIn =
+            cents(money.times(rate / 100) - lines.fieldMoney(QStringLiteral("DiscountYHMoney")));
         if (!ExecSql(QStringLiteral("update xsmx set DiscountMoney = ?, PaidIn = ?, AfterDiscountPrice = ?, "
                                     "DiscountRate = ? where zj = ?"),
                      {discount.toDbValue(), paidIn.toDbValue(),
@@ -294,7 +296,8 @@ TSwipeOutcome SwipeMember(TTransferInfoService& rio, const TMemberSwipe& swipe)
         return out;
     };
     QString reply;
-    const bool called = QueryOneVipMember(rio, GstrSwipedCardNo, QString(), swipe.byMobile ? mobile : QString(), reply);
+    const bool called =
+        QueryOneVipMember(rio, GstrSwipedCardNo, QString(), swipe.byMobile ? mobile : QString(), reply);
     if (!called || reply.isEmpty())
         return refuse(card + MemberText::LookUpFailed + reply); // the failure's reason
     // A reply that cannot be read is not shown: it may hold a member's password.
@@ -422,7 +425,8 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
                 done.notices << MemberText::PointsCut(rest);
         }
         if (done.points > Currency())
-            if (Result added = appendMemberRow(site, MemberText::PointsAsCashMethod, done.points, 1, -done.points);
+            if (Result added =
+                    appendMemberRow(site, MemberText::PointsAsCashMethod, done.points, 1, -done.points);
                 !added)
                 return added;
     }
@@ -442,19 +446,22 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
     }
     const Currency uncarded = due - done.cardMoney - x;
     if (member.strCreditsCard == MemberText::Yes && uncarded > Currency() && !covered)
-        if (Result added = appendMemberRow(site, cardMethod, Currency(), done.factor, pointsEarned(uncarded, rate));
+        if (Result added =
+                appendMemberRow(site, cardMethod, Currency(), done.factor, pointsEarned(uncarded, rate));
             !added)
             return added;
 
-    TQuery lineSums(QStringLiteral("select sum(Money) as a, sum(PaidIn) as b from xsmx where OddNumbers = ? and "
-                                   "Checkout = 0"),
-                    {site.oddNumbers});
+    TQuery lineSums(
+        QStringLiteral("select sum(Money) as a, sum(PaidIn) as b from xsmx where OddNumbers = ? and "
+                       "Checkout = 0"),
+        {site.oddNumbers});
     if (Result opened = lineSums.open(); !opened)
         return opened;
     done.money = GeneralRounding(lineSums.fieldMoney(QStringLiteral("a")));
     done.paidIn = GeneralRounding(lineSums.fieldMoney(QStringLiteral("b")));
-    TQuery openRows(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Checkout = 0"),
-                    {site.oddNumbers});
+    TQuery openRows(
+        QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Checkout = 0"),
+        {site.oddNumbers});
     if (Result opened = openRows.open(); !opened)
         return opened;
     done.paid = GeneralRounding(openRows.fieldMoney(QStringLiteral("a")));

@@ -1,9 +1,9 @@
 #pragma once
 
-// The member tab of the checkout dialogs without widgets: the look-up of a swiped card or a mobile number with
-// the card checks, the card password, the confirm that applies the card's benefits to the open bill and books
-// the member payment rows, and the lowering of the card payments after a discount. What differs between the
-// dine-in, fast-food and delivery dialogs comes in as plain values.
+// The member tab of the checkout dialogs without widgets: the look-up of a swiped card or a mobile number
+// with the card checks, the card password, the confirm that applies the card's benefits to the open bill and
+// books the member payment rows, and the lowering of the card payments after a discount. What differs between
+// the dine-in, fast-food and delivery dialogs comes in as plain values.
 
 #include "Currency.h"
 #include "Result.h"
@@ -69,7 +69,8 @@ struct TMemberSwipe
 };
 
 // How a look-up ended.
-enum class TSwipeStep {
+enum class TSwipeStep
+{
     Stopped,  // nothing looked up (an empty entry, or the mobile look-up not allowed); the entries stay
     Refused,  // the look-up or a card check refused: the entries and the member number shown are emptied
     Password, // the card passed its checks and asks for its password
@@ -82,11 +83,11 @@ struct TSwipeOutcome
     QStringList messages; // shown in this order
 };
 
-// The look-up of the tab (Enter in the card or mobile entry): GstrSwipedCardNo from the trimmed card entry (empty
-// by mobile), the member asked of the cloud, the last member of the reply kept in GVipMember, then the card
-// checks in their order (used up and expired also set the card's state in the cloud). A reply with result "0"
-// that holds no member, or a member of fewer than 35 values, is refused with "服务器返回数据错误！" and changes
-// no state. A member passing the checks becomes GstrSwipedVipNo.
+// The look-up of the tab (Enter in the card or mobile entry): GstrSwipedCardNo from the trimmed card entry
+// (empty by mobile), the member asked of the cloud, the last member of the reply kept in GVipMember, then the
+// card checks in their order (used up and expired also set the card's state in the cloud). A reply with
+// result "0" that holds no member, or a member of fewer than 35 values, is refused with
+// "服务器返回数据错误！" and changes no state. A member passing the checks becomes GstrSwipedVipNo.
 TSwipeOutcome SwipeMember(TTransferInfoService& rio, const TMemberSwipe& swipe);
 
 // The card checks of a member found (used up, expired, disabled, not usable), today as 'yyyy-MM-dd'.
@@ -99,45 +100,47 @@ TSwipeOutcome CheckSwipedCard(TTransferInfoService& rio, const TVipMemberData& m
 // The tab as the confirm finds it.
 struct TMemberTabState
 {
-    QString shownVipNo;          // Edhybh
+    QString shownVipNo;               // Edhybh
     bool passwordOutstanding = false; // pask and pamm both visible
-    QString typedPassword;       // edmm
-    QString pointsEntry;         // edjfdx
+    QString typedPassword;            // edmm
+    QString pointsEntry;              // edjfdx
 };
 
 // What differs between the dialogs at the confirm.
 struct TMemberConfirmSite
 {
     QString oddNumbers;
-    QString rowDeskNo;                // DeskNo of the member rows (the table; empty for a delivery)
-    bool fixedDiscountOnAllLines = false; // fast-food and delivery: every open line with money, gifts included
-    bool coveredRule = true;          // dine-in: points covering the bill book no card and no points-only row
-    TLstvData* desk = nullptr;        // dine-in: the nothing-to-pay case adds to the table's CurDiscountYHed
-    bool stepLog = false;             // dine-in: the "Card---:--" lines of the checkout log
+    QString rowDeskNo; // DeskNo of the member rows (the table; empty for a delivery)
+    bool fixedDiscountOnAllLines =
+        false;                 // fast-food and delivery: every open line with money, gifts included
+    bool coveredRule = true;   // dine-in: points covering the bill book no card and no points-only row
+    TLstvData* desk = nullptr; // dine-in: the nothing-to-pay case adds to the table's CurDiscountYHed
+    bool stepLog = false;      // dine-in: the "Card---:--" lines of the checkout log
 };
 
-// The checks before the confirm's question: SwipeFirst, EnterPassword or PasswordThenEnter, UsesSpent, and, with
-// points as cash allowed and points entered, PointsAboveCard and PointsAboveDue. Gives the points entered.
-[[nodiscard]] ResultOf<Currency> CheckMemberConfirm(const TMemberConfirmSite& site, const TMemberTabState& tab,
-                                                    const TVipMemberData& member);
+// The checks before the confirm's question: SwipeFirst, EnterPassword or PasswordThenEnter, UsesSpent, and,
+// with points as cash allowed and points entered, PointsAboveCard and PointsAboveDue. Gives the points
+// entered.
+[[nodiscard]] ResultOf<Currency> CheckMemberConfirm(const TMemberConfirmSite& site,
+                                                    const TMemberTabState& tab, const TVipMemberData& member);
 
 struct TMemberConfirmed
 {
-    double factor = 1;   // the fixed discount applied now (1: none)
-    Currency points;     // the points booked as cash
-    Currency cardMoney;  // the card payment
+    double factor = 1;  // the fixed discount applied now (1: none)
+    Currency points;    // the points booked as cash
+    Currency cardMoney; // the card payment
     bool covered = false;
-    Currency money;      // the open lines' Money and PaidIn after the fixed discount (general rounding)
+    Currency money; // the open lines' Money and PaidIn after the fixed discount (general rounding)
     Currency paidIn;
     Currency paid;       // the open payment rows, rounded
     QStringList notices; // the points cut to what was still open
 };
 
 // The confirm after the question, in one transaction: member prices (Number × (member price + add-on), the
-// line's own discount rate kept), the fixed discount when the bill holds none yet, the nothing-to-pay case (each
-// line's rest booked as its reduction and added to the table's CurDiscountYHed), the points as cash capped at
-// what is still open after the other payments, the card payment up to the balance, the points-only row. The
-// payment rows carry GstrSwipedVipNo and GstrSwipedCardNo.
+// line's own discount rate kept), the fixed discount when the bill holds none yet, the nothing-to-pay case
+// (each line's rest booked as its reduction and added to the table's CurDiscountYHed), the points as cash
+// capped at what is still open after the other payments, the card payment up to the balance, the points-only
+// row. The payment rows carry GstrSwipedVipNo and GstrSwipedCardNo.
 [[nodiscard]] ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site,
                                                               const TVipMemberData& member, Currency points);
 

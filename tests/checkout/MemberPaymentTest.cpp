@@ -1,9 +1,9 @@
+#include "MemberPayment.h"
 #include "CheckOutFixture.h"
 #include "DineInSettlement.h"
 #include "GlobalVal.h"
 #include "LocalCloud.h"
 #include "MemberCharges.h"
-#include "MemberPayment.h"
 #include "VipMember.h"
 #include "untPublicConst.h"
 
@@ -80,15 +80,16 @@ protected:
                                      {product, product, price.toDbValue(), yuan(d.memberPrice).toDbValue()}));
         }
         auto key = InsertReturningKey(
-            QStringLiteral("insert into xsmx (SerialNumber, OddNumbers, ProductNo, ProductName, Price, Number, Money, "
-                           "DiscountRate, DiscountMoney, DiscountYHMoney, AfterDiscountPrice, PaidIn, IsDiscount, "
-                           "Checkout, Flag, bf1, bf2, bf3, bz8) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-                           "returning zj"),
+            QStringLiteral(
+                "insert into xsmx (SerialNumber, OddNumbers, ProductNo, ProductName, Price, Number, Money, "
+                "DiscountRate, DiscountMoney, DiscountYHMoney, AfterDiscountPrice, PaidIn, IsDiscount, "
+                "Checkout, Flag, bf1, bf2, bf3, bz8) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+                "returning zj"),
             {desk.strSerialNumber, desk.strOddNumbers, product, product, price.toDbValue(), d.number,
              money.toDbValue(), d.rate, discount.toDbValue(), reduction.toDbValue(),
              price.times(d.rate / 100).toDbValue(), (money - discount - reduction).toDbValue(),
-             QStringLiteral("是"), 0, QString::fromUtf8(d.flag), 0, yuan(d.addOn).toDbValue(), price.toDbValue(),
-             QString::fromUtf8(d.outsideOrder)});
+             QStringLiteral("是"), 0, QString::fromUtf8(d.flag), 0, yuan(d.addOn).toDbValue(),
+             price.toDbValue(), QString::fromUtf8(d.outsideOrder)});
         EXPECT_TRUE(key.ok()) << key.message().toStdString();
         return key.valueOr(0);
     }
@@ -96,7 +97,8 @@ protected:
     // "Price Money DiscountRate DiscountMoney DiscountYHMoney PaidIn PriceMode" of the bill's lines, by zj.
     QStringList lines()
     {
-        auto q = query(QStringLiteral("select * from xsmx where OddNumbers = ? order by zj"), {desk.strOddNumbers});
+        auto q = query(QStringLiteral("select * from xsmx where OddNumbers = ? order by zj"),
+                       {desk.strOddNumbers});
         QStringList out;
         for (q->first(); !q->eof(); q->next())
             out << (QStringList{q->fieldMoney(QStringLiteral("Price")).toText(),
@@ -113,7 +115,8 @@ protected:
     // "method money factor points" of the bill's member rows, by zj.
     QStringList memberRows()
     {
-        auto q = query(QStringLiteral("select * from fkd where OddNumbers = ? order by zj"), {desk.strOddNumbers});
+        auto q =
+            query(QStringLiteral("select * from fkd where OddNumbers = ? order by zj"), {desk.strOddNumbers});
         QStringList out;
         for (q->first(); !q->eof(); q->next())
             out << (QStringList{q->fieldString(QStringLiteral("PaymentMethod")),
@@ -135,8 +138,9 @@ protected:
     }
 
     // A member of the given benefits, as the look-up fills the record.
-    static TVipMemberData member(const char* type, const char* balance, const char* points, const char* discount,
-                                 double rate, const char* credits, double creditsRate, const char* vipPrice)
+    static TVipMemberData member(const char* type, const char* balance, const char* points,
+                                 const char* discount, double rate, const char* credits, double creditsRate,
+                                 const char* vipPrice)
     {
         TVipMemberData m;
         ClearVipMember(m);
@@ -175,8 +179,8 @@ TEST_P(MemberPaymentTest, TheCardChecksAgainstTheStandIn)
         bool byMobile;
         TSwipeStep step;
         QStringList messages;
-        const char* vipNo;     // GstrSwipedVipNo afterwards ("-" when unchanged)
-        const char* stateNow;  // the card's state in the stand-in afterwards (nullptr: not checked)
+        const char* vipNo;    // GstrSwipedVipNo afterwards ("-" when unchanged)
+        const char* stateNow; // the card's state in the stand-in afterwards (nullptr: not checked)
         const char* control = nullptr;
     };
     const Case cases[] = {
@@ -192,8 +196,12 @@ TEST_P(MemberPaymentTest, TheCardChecksAgainstTheStandIn)
         // Two members of one mobile number: the last is the one kept.
         {"13900000009", true, TSwipeStep::Accepted, {}, "V0010", nullptr},
         // The state update fails: said, and the card is still refused.
-        {"88000005", false, TSwipeStep::Refused,
-         {QStringLiteral("状态修改失败"), QStringLiteral("此卡已经过期！")}, "-", nullptr,
+        {"88000005",
+         false,
+         TSwipeStep::Refused,
+         {QStringLiteral("状态修改失败"), QStringLiteral("此卡已经过期！")},
+         "-",
+         nullptr,
          R"({"fail":["updateVipMemberState"]})"},
     };
     for (const Case& c : cases) {
@@ -201,8 +209,8 @@ TEST_P(MemberPaymentTest, TheCardChecksAgainstTheStandIn)
         ASSERT_TRUE(control(c.control ? c.control : R"({"reset":true})"));
         GstrSwipedVipNo = QStringLiteral("-");
         const QString entry = QString::fromUtf8(c.entry);
-        const TSwipeOutcome out = SwipeMember(rio, {c.byMobile, c.byMobile ? QString() : entry,
-                                                    c.byMobile ? entry : QString()});
+        const TSwipeOutcome out =
+            SwipeMember(rio, {c.byMobile, c.byMobile ? QString() : entry, c.byMobile ? entry : QString()});
         EXPECT_EQ(out.step, c.step);
         EXPECT_EQ(out.messages, c.messages);
         EXPECT_EQ(GstrSwipedVipNo, QString::fromUtf8(c.vipNo));
@@ -228,11 +236,12 @@ TEST_P(MemberPaymentTest, LookUpsThatGiveNoMemberAreRefusedAndMarkNoCard)
         SCOPED_TRACE(reply);
         // A state update would be reported as failed: none may be made.
         QJsonObject canned{{QStringLiteral("queryOnevipMember"), QString::fromUtf8(reply)}};
-        ASSERT_TRUE(cloud.control(QJsonDocument(QJsonObject{{QStringLiteral("reset"), true},
-                                                            {QStringLiteral("reply"), canned},
-                                                            {QStringLiteral("fail"),
-                                                             QJsonArray{QStringLiteral("updateVipMemberState")}}})
-                                      .toJson(QJsonDocument::Compact)));
+        ASSERT_TRUE(cloud.control(
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("reset"), true},
+                            {QStringLiteral("reply"), canned},
+                            {QStringLiteral("fail"), QJsonArray{QStringLiteral("updateVipMemberState")}}})
+                .toJson(QJsonDocument::Compact)));
         const TSwipeOutcome out = SwipeMember(rio, {false, QStringLiteral("88000001"), QString()});
         EXPECT_EQ(out.step, TSwipeStep::Refused);
         EXPECT_EQ(out.messages, QStringList{QStringLiteral("服务器返回数据错误！")});
@@ -240,10 +249,10 @@ TEST_P(MemberPaymentTest, LookUpsThatGiveNoMemberAreRefusedAndMarkNoCard)
     }
 
     // A reply that is no JSON is not shown as it came.
-    ASSERT_TRUE(cloud.control(QJsonDocument(QJsonObject{
-                                  {QStringLiteral("reset"), true},
-                                  {QStringLiteral("reply"),
-                                   QJsonObject{{QStringLiteral("queryOnevipMember"), QStringLiteral("[\"V1\",\"2468\"")}}}})
+    ASSERT_TRUE(cloud.control(QJsonDocument(QJsonObject{{QStringLiteral("reset"), true},
+                                                        {QStringLiteral("reply"),
+                                                         QJsonObject{{QStringLiteral("queryOnevipMember"),
+                                                                      QStringLiteral("[\"V1\",\"2468\"")}}}})
                                   .toJson(QJsonDocument::Compact)));
     EXPECT_EQ(SwipeMember(rio, {false, QStringLiteral("88000001"), QString()}).messages,
               QStringList{QStringLiteral("88000001查询失败：服务器返回数据错误！")});
@@ -253,7 +262,8 @@ TEST_P(MemberPaymentTest, LookUpsThatGiveNoMemberAreRefusedAndMarkNoCard)
     const TSwipeOutcome failed = SwipeMember(rio, {false, QStringLiteral("88000001"), QString()});
     EXPECT_EQ(failed.step, TSwipeStep::Refused);
     ASSERT_EQ(failed.messages.size(), 1);
-    EXPECT_TRUE(failed.messages[0].startsWith(QStringLiteral("88000001查询失败："))) << failed.messages[0].toStdString();
+    EXPECT_TRUE(failed.messages[0].startsWith(QStringLiteral("88000001查询失败：")))
+        << failed.messages[0].toStdString();
 
     // The mobile look-up needs the shop's setting; the swipe needs the cashier's right.
     ASSERT_TRUE(control(R"({"reset":true})"));
@@ -276,8 +286,8 @@ TEST_P(MemberPaymentTest, ThePasswordAndTheKeysOfTheEntries)
         const char* message; // empty: accepted
     };
     for (const Case& c : {Case{"", false, "密码不能为空！"}, Case{"1234", false, "密码错误！"},
-                          Case{" 2468", false, "密码错误！"}, Case{" 2468 ", true, ""}, Case{"2468", false, ""},
-                          Case{"  ", true, "密码不能为空！"}}) {
+                          Case{" 2468", false, "密码错误！"}, Case{" 2468 ", true, ""},
+                          Case{"2468", false, ""}, Case{"  ", true, "密码不能为空！"}}) {
         SCOPED_TRACE(c.typed);
         const Result checked = CheckCardPassword(QString::fromUtf8(c.typed), c.trimmed);
         EXPECT_EQ(checked.ok() ? QString() : checked.message(), QString::fromUtf8(c.message));
@@ -319,8 +329,9 @@ TEST_P(MemberPaymentTest, TheConfirmsChecksBeforeItsQuestion)
     spent.strUsetimeCard = QStringLiteral("是");
     spent.intLimitTime = 3;
     spent.intUseTime = 3;
-    EXPECT_EQ(CheckMemberConfirm(site(), {QStringLiteral("V9"), false, QString(), QString()}, spent).message(),
-              QStringLiteral("当前会员卡使用次数已用完！"));
+    EXPECT_EQ(
+        CheckMemberConfirm(site(), {QStringLiteral("V9"), false, QString(), QString()}, spent).message(),
+        QStringLiteral("当前会员卡使用次数已用完！"));
 }
 
 TEST_P(MemberPaymentTest, TheConfirmsMoney)
@@ -380,7 +391,9 @@ TEST_P(MemberPaymentTest, TheConfirmsMoney)
          {},
          "5"},
         {"nothing left to pay: each line's rest becomes its reduction and joins the table's",
-         {{"A", "30", 2, "0", 100, "0", "0"}, {"B", "20", 1, "0", 100, "2", "0"}, {"C", "12", 1, "0", 100, "0"}},
+         {{"A", "30", 2, "0", 100, "0", "0"},
+          {"B", "20", 1, "0", 100, "2", "0"},
+          {"C", "12", 1, "0", 100, "0"}},
          nullptr,
          member("金卡", "1000", "0", "固定折扣", 0, "否", 1, "是"),
          "0",
@@ -402,9 +415,8 @@ TEST_P(MemberPaymentTest, TheConfirmsMoney)
             addPayment(QStringLiteral("现金"), c.cashBefore);
         GstrSwipedVipNo = QStringLiteral("V9");
         GstrSwipedCardNo = QStringLiteral("C9");
-        auto points = CheckMemberConfirm(site(), {QStringLiteral("V9"), false, QString(),
-                                                  QString::fromLatin1(c.points)},
-                                         c.member);
+        auto points = CheckMemberConfirm(
+            site(), {QStringLiteral("V9"), false, QString(), QString::fromLatin1(c.points)}, c.member);
         ASSERT_TRUE(points.ok()) << points.message().toStdString();
         auto done = ConfirmMemberPayment(site(), c.member, points.value());
         ASSERT_TRUE(done.ok()) << done.message().toStdString();
@@ -417,7 +429,8 @@ TEST_P(MemberPaymentTest, TheConfirmsMoney)
         // The rows name the swiped member and card.
         EXPECT_EQ(integer(QStringLiteral("select count(*) from fkd where PaymentMethod <> ? and "
                                          "(MemberNo <> ? or MemberCardNo <> ? or DeskNo <> ?)"),
-                          {QStringLiteral("现金"), QStringLiteral("V9"), QStringLiteral("C9"), desk.strSerialNumber}),
+                          {QStringLiteral("现金"), QStringLiteral("V9"), QStringLiteral("C9"),
+                           desk.strSerialNumber}),
                   0);
     }
 }
@@ -433,7 +446,8 @@ TEST_P(MemberPaymentTest, ABillWithADiscountedMemberRowGetsNoSecondDiscountAndPo
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("100 100 100 0 0 100 ")});
     // No points row, yet the entry lowers the points the card row earns.
-    EXPECT_EQ(memberRows(), QStringList({QStringLiteral("会员卡(金卡) 10 0.9 3"), QStringLiteral("会员卡(金卡) 90 1 80")}));
+    EXPECT_EQ(memberRows(),
+              QStringList({QStringLiteral("会员卡(金卡) 10 0.9 3"), QStringLiteral("会员卡(金卡) 90 1 80")}));
 }
 
 // The lines and the table row are written together or not at all.
@@ -468,8 +482,10 @@ TEST_P(MemberPaymentTest, LoweringTheCardPaymentsGivesAChargedRowBackFirst)
               QStringLiteral("250"));
 
     ASSERT_TRUE(LowerCardPayments(rio, desk.strOddNumbers, Currency::fromYuan(35)));
-    EXPECT_EQ(money(QStringLiteral("select PaymentMoney from fkd where zj = ?"), {first}).toText(), QStringLiteral("0"));
-    EXPECT_EQ(money(QStringLiteral("select PaymentMoney from fkd where zj = ?"), {second}).toText(), QStringLiteral("15"));
+    EXPECT_EQ(money(QStringLiteral("select PaymentMoney from fkd where zj = ?"), {first}).toText(),
+              QStringLiteral("0"));
+    EXPECT_EQ(money(QStringLiteral("select PaymentMoney from fkd where zj = ?"), {second}).toText(),
+              QStringLiteral("15"));
     // Both given back: the settlement charges what they hold now.
     EXPECT_EQ(LookUpVipMember(rio, QString(), QStringLiteral("V0003")).value().douSurplusMoney.toText(),
               QStringLiteral("300"));
@@ -484,7 +500,8 @@ TEST_P(MemberPaymentTest, ASettlementAfterTheConfirmChargesTheCard)
 {
     dish({"01001", "38", 1, "0", 100, "0", "34.2"});
     ASSERT_EQ(SwipeMember(rio, {false, QStringLiteral("88000001"), QString()}).step, TSwipeStep::Accepted);
-    auto points = CheckMemberConfirm(site(), {GVipMember.strVipNo, false, QString(), QStringLiteral("10")}, GVipMember);
+    auto points =
+        CheckMemberConfirm(site(), {GVipMember.strVipNo, false, QString(), QStringLiteral("10")}, GVipMember);
     ASSERT_TRUE(points.ok()) << points.message().toStdString();
     auto done = ConfirmMemberPayment(site(), GVipMember, points.value());
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
@@ -515,12 +532,15 @@ TEST_P(MemberPaymentTest, TheConfirmWritesItsSteps)
     dish({"A", "30", 1, "0", 100, "0", "0"});
     dish({"B", "10", 1});
     GstrSwipedVipNo = QStringLiteral("V9");
-    ASSERT_TRUE(ConfirmMemberPayment(site(), member("金卡", "100", "0", "固定折扣", 0, "否", 1, "是"), Currency()));
+    ASSERT_TRUE(
+        ConfirmMemberPayment(site(), member("金卡", "100", "0", "固定折扣", 0, "否", 1, "是"), Currency()));
     QFile log(GstrDebugDir + QStringLiteral("CheckOut.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     QStringList markers;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        EXPECT_TRUE(line.startsWith(QStringLiteral("Card---:--2026-12-26 12:30:00:000------"))) << line.toStdString();
+    for (const QString& line :
+         QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Card---:--2026-12-26 12:30:00:000------")))
+            << line.toStdString();
         markers.append(line.section(QStringLiteral("------"), -1));
     }
     EXPECT_EQ(markers.join(u' '), QStringLiteral("01 02 02 03 04 05 06 07 07 08"));
