@@ -461,6 +461,7 @@ void TfrmCheckOut::btnCancelAClick()
     RefreshMoneyAndPaidIn();
     dbgrdhMoneyM->setRowCount(0);
     qryMoneyM->close();
+    clearMemberFields();
     btnbfkzl->click();
     m_leftByCancel = true;
     Close();
