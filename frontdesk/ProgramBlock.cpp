@@ -24,6 +24,7 @@
 #include "wnBusinessModel.h"
 #include "wnCheckOut.h"
 #include "wnDetails.h"
+#include "wnForDiscout.h"
 #include "wnInitDate.h"
 #include "wnPrinter.h"
 #include "wnfree.h"
@@ -67,6 +68,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(khxzfom),
         form(dhkxzfom),
         form(dhkqdfom),
+        form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
         // The bill screen's dialogs.

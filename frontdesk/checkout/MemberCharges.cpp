@@ -411,18 +411,16 @@ namespace {
 
 const QString ReversalFailedPrefix = QStringLiteral("会员卡已扣款，撤销失败：");
 
-// Given back: the record goes first, so a row left by a failed delete is a plain one, dropped later. A kept
-// row is a plain open payment again.
-Result dropGivenBack(const MemberRow& row, bool keepRow = false)
+// Given back: the record goes first, so a row left by a failed delete is a plain one, dropped later.
+Result dropGivenBack(const MemberRow& row)
 {
-    if (!writeRecord(row.zj, {}))
-        return writeFailure();
-    if (!keepRow && !ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
+    if (!writeRecord(row.zj, {}) || !ExecSql(QStringLiteral("delete from fkd where zj = ?"), {row.zj}))
         return writeFailure();
     return Result::success();
 }
 
-// Gives a charged row back; the record says "reversing" across the call, with the card as it is now.
+// Gives a charged row back; the record says "reversing" across the call, with the card as it is now. A row
+// kept loses its record and stays a plain row; else it is dropped.
 Result giveBack(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row,
                 const ChargeValues& values, bool keepRow = false)
 {
@@ -449,7 +447,7 @@ Result giveBack(TTransferInfoService& rio, const QString& oddNumbers, MemberRow&
                 return restored;
         return Result::failure(ReversalFailedPrefix + message);
     }
-    return dropGivenBack(row, keepRow);
+    return keepRow ? writeRecord(row.zj, {}) : dropGivenBack(row);
 }
 
 } // namespace
@@ -488,7 +486,7 @@ Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbe
     return failures.isEmpty() ? Result::success() : Result::failure(failures.join(u'\n'));
 }
 
-Result GiveBackChargedRow(TTransferInfoService& rio, const QString& oddNumbers, int zj)
+Result ReverseChargedRow(TTransferInfoService& rio, const QString& oddNumbers, int zj)
 {
     auto rows = memberRows(oddNumbers);
     if (!rows)
@@ -496,10 +494,28 @@ Result GiveBackChargedRow(TTransferInfoService& rio, const QString& oddNumbers, 
     for (MemberRow& row : rows.value()) {
         if (row.zj != zj || !row.open || row.record.state == CardChargeRecord::State::None)
             continue;
-        // A record without its answer cannot be given back blindly.
-        if (row.record.state != CardChargeRecord::State::Charged)
-            return Result::failure(ReversalFailedPrefix + UnknownChargeText);
-        return giveBack(rio, oddNumbers, row, chargeValues(row), true);
+        const ChargeValues values = chargeValues(row);
+        if (row.record.state == CardChargeRecord::State::Sent) {
+            // A charge whose answer never came: the card tells whether it was taken.
+            auto moved = askCard(rio, row, values);
+            if (!moved)
+                return Result::failure(ReversalFailedPrefix + moved.message());
+            if (moved.value() == Moved::Otherwise)
+                return Result::failure(UnknownChargeText);
+            if (moved.value() == Moved::Unchanged)
+                return writeRecord(row.zj, {});
+            row.record.state = CardChargeRecord::State::Charged;
+        } else if (row.record.state == CardChargeRecord::State::Reversing) {
+            // An earlier giving back got no answer.
+            auto moved = askCard(rio, row, negated(values));
+            if (!moved)
+                return Result::failure(ReversalFailedPrefix + moved.message());
+            if (moved.value() == Moved::Otherwise)
+                return Result::failure(ReversalFailedPrefix + QStringLiteral("撤销结果未知，请核对会员卡余额！"));
+            if (moved.value() == Moved::ByTheCall)
+                return writeRecord(row.zj, {});
+        }
+        return giveBack(rio, oddNumbers, row, values, true);
     }
     return Result::success();
 }

@@ -50,6 +50,6 @@ struct MemberChargesDone {
 // whose reversal fails stays, and the failure names it.
 [[nodiscard]] Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers);
 
-// Before an open member row's amount changes: a row recorded charged is given back to its card and kept as a
-// plain open row. A row without a record is left alone; one whose earlier call got no answer is refused.
-[[nodiscard]] Result GiveBackChargedRow(TTransferInfoService& rio, const QString& oddNumbers, int zj);
+// One open row recorded charged is given back in the cloud and loses its record; the row stays, a plain row that
+// the settlement charges anew. Nothing to do for a row not recorded charged.
+[[nodiscard]] Result ReverseChargedRow(TTransferInfoService& rio, const QString& oddNumbers, int zj);

@@ -7,7 +7,6 @@
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "LstvData.h"
-#include "MemberCharges.h"
 #include "transferInfoService.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
@@ -471,39 +470,4 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
     if (nothingToPay && site.desk)
         site.desk->douCurDiscountYHed = reductionTotal;
     return done;
-}
-
-Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, Currency excess)
-{
-    TQuery rows(QStringLiteral("select zj, PaymentMoney from fkd where Checkout = 0 and OddNumbers = ? and "
-                               "PaymentMethod like ? order by zj"),
-                {oddNumbers, QStringLiteral("会员卡%")});
-    if (Result opened = rows.open(); !opened)
-        return opened;
-    struct Lowered
-    {
-        int zj;
-        Currency money;
-    };
-    QList<Lowered> plan;
-    Currency rest = excess;
-    for (rows.first(); !rows.eof() && rest > Currency(); rows.next()) {
-        const Currency money = rows.fieldMoney(QStringLiteral("PaymentMoney"));
-        const Currency lowered = money >= rest ? money - rest : Currency();
-        rest = money >= rest ? Currency() : rest - money;
-        if (lowered != money)
-            plan.append({rows.fieldInteger(QStringLiteral("zj")), lowered});
-    }
-    // A charge the card already holds goes back to it before its row changes; no transaction is open.
-    for (const Lowered& row : plan)
-        if (Result given = GiveBackChargedRow(rio, oddNumbers, row.zj); !given)
-            return given;
-    auto tx = TransactionGuard::begin();
-    if (!tx)
-        return tx.result();
-    for (const Lowered& row : plan)
-        if (!ExecSql(QStringLiteral("update fkd set PaymentMoney = ? where zj = ? and Checkout = 0"),
-                     {row.money.toDbValue(), row.zj}))
-            return writeFailure();
-    return tx.value().commit();
 }

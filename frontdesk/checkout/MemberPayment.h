@@ -143,7 +143,3 @@ struct TMemberConfirmed
 // row. The payment rows carry GstrSwipedVipNo and GstrSwipedCardNo.
 [[nodiscard]] ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site,
                                                               const TVipMemberData& member, Currency points);
-
-// bskcl: takes excess off the bill's open card payments in zj order, a payment at most to 0. A row the
-// settlement already charged is given back to the card first.
-[[nodiscard]] Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, Currency excess);

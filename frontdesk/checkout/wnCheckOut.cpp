@@ -153,7 +153,11 @@ void TfrmCheckOut::btninFrmiCheckClick()
     edtjsje->clear();
     edtjsbl->clear();
     edqdkh->clear();
+    edtDiscountYHMoney->clear();
+    edtDiscountMoney->clear();
     edtPay->setText(QStringLiteral("0"));
+    lblZk->setText(QStringLiteral("1"));
+    lblYH->setText(QStringLiteral("0"));
     if (auto totals = RecomputeCheckOutTotals(bill(), false))
         showTotals(totals.value(), false);
     else
@@ -499,6 +503,8 @@ void TfrmCheckOut::FormClose()
 void TfrmCheckOut::pcjzChange(int index)
 {
     closeKeypad();
+    edtDiscountYHMoney->clear();
+    edtDiscountMoney->clear();
     if (index == CheckOutTab::Payment)
         focusPay();
     else if (index == CheckOutTab::Member)
@@ -535,6 +541,14 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
     if (m_busy && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
         return true;
     if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == edtDiscountMoney || watched == edtDiscountYHMoney) {
+            discountEditPressed(static_cast<QLineEdit*>(watched));
+            return TForm::eventFilter(watched, event);
+        }
+        if (watched == btnZdzk || watched == btnZdyh || watched == bqzzk || watched == btnFreeOrder) {
+            bqzzkMouseDown();
+            return TForm::eventFilter(watched, event);
+        }
         if (watched == edtPay) {
             Fint = 1;
             tmr->start();
@@ -552,6 +566,8 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
         return payEditKey(key);
     if (watched == Edsk || watched == edtMobile || watched == edmm || watched == edjfdx)
         return memberEditKey(watched, key);
+    if (watched == edtDiscountMoney || watched == edtDiscountYHMoney)
+        return discountEditKey(static_cast<QLineEdit*>(watched), key);
     if (watched == edtjsje || watched == edtjsbl) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             (watched == edtjsje ? btnMoneys : btnBl)->click();
@@ -632,6 +648,10 @@ void TfrmCheckOut::tmrTimer()
     tmr->stop();
     if (Fint == 1)
         focusPay();
+    else if (Fint == 2)
+        edtDiscountYHMoney->setFocus();
+    else if (Fint == 3)
+        edtDiscountMoney->setFocus();
 }
 
 bool TfrmCheckOut::askAdministrator()

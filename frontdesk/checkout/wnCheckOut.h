@@ -9,6 +9,7 @@
 #include "CheckOutTotals.h"
 #include "DeskAccountData.h"
 #include "LstvData.h"
+#include "WholeBillDiscount.h"
 #include "VclForm.h"
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ public:
     bool FboolForFreeShow = false;
     bool FbooljfdxEnab = false;
     TfrmKeyBoardDoc* FfrmKeyBoardDoc = nullptr;
-    int Fint = 1; // the edit the keypad's timer focuses: 1 edtPay
+    int Fint = 1; // the edit the keypad's timer focuses: 1 edtPay, 2 edtDiscountYHMoney, 3 edtDiscountMoney
 
     // Reloads the bill screen's line query with every open line of the bill.
     void refreshQryXsmx();
@@ -101,7 +102,11 @@ public:
     void bskqrClick();
     void btqxClick();
     void btzwClick();
+    void btnZdzkClick();
+    void btnZdyhClick();
+    void bqzzkClick();
     void bskclClick();
+    void bqzzkMouseDown();
 
     QWidget* pnlSetAccounts;
     QWidget* pnlDeskInfo;
@@ -180,7 +185,14 @@ public:
     QPushButton* btqx = nullptr;
     QPushButton* btzw = nullptr;
     QPushButton* bqx2 = nullptr; // the member tab's "暂不结账"
-    QPushButton* bskcl = nullptr; // never shown: the discounts click it
+    QLineEdit* edtDiscountMoney = nullptr;   // 折扣率, whole percents
+    QLineEdit* edtDiscountYHMoney = nullptr; // 优惠金额
+    QPushButton* btnZdzk = nullptr;
+    QPushButton* btnZdyh = nullptr;
+    QPushButton* bqzzk = nullptr;
+    QLabel* lblZk = nullptr; // this opening's discount factor
+    QLabel* lblYH = nullptr; // this opening's reductions
+    QPushButton* bskcl = nullptr; // never shown: lowers the card payments by GdouCardPayExcess
     // Signed-credit tab.
     QLineEdit* edqdkh;
     QPushButton* bqdkh;
@@ -220,6 +232,7 @@ private:
     void showMember();
     void clearMemberFields();
     void focusSwipeEntry();
+    void buildDiscountTab(QWidget* page);
     QWidget* tabWithWaysBack(QWidget* content, QPushButton* cancel, QPushButton* back);
 
     TCheckOutBill bill() const;
@@ -240,6 +253,14 @@ private:
     void addSurcharge(ResultOf<TDeskAccountData> line, QWidget* entry);
     void holdInput(bool held);
     void applyPickedCustomer(const QString& mode, bool addCustomer);
+    // The discount tab over the whole-bill routines.
+    TDiscountDialog discountDialog() const;
+    TDiscountState discountState(double holderNoNumber) const;
+    void discountRefused(const QString& text, QLineEdit* entry);
+    void discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText);
+    bool discountEditKey(QLineEdit* entry, QKeyEvent* key);
+    void discountEditPressed(QLineEdit* entry);
+    void openKeypadOver(QLineEdit* entry);
     // The administrator's consent, through the shared dialog.
     static bool askAdministrator();
 

@@ -138,14 +138,11 @@ TfrmCheckOut::TfrmCheckOut(QWidget* parent)
     auto* paymentPage = new QWidget;
     buildPaymentTab(paymentPage);
     pcjz->addTab(paymentPage, QStringLiteral("付款方式[F1]"));
-    // The discount tab holds only its ways back and the free order for now.
     auto* memberPage = new QWidget;
     buildMemberTab(memberPage);
     pcjz->addTab(tabWithWaysBack(memberPage, btnCancelHy, btnBackHy), QStringLiteral("会员消费[F2]"));
     auto* discount = new QWidget;
-    auto* discountLayout = new QHBoxLayout(discount);
-    discountLayout->addWidget(btnFreeOrder);
-    discountLayout->addStretch();
+    buildDiscountTab(discount);
     pcjz->addTab(tabWithWaysBack(discount, btnCancelZk, btnBackZk), QStringLiteral("折扣优惠[F3]"));
     auto* credit = new QWidget;
     buildCreditTab(credit);
@@ -371,7 +368,6 @@ void TfrmCheckOut::buildMemberTab(QWidget* page)
     // The tab's "暂不结账" is bqx2: back to the payment tab, then the dialog's own way out.
     bqx2 = btnCancelHy;
     bqx2->setObjectName(QStringLiteral("bqx2"));
-    bskcl = button(pnlHidden, "bskcl", QStringLiteral("刷储值卡后处理"));
     auto* actions = new QHBoxLayout;
     for (QPushButton* b : {bskqr, btsk, btqx, btzw})
         actions->addWidget(b);
@@ -392,7 +388,6 @@ void TfrmCheckOut::buildMemberTab(QWidget* page)
     connect(bskqr, &QPushButton::clicked, this, &TfrmCheckOut::bskqrClick);
     connect(btqx, &QPushButton::clicked, this, &TfrmCheckOut::btqxClick);
     connect(btzw, &QPushButton::clicked, this, &TfrmCheckOut::btzwClick);
-    connect(bskcl, &QPushButton::clicked, this, &TfrmCheckOut::bskclClick);
 }
 
 QWidget* TfrmCheckOut::tabWithWaysBack(QWidget* content, QPushButton* cancel, QPushButton* back)

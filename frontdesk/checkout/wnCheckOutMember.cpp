@@ -211,20 +211,6 @@ void TfrmCheckOut::btzwClick()
         inform(usable.message());
 }
 
-void TfrmCheckOut::bskclClick()
-{
-    if (!FLstvDataCheckOut)
-        return;
-    TTransferInfoService rio;
-    const bool held = m_busy;
-    holdInput(true);
-    const Result lowered = LowerCardPayments(rio, FLstvDataCheckOut->strOddNumbers, GdouCardPayExcess);
-    holdInput(held);
-    if (!lowered)
-        Dialogs::error(lowered.message(), GMessageTexts[0]);
-    loadPayments();
-}
-
 // Keys in the card, mobile, password and points entries: F1-F3 pick the tab in all of them.
 bool TfrmCheckOut::memberEditKey(QObject* watched, QKeyEvent* key)
 {
@@ -269,8 +255,7 @@ bool TfrmCheckOut::memberEditKey(QObject* watched, QKeyEvent* key)
         return true;
     }
     if (k == Qt::Key_Backspace) {
-        const auto* reduction = findChild<QLineEdit*>(QStringLiteral("edtDiscountYHMoney"));
-        if (rbCard->isChecked() && (!reduction || reduction->text().isEmpty()))
+        if (rbCard->isChecked() && edtDiscountYHMoney->text().isEmpty())
             pcjz->setCurrentIndex(CheckOutTab::Payment);
         return false;
     }

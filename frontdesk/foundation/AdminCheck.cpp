@@ -18,12 +18,16 @@ Result CheckAdministrator(const QString& loginName, const QString& password)
     const QString name = loginName.trimmed();
     if (name.isEmpty())
         return Result::failure(QStringLiteral("请输入管理员登录名!"));
-    const QString secret = password.trimmed();
-    if (secret.isEmpty())
+    if (password.trimmed().isEmpty())
         return Result::failure(QStringLiteral("请输入密码或口令!"));
+    return CheckAdministratorRow(name, password);
+}
+
+Result CheckAdministratorRow(const QString& loginName, const QString& password)
+{
     auto matches = GetFieldInteger(
         QStringLiteral("select count(*) as n from czy where LoginName = ? and Pwd = ? and Level = ?"),
-        {name, AdminPasswordDigest(secret), 2}, QStringLiteral("n"));
+        {loginName.trimmed(), AdminPasswordDigest(password.trimmed()), 2}, QStringLiteral("n"));
     if (!matches)
         return Result::failure(matches.message());
     if (matches.value() != 1)

@@ -14,3 +14,6 @@ QString CashierPasswordDigest(const QString& password);
 
 // Trims both inputs; the failure carries the text the cashier is shown.
 Result CheckAdministrator(const QString& loginName, const QString& password);
+// The row test alone, for dialogs that ask for the login name in their own words: exactly one administrator row
+// with the trimmed login name and the digest of the trimmed password, else "管理员登录名或口令错误！".
+Result CheckAdministratorRow(const QString& loginName, const QString& password);

@@ -134,11 +134,11 @@ QString GstrVipNo;
 QString GstrVipPhone;
 QString GstrSwipedCardNo;
 QString GstrSwipedVipNo;
-Currency GdouCardPayExcess;
 QStringList GslCloudList;
 int GintConfirmResult = 0;
 bool GboolAdminAuthorised = false;
 int GintForcedDiscountAuthorised = 0;
+Currency GdouCardPayExcess;
 bool GboolShiftHandedOver = false;
 QPointer<QObject> GKeyTargetHandle;
 QString GstrDishPickMode;
@@ -341,11 +341,11 @@ void ClearGlobalValues()
                           &GstrWebshopSerialNumber, &GstrWebshopName, &GstrWebshopPwd, &GstrAgent, &GstrVipCardNo,
                           &GstrVipNo, &GstrVipPhone, &GstrSwipedCardNo, &GstrSwipedVipNo})
         text->clear();
-    GdouCardPayExcess = Currency();
     GslCloudList.clear();
     GintConfirmResult = 0;
     GboolAdminAuthorised = false;
     GintForcedDiscountAuthorised = 0;
+    GdouCardPayExcess = Currency();
     GboolShiftHandedOver = false;
     GKeyTargetHandle = nullptr;
     GstrDishPickMode = QString();

@@ -181,17 +181,17 @@ extern QString GstrVipCardNo;
 extern QString GstrVipNo;
 extern QString GstrVipPhone;
 // The member step of the checkout dialogs: the trimmed card entry of the last look-up (empty after a look-up by
-// mobile number), the member number of the last accepted card, and the amount the discounts take off the card
-// payments.
+// mobile number) and the member number of the last accepted card.
 extern QString GstrSwipedCardNo;
 extern QString GstrSwipedVipNo;
-extern Currency GdouCardPayExcess;
 extern QStringList GslCloudList;
 
 // 9. Shared dialog results
 extern int GintConfirmResult;
 extern bool GboolAdminAuthorised;
 extern int GintForcedDiscountAuthorised;
+// What a whole-bill discount leaves the bill's open member-card payments to lower by (bskcl).
+extern Currency GdouCardPayExcess;
 extern bool GboolShiftHandedOver;
 
 // 10. Screen state

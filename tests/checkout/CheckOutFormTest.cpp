@@ -690,6 +690,64 @@ TEST_P(CheckOutFormTest, TheMemberTabSwipesChecksAndBooksTheCard)
     GintIntegralToMoney = 0;
 }
 
+// The discount tab: a discount typed and given with Enter lowers a card payment left above the due; the forced
+// discount is refused after it; a reduction takes one "." only; Backspace in the empty entry goes back.
+TEST_P(CheckOutFormTest, TheDiscountTabGivesDiscountAndReduction)
+{
+    GintDiscount = 1;
+    GintDiscountYH = 1;
+    GdouMaxDiscount = 0;
+    GdouMaxDiscountYH = 100;
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bf1 = 0, Flag = '点菜', IsDiscount = '是', DiscountRate = 100")));
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        EXPECT_EQ(f.lblZk->text(), QStringLiteral("1"));
+        EXPECT_EQ(f.lblYH->text(), QStringLiteral("0"));
+        EXPECT_EQ(f.btnZdzk->toolTip(), QStringLiteral("整单折扣"));
+        EXPECT_EQ(f.btnZdyh->toolTip(), QStringLiteral("整单优惠"));
+        ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (DeskNo, OddNumbers, PaymentMethod, PaymentMoney, Flag, "
+                                           "Checkout, MemberNo, MemberDiscount, MemberIntegral) "
+                                           "values (?, ?, '会员卡(金卡)', 78, '付款', 0, 'V0001', 1, 0)"),
+                            {desk.strSerialNumber, desk.strOddNumbers}));
+        f.pcjz->setCurrentIndex(CheckOutTab::Discount);
+        f.edtDiscountMoney->setFocus();
+        QTest::keyClicks(f.edtDiscountMoney, QStringLiteral("9.x0"));
+        EXPECT_EQ(f.edtDiscountMoney->text(), QStringLiteral("90"));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要整单折扣吗?"));
+        script.expect(Dialogs::Kind::Information, QStringLiteral("折扣完成！"));
+        QTest::keyClick(f.edtDiscountMoney, Qt::Key_Return);
+        EXPECT_EQ(text(f, "edtPaidIn"), QStringLiteral("72"));
+        EXPECT_EQ(f.pcjz->currentIndex(), CheckOutTab::Payment);
+        EXPECT_EQ(f.lblZk->text(), QStringLiteral("0.9"));
+        EXPECT_DOUBLE_EQ(desk.douCurDiscounted, 0.9);
+        EXPECT_EQ(payments(QStringLiteral("PaymentMethod = '会员卡(金卡)'")),
+                  QStringList{QStringLiteral("会员卡(金卡) 70 付款 0")});
+
+        f.pcjz->setCurrentIndex(CheckOutTab::Discount);
+        script.expect(Dialogs::Kind::Information, QStringLiteral("整单已经打折，不能再次打折!"));
+        f.bqzzk->click();
+
+        f.edtDiscountYHMoney->setFocus();
+        QTest::keyClicks(f.edtDiscountYHMoney, QStringLiteral("1.2.5"));
+        EXPECT_EQ(f.edtDiscountYHMoney->text(), QStringLiteral("1.25"));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要整单优惠吗?"));
+        script.expect(Dialogs::Kind::Information, QStringLiteral("整单优惠完成！"));
+        f.btnZdyh->click();
+        EXPECT_EQ(text(f, "edtPaidIn"), QStringLiteral("70.75"));
+        EXPECT_EQ(f.lblYH->text(), QStringLiteral("1.25"));
+        EXPECT_EQ(desk.douCurDiscountYHed.toText(), QStringLiteral("1.25"));
+
+        f.pcjz->setCurrentIndex(CheckOutTab::Discount);
+        f.edtDiscountYHMoney->setFocus();
+        QTest::keyClick(f.edtDiscountYHMoney, Qt::Key_Backspace);
+        EXPECT_EQ(f.pcjz->currentIndex(), CheckOutTab::Payment);
+        f.close();
+    });
+    EXPECT_DOUBLE_EQ(count(QStringLiteral("select CurDiscounted * 100 as n from zzgl where SerialNumber = '0100'"), {}),
+                     90);
+    EXPECT_EQ(lines(QStringLiteral("Checkout = 0"))->fieldMoney(QStringLiteral("DiscountRate")).toText(),
+              QStringLiteral("90"));
+}
+
 PELLAGO_ON_BOTH_ENGINES(CheckOutFormTest);
 
 } // namespace

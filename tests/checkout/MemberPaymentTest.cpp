@@ -5,6 +5,7 @@
 #include "LocalCloud.h"
 #include "MemberCharges.h"
 #include "VipMember.h"
+#include "WholeBillDiscount.h"
 #include "untPublicConst.h"
 
 #include <QDir>
