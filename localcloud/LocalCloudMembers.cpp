@@ -92,6 +92,15 @@ Result LocalCloudStore::seedMembers(QSqlQuery& q, const DemoShop& demo)
 std::optional<Member> LocalCloudStore::member(const QString& enterpriseNo, const QString& cardNo,
                                               const QString& vipNo, const QString& mobile) const
 {
+    const QList<Member> found = members(enterpriseNo, cardNo, vipNo, mobile);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<Member> LocalCloudStore::members(const QString& enterpriseNo, const QString& cardNo, const QString& vipNo,
+                                       const QString& mobile) const
+{
     QString column;
     QString key;
     if (!cardNo.trimmed().isEmpty())
@@ -101,17 +110,42 @@ std::optional<Member> LocalCloudStore::member(const QString& enterpriseNo, const
     else if (!mobile.trimmed().isEmpty())
         column = QStringLiteral("mobile"), key = mobile.trimmed();
     else
-        return std::nullopt;
+        return {};
     QSqlQuery q(db());
     // The column is one of the three names above, never the caller's text.
+    QList<Member> found;
     if (!run(q,
              QStringLiteral("select ") + MemberColumns +
                  QStringLiteral(" from members where enterprise_no = ? and ") + column +
-                 QStringLiteral(" = ? order by vip_no limit 1"),
-             {enterpriseNo, key}) ||
-        !q.next())
-        return std::nullopt;
-    return memberFrom(q);
+                 QStringLiteral(" = ? order by vip_no"),
+             {enterpriseNo, key}))
+        return found;
+    while (q.next())
+        found.append(memberFrom(q));
+    return found;
+}
+
+ResultOf<bool> LocalCloudStore::setMemberState(const QString& enterpriseNo, const QString& vipNo,
+                                               const QString& cardNo, const QString& state)
+{
+    Transaction transaction(db());
+    if (auto begun = transaction.begun(); !begun)
+        return begun;
+    // The card number alone names the card; the member number only when no card number came.
+    const std::optional<Member> found =
+        member(enterpriseNo, cardNo, cardNo.trimmed().isEmpty() ? vipNo : QString(), QString());
+    if (!found)
+        return false;
+    QStringList values = found->values;
+    values[StateValue] = state.trimmed();
+    QSqlQuery q(db());
+    if (auto done = run(q, QStringLiteral("update members set row = ? where enterprise_no = ? and vip_no = ?"),
+                        {rowText(values), enterpriseNo, found->vipNo()});
+        !done)
+        return done;
+    if (auto committed = transaction.commit(); !committed)
+        return committed;
+    return true;
 }
 
 ResultOf<ConsumptionOutcome> LocalCloudStore::consume(const Consumption& c)

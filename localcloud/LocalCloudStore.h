@@ -185,6 +185,12 @@ public:
     // A member of the enterprise by card number, else member number, else mobile number.
     std::optional<Member> member(const QString& enterpriseNo, const QString& cardNo, const QString& vipNo,
                                  const QString& mobile) const;
+    // Every member of the key as member() chooses it (a mobile number may name several), by member number.
+    QList<Member> members(const QString& enterpriseNo, const QString& cardNo, const QString& vipNo,
+                          const QString& mobile) const;
+    // Sets the state of the card (by card number, else by member number); false when there is no such card.
+    ResultOf<bool> setMemberState(const QString& enterpriseNo, const QString& vipNo, const QString& cardNo,
+                                  const QString& state);
     // Checks and applies one consumption in one transaction: no overdraft of balance or points, a giving back
     // only up to what the bill took from that card.
     ResultOf<ConsumptionOutcome> consume(const Consumption& consumption);

@@ -465,6 +465,7 @@ void TfrmCheckOut::btnCancelAClick()
     RefreshMoneyAndPaidIn();
     dbgrdhMoneyM->setRowCount(0);
     qryMoneyM->close();
+    clearMemberFields();
     btnbfkzl->click();
     m_leftByCancel = true;
     Close();
@@ -506,6 +507,8 @@ void TfrmCheckOut::pcjzChange(int index)
     edtDiscountMoney->clear();
     if (index == CheckOutTab::Payment)
         focusPay();
+    else if (index == CheckOutTab::Member)
+        btsk->click();
 }
 
 void TfrmCheckOut::leaveToPayment()
@@ -561,6 +564,8 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == edtPay)
         return payEditKey(key);
+    if (watched == Edsk || watched == edtMobile || watched == edmm || watched == edjfdx)
+        return memberEditKey(watched, key);
     if (watched == edtDiscountMoney || watched == edtDiscountYHMoney)
         return discountEditKey(static_cast<QLineEdit*>(watched), key);
     if (watched == edtjsje || watched == edtjsbl) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -94,6 +95,13 @@ public:
     void btnAddClick();
     void bqdqrClick();
     void btnFreeOrderClick();
+    // Member tab.
+    void btskClick();
+    void rbCardClick();
+    void rbMobileClick();
+    void bskqrClick();
+    void btqxClick();
+    void btzwClick();
     void btnZdzkClick();
     void btnZdyhClick();
     void bqzzkClick();
@@ -145,6 +153,38 @@ public:
 
     // Discount tab.
     QPushButton* btnFreeOrder;
+    // Member tab: the entry panel pask (card or mobile, the password), the points entry, the member shown.
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edsk = nullptr;
+    QLabel* lblMobile = nullptr;
+    QLineEdit* edtMobile = nullptr;
+    QRadioButton* rbCard = nullptr;
+    QRadioButton* rbMobile = nullptr;
+    QLabel* Label5 = nullptr;
+    QWidget* pamm = nullptr;
+    QLineEdit* edmm = nullptr;
+    QWidget* panljfdx = nullptr;
+    QLineEdit* edjfdx = nullptr;
+    QLineEdit* Edhykl = nullptr;
+    QLineEdit* Edhybh = nullptr;
+    QLineEdit* Edhyxm = nullptr;
+    QComboBox* Combxb = nullptr;
+    QLineEdit* Edhyye = nullptr;
+    QLineEdit* Edhyjf = nullptr;
+    QLineEdit* Edhyxycs = nullptr;
+    QComboBox* Combsfcz = nullptr;
+    QComboBox* Combzkxs = nullptr;
+    QLineEdit* Edhyzkl = nullptr;
+    QComboBox* Combsfjf = nullptr;
+    QLineEdit* Edhyjfjs = nullptr;
+    QComboBox* Combsfxc = nullptr;
+    QLineEdit* edhysycs = nullptr;
+    QComboBox* combsfhyj = nullptr;
+    QPushButton* bskqr = nullptr;
+    QPushButton* btsk = nullptr;
+    QPushButton* btqx = nullptr;
+    QPushButton* btzw = nullptr;
+    QPushButton* bqx2 = nullptr; // the member tab's "暂不结账"
     QLineEdit* edtDiscountMoney = nullptr;   // 折扣率, whole percents
     QLineEdit* edtDiscountYHMoney = nullptr; // 优惠金额
     QPushButton* btnZdzk = nullptr;
@@ -185,6 +225,13 @@ private:
     void buildPaymentTab(QWidget* page);
     void buildCreditTab(QWidget* page);
     void buildSurchargeTab(QWidget* page);
+    void buildMemberTab(QWidget* page);
+    // The member tab's keys: the card and mobile entries, the password, the points.
+    bool memberEditKey(QObject* watched, QKeyEvent* key);
+    void memberLookUp();
+    void showMember();
+    void clearMemberFields();
+    void focusSwipeEntry();
     void buildDiscountTab(QWidget* page);
     QWidget* tabWithWaysBack(QWidget* content, QPushButton* cancel, QPushButton* back);
 

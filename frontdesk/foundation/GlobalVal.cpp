@@ -91,6 +91,7 @@ int GintIsAntiSettlement = 0;
 int GintIsCancelWholeDesk = 0;
 int GintNoMemberCardConsump = 0;
 int GintIntegralToMoney = 0;
+int GintFingerprintEnabled = 0;
 int GintIsSplitCheckout = 0;
 int GintIsDishChangeDesk = 0;
 int GintMemberIntegralMethod = 0;
@@ -131,6 +132,8 @@ QString GstrAgent;
 QString GstrVipCardNo;
 QString GstrVipNo;
 QString GstrVipPhone;
+QString GstrSwipedCardNo;
+QString GstrSwipedVipNo;
 QStringList GslCloudList;
 int GintConfirmResult = 0;
 bool GboolAdminAuthorised = false;
@@ -304,6 +307,7 @@ void ClearGlobalValues()
     GintIsCancelWholeDesk = 0;
     GintNoMemberCardConsump = 0;
     GintIntegralToMoney = 0;
+    GintFingerprintEnabled = 0;
     GintIsSplitCheckout = 0;
     GintIsDishChangeDesk = 0;
     GintMemberIntegralMethod = 0;
@@ -335,7 +339,7 @@ void ClearGlobalValues()
     GintLoginResult = 0;
     for (QString* text : {&GstrCloudLoginName, &GstrCloudLoginPwd, &GstrCloudBranchName, &GstrCloudBranchPwd,
                           &GstrWebshopSerialNumber, &GstrWebshopName, &GstrWebshopPwd, &GstrAgent, &GstrVipCardNo,
-                          &GstrVipNo, &GstrVipPhone})
+                          &GstrVipNo, &GstrVipPhone, &GstrSwipedCardNo, &GstrSwipedVipNo})
         text->clear();
     GslCloudList.clear();
     GintConfirmResult = 0;

@@ -127,6 +127,8 @@ extern int GintIsAntiSettlement;
 extern int GintIsCancelWholeDesk;
 extern int GintNoMemberCardConsump;
 extern int GintIntegralToMoney;
+// The fingerprint reader is in use (never, so far: 0 from program start).
+extern int GintFingerprintEnabled;
 extern int GintIsSplitCheckout;
 extern int GintIsDishChangeDesk;
 extern int GintMemberIntegralMethod;
@@ -178,6 +180,10 @@ extern QString GstrAgent;
 extern QString GstrVipCardNo;
 extern QString GstrVipNo;
 extern QString GstrVipPhone;
+// The member step of the checkout dialogs: the trimmed card entry of the last look-up (empty after a look-up by
+// mobile number) and the member number of the last accepted card.
+extern QString GstrSwipedCardNo;
+extern QString GstrSwipedVipNo;
 extern QStringList GslCloudList;
 
 // 9. Shared dialog results

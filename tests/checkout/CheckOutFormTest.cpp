@@ -610,6 +610,86 @@ TEST_P(CheckOutFormTest, AFreeOrderAsksTheAdministrator)
     frmfree = nullptr;
 }
 
+// The member tab: a refused card, the silver card's password, the gold card by number, its confirm; leaving
+// takes the card's discount off the lines again.
+TEST_P(CheckOutFormTest, TheMemberTabSwipesChecksAndBooksTheCard)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    GintIntegralToMoney = 1;
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bf1 = 0, DiscountRate = 100, DiscountMoney = 0, "
+                                       "DiscountYHMoney = 0, IsDiscount = ?, Flag = ?"),
+                        {QStringLiteral("是"), QStringLiteral("点菜")}));
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from sp where ProductNo = '01001'")));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("sp"),
+                             {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Price"),
+                              QStringLiteral("MemberPrice")},
+                             {QStringLiteral("01001"), QStringLiteral("宫保鸡丁"), QStringLiteral("40"),
+                              QStringLiteral("34.2")}));
+    auto swipe = [](TfrmCheckOut& f, const QString& card) {
+        f.Edsk->setFocus();
+        QTest::keyClicks(f.Edsk, card);
+        QTest::keyClick(f.Edsk, Qt::Key_Return);
+    };
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        key(f, Qt::Key_F2);
+        ASSERT_EQ(f.pcjz->currentIndex(), CheckOutTab::Member);
+        EXPECT_FALSE(f.pask->isHidden());
+        EXPECT_TRUE(f.rbCard->isChecked());
+
+        // Blanks are not typed into the card entry.
+        script.expect(Dialogs::Kind::Information, QStringLiteral("此卡已经禁用！"));
+        swipe(f, QStringLiteral("8800 0006"));
+        EXPECT_TRUE(f.Edhybh->text().isEmpty());
+        EXPECT_TRUE(f.Edsk->text().isEmpty());
+
+        swipe(f, QStringLiteral("88000002"));
+        EXPECT_EQ(f.Edhybh->text(), QStringLiteral("V0002"));
+        EXPECT_FALSE(f.pamm->isHidden());
+        script.expect(Dialogs::Kind::Information, QStringLiteral("请输入密码后回车！"));
+        QTest::keyClicks(f.edmm, QStringLiteral("1"));
+        f.bskqr->click();
+        script.expect(Dialogs::Kind::Information, QStringLiteral("密码错误！"));
+        QTest::keyClick(f.edmm, Qt::Key_Return);
+        EXPECT_TRUE(f.edmm->text().isEmpty());
+        QTest::keyClicks(f.edmm, QStringLiteral("2468"));
+        QTest::keyClick(f.edmm, Qt::Key_Return);
+        EXPECT_TRUE(f.pask->isHidden());
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定取消刷卡吗?"));
+        f.btqx->click();
+        EXPECT_TRUE(f.Edhybh->text().isEmpty());
+        EXPECT_FALSE(f.pask->isHidden());
+
+        swipe(f, QStringLiteral("88000001"));
+        EXPECT_EQ(f.Edhybh->text(), QStringLiteral("V0001"));
+        EXPECT_EQ(f.Edhyxm->text(), QStringLiteral("王金华"));
+        EXPECT_EQ(f.Edhyye->text(), QStringLiteral("1000"));
+        EXPECT_EQ(f.Edhyzkl->text(), QStringLiteral("85"));
+        EXPECT_EQ(f.combsfhyj->currentText(), QStringLiteral("是"));
+        EXPECT_FALSE(f.panljfdx->isHidden());
+        EXPECT_TRUE(f.pask->isHidden());
+        QTest::keyClicks(f.edjfdx, QStringLiteral("1a0"));
+        EXPECT_EQ(f.edjfdx->text(), QStringLiteral("10"));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定会员刷卡结账吗?"));
+        QTest::keyClick(f.edjfdx, Qt::Key_Return);
+
+        EXPECT_EQ(f.pcjz->currentIndex(), CheckOutTab::Payment);
+        EXPECT_EQ(payments(), (QStringList{QStringLiteral("会员积分抵现 10 付款 0"),
+                                           QStringLiteral("会员卡(金卡) 48.14 付款 0")}));
+        EXPECT_EQ(text(f, "edtPaidIn"), QStringLiteral("58.14"));
+        EXPECT_EQ(text(f, "edtyfje"), QStringLiteral("58.14"));
+        EXPECT_TRUE(f.Edhybh->text().isEmpty());
+        EXPECT_EQ(f.dbgrdhMoneyM->rowCount(), 2);
+        f.close();
+    });
+    EXPECT_EQ(openPayments(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where DiscountRate = 100"), {}), 2);
+    GintBrushCard = 0;
+    GintIntegralToMoney = 0;
+}
+
 // The discount tab: a discount typed and given with Enter lowers a card payment left above the due; the forced
 // discount is refused after it; a reduction takes one "." only; Backspace in the empty entry goes back.
 TEST_P(CheckOutFormTest, TheDiscountTabGivesDiscountAndReduction)

@@ -176,4 +176,48 @@ TEST_F(Members, FailAfterAppliesTheConsumptionAndThenAnswersAFault)
     EXPECT_EQ(card(Stored).first, QStringLiteral("300"));
 }
 
+TEST_F(Members, AMobileNumberOfTwoMembersAnswersBoth)
+{
+    const QJsonArray rows = answer(QStringLiteral("queryOnevipMember"),
+                                   lookUp(QString(), QString(), QStringLiteral("13900000009")))
+                                .value(QStringLiteral("data"))
+                                .toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toArray().at(0).toString(), QStringLiteral("V0009"));
+    EXPECT_EQ(rows.at(1).toArray().at(0).toString(), QStringLiteral("V0010"));
+}
+
+TEST_F(Members, TheStateOfACardIsSetByItsNumber)
+{
+    const QString method = QStringLiteral("updateVipMemberState");
+    auto state = [&](const QString& card) {
+        return answer(QStringLiteral("queryOnevipMember"), lookUp(card, QString(), QString()))
+            .value(QStringLiteral("data"))
+            .toArray()
+            .at(0)
+            .toArray()
+            .at(18)
+            .toString();
+    };
+    const QString expired = QStringLiteral("88000005");
+    EXPECT_EQ(state(expired), QStringLiteral("正常"));
+    const QJsonObject done =
+        answer(method, {App, App, EnterpriseNo, QString(), expired, QStringLiteral("过期"), StoreCode});
+    EXPECT_EQ(result(done), QStringLiteral("0")) << message(done).toStdString();
+    EXPECT_EQ(state(expired), QStringLiteral("过期"));
+    EXPECT_EQ(card(expired).first, QStringLiteral("100")); // the balance stays
+
+    // Neither card nor member number names no card; an unknown card is not found.
+    EXPECT_EQ(result(answer(method, {App, App, EnterpriseNo, QString(), QString(), QStringLiteral("用尽"),
+                                     StoreCode})),
+              QStringLiteral("1"));
+    EXPECT_EQ(result(answer(method, {App, App, EnterpriseNo, QString(), QStringLiteral("no-such-card"),
+                                     QStringLiteral("用尽"), StoreCode})),
+              QStringLiteral("1"));
+    EXPECT_EQ(result(answer(method, {QStringLiteral("x"), QStringLiteral("x"), EnterpriseNo, QString(), expired,
+                                     QStringLiteral("正常"), StoreCode})),
+              QStringLiteral("1"));
+    EXPECT_EQ(state(expired), QStringLiteral("过期"));
+}
+
 } // namespace
