@@ -366,4 +366,150 @@ TEST_P(ScheduleAccountTest, ReservingAgainstOpeningOnOneTable)
 
 PELLAGO_ON_BOTH_ENGINES(ScheduleAccountTest);
 
+// The dialog over a loaded board, as the main window shows it.
+class ScheduleDialogTest : public ScheduleAccountTest
+{
+protected:
+    void SetUp() override
+    {
+        ScheduleAccountTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Clock::setFixed(at(2015, 7, 21, 12, 0, 1));
+        addDesk(QStringLiteral("0004"), QStringLiteral("大厅四号"), DeskState::Occupied,
+                QStringLiteral("00041"));
+        addDesk(QStringLiteral("0005"), QStringLiteral("雅座"), DeskState::Free);
+        ASSERT_TRUE(board.loadDeskAccount().ok());
+        form.create();
+        form.Ffrmmain = &board;
+    }
+    template <typename T> T* control(TForm& f, const char* name)
+    {
+        auto* c = f.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    TDeskBoard board;
+    TfrmScheduleAccount form;
+    ScriptedResponder script;
+};
+
+TEST_P(ScheduleDialogTest, TheDialogAsACashierUsesIt)
+{
+    form.FLstvData = board.GetLstvData(QStringLiteral("0003"));
+    script.expectModal(QStringLiteral("frmScheduleAccount"), [&](TForm& f) {
+        auto* combo = control<QComboBox>(f, "combzh");
+        auto* guests = control<QLineEdit>(f, "edtGuestNumber");
+        auto* servicer = control<QLineEdit>(f, "edtServicerNo");
+        auto* info = control<QLineEdit>(f, "edtGuestInfo");
+        auto* date = control<QDateEdit>(f, "dtpSchedule");
+        auto* time = control<QLineEdit>(f, "medtSchedule");
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("预订管理"));
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items.append(combo->itemText(i));
+        EXPECT_EQ(items, (QStringList{QStringLiteral("0003|大厅三号"), QStringLiteral("0005|雅座")}));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("0003|大厅三号"));
+        EXPECT_EQ(guests->text(), QStringLiteral("1"));
+        EXPECT_TRUE(servicer->text().isEmpty());
+        EXPECT_EQ(control<QLabel>(f, "lblScheduleTimeValue")->text(), QStringLiteral("2015-07-21 12:00:01"));
+        EXPECT_EQ(date->date(), QDate(2015, 7, 31));
+        EXPECT_EQ(time->text(), QStringLiteral("18:00:00")); // after noon
+
+        // The guards: yesterday goes back to the month's end; a time of day already past today becomes now,
+        // while tomorrow keeps any time.
+        date->setDate(QDate(2015, 7, 20));
+        EXPECT_EQ(date->date(), QDate(2015, 7, 31));
+        date->setDate(QDate(2015, 7, 21));
+        time->setText(QStringLiteral("09:00:00"));
+        EXPECT_EQ(time->text(), QStringLiteral("12:00:01"));
+        date->setDate(QDate(2015, 7, 22));
+        time->setText(QStringLiteral("09:00:00"));
+        EXPECT_EQ(time->text(), QStringLiteral("09:00:00"));
+
+        combo->lineEdit()->setFocus();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_A); // only digits reach the chooser
+        EXPECT_EQ(combo->currentText(), QStringLiteral("0003|大厅三号"));
+        guests->setFocus();
+        guests->clear();
+        control<QPushButton>(f, "b4")->click();
+        control<QPushButton>(f, "b2")->click();
+        control<QPushButton>(f, "bb")->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(guests->text(), QStringLiteral("4"));
+        QTest::keyClick(guests, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), servicer);
+        QTest::keyClicks(servicer, QStringLiteral("7"));
+        QTest::keyClick(servicer, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), info);
+        info->setText(QStringLiteral("靠窗"));
+        QTest::keyClick(info, Qt::Key_Return); // reserves
+        EXPECT_FALSE(f.isVisible());
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Question, ScheduleMessages::Confirm, true);
+    form.ShowModal();
+
+    EXPECT_TRUE(form.Fboolresult);
+    ASSERT_EQ(form.FcurLstvData, board.GetLstvData(QStringLiteral("0003")));
+    EXPECT_EQ(form.FcurLstvData->intFlag, DeskState::Reserved);
+    EXPECT_EQ(form.FcurLstvData->intGuestNumber, 4);
+    EXPECT_EQ(form.FcurLstvData->strServicerName, QStringLiteral("小李"));
+    EXPECT_EQ(form.FcurLstvData->strRetentionTime, QStringLiteral("2015-07-22 09:00:00"));
+    EXPECT_EQ(deskRow()->fieldString(QStringLiteral("RetentionTime")), QStringLiteral("2015-07-22 09:00:00"));
+    EXPECT_EQ(reservations()->recordCount(), 1);
+    EXPECT_EQ(script.shownCaptions, QStringList{QStringLiteral("系统信息")});
+}
+
+TEST_P(ScheduleDialogTest, TheDialogRefusesAndCancels)
+{
+    // A table the board does not show yet.
+    addDesk(QStringLiteral("0006"), QStringLiteral("新桌"), DeskState::Free);
+    script.expectModal(QStringLiteral("frmScheduleAccount"), [&](TForm& f) {
+        auto* combo = control<QComboBox>(f, "combzh");
+        auto* guests = control<QLineEdit>(f, "edtGuestNumber");
+        auto* reserve = control<QPushButton>(f, "btydqr");
+        EXPECT_TRUE(combo->currentText().isEmpty()); // opened without a table
+        EXPECT_EQ(combo->count(), 3);
+
+        guests->setText(QStringLiteral("2x")); // pasted
+        reserve->click();
+        EXPECT_EQ(guests->selectedText(), QStringLiteral("2x"));
+        guests->setText(QStringLiteral("1000")); // back to 1
+        EXPECT_EQ(guests->text(), QStringLiteral("1"));
+
+        combo->setEditText(QStringLiteral("0999"));
+        reserve->click();
+        combo->setEditText(QStringLiteral("0006"));
+        reserve->click(); // in zzgl, not on the board: nothing said, nothing done
+        combo->setEditText(QStringLiteral("0004|大厅四号"));
+        reserve->click();
+        EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("0004|大厅四号"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("0005|雅座")));
+        reserve->click(); // answered No
+        EXPECT_TRUE(f.isVisible());
+        auto* time = control<QLineEdit>(f, "medtSchedule");
+        time->setFocus();
+        QTest::keyClick(time, Qt::Key_Escape); // cancels
+        EXPECT_FALSE(f.isVisible());
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Information, QStringLiteral("2x不是数字"));
+    script.expect(Dialogs::Kind::Information, QStringLiteral("人数最大数量为999"));
+    script.expect(Dialogs::Kind::Information, ScheduleMessages::DeskMissing);
+    script.expect(Dialogs::Kind::Information, BoardMessages::SelectFreeToReserve);
+    script.expect(Dialogs::Kind::Question, ScheduleMessages::Confirm, false);
+    form.ShowModal();
+
+    EXPECT_EQ(script.shownCaptions.first(), QStringLiteral("提示"));
+    EXPECT_FALSE(form.Fboolresult);
+    EXPECT_TRUE(query(QStringLiteral("select * from ydjl"))->isEmpty());
+    EXPECT_EQ(query(QStringLiteral("select count(*) as n from zzgl where Flag = 2"))
+                  ->fieldInteger(QStringLiteral("n")),
+              0);
+}
+
+PELLAGO_ON_BOTH_ENGINES(ScheduleDialogTest);
+
 } // namespace
