@@ -244,12 +244,13 @@ void TfrmScheduleAccount::btydqrClick()
     if (!reserved) {
         const QString& text = reserved.message();
         if (text == BoardMessages::SelectFreeToReserve || text == ScheduleMessages::BadHoldTime ||
-            text == ScheduleMessages::PastHoldDate || text == GuestNumberLimitMessage()) {
+            text == ScheduleMessages::PastHoldDate || text == GuestNumberLimitMessage() ||
+            text == ScheduleMessages::DeskMissing) {
             Dialogs::information(text, GMessageTexts[0]);
             if (text == BoardMessages::SelectFreeToReserve) {
                 combzh->lineEdit()->selectAll();
                 combzh->setFocus();
-            } else if (text != GuestNumberLimitMessage()) {
+            } else if (text == ScheduleMessages::BadHoldTime || text == ScheduleMessages::PastHoldDate) {
                 medtSchedule->selectAll();
                 medtSchedule->setFocus();
             }

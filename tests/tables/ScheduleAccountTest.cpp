@@ -510,6 +510,39 @@ TEST_P(ScheduleDialogTest, TheDialogRefusesAndCancels)
               0);
 }
 
+// What only the reservation itself can find: a time that is none, a table another till opened while the
+// dialog was open.
+TEST_P(ScheduleDialogTest, TheDialogTellsWhatTheReservationRefuses)
+{
+    form.FLstvData = board.GetLstvData(QStringLiteral("0005"));
+    script.expectModal(QStringLiteral("frmScheduleAccount"), [&](TForm& f) {
+        auto* time = control<QLineEdit>(f, "medtSchedule");
+        auto* reserve = control<QPushButton>(f, "btydqr");
+        time->setText(QStringLiteral("29:75:00"));
+        reserve->click();
+        EXPECT_EQ(QApplication::focusWidget(), time);
+        time->setText(QStringLiteral("20:00:00"));
+        EXPECT_TRUE(ExecSql(QStringLiteral("update zzgl set Flag = 1, Status = '占用', OddNumbers = '00051' "
+                                           "where SerialNumber = '0005'")));
+        reserve->click();
+        EXPECT_TRUE(f.isVisible());
+        control<QPushButton>(f, "btqx")->click();
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Question, ScheduleMessages::Confirm, true);
+    script.expect(Dialogs::Kind::Information, ScheduleMessages::BadHoldTime);
+    script.expect(Dialogs::Kind::Question, ScheduleMessages::Confirm, true);
+    script.expect(Dialogs::Kind::Information, BoardMessages::SelectFreeToReserve);
+    form.ShowModal();
+
+    EXPECT_FALSE(form.Fboolresult);
+    EXPECT_EQ(board.GetLstvData(QStringLiteral("0005"))->intFlag, DeskState::Free);
+    auto row = query(QStringLiteral("select * from zzgl where SerialNumber = '0005'"));
+    EXPECT_EQ(row->fieldString(QStringLiteral("OddNumbers")), QStringLiteral("00051"));
+    EXPECT_EQ(row->fieldInteger(QStringLiteral("Flag")), DeskState::Occupied);
+    EXPECT_TRUE(query(QStringLiteral("select * from ydjl"))->isEmpty());
+}
+
 PELLAGO_ON_BOTH_ENGINES(ScheduleDialogTest);
 
 } // namespace
