@@ -11,6 +11,7 @@
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
 #include "wnOpenAccount.h"
+#include "wnScheduleAccount.h"
 #include "wnok.h"
 
 #include <QApplication>
@@ -453,9 +454,44 @@ void TDeskOperations::showAccountDetails(PLstvData aLstvData, TBillScreenMode mo
     }
 }
 
-void TDeskOperations::showScheduleAccount(PLstvData)
+void TDeskOperations::showScheduleAccount(PLstvData aLstvData)
 {
-    ShowFunctionNotOpen();
+    if (aLstvData) {
+        if (Result locked = LockDesk(aLstvData); !locked) {
+            report(locked);
+            return;
+        }
+    }
+    bool reserved = false;
+    PLstvData chosen = nullptr;
+    {
+        auto form = std::make_unique<TfrmScheduleAccount>(m_window);
+        form->create();
+        form->FLstvData = aLstvData;
+        form->Ffrmmain = m_board;
+        form->FcurLstvData = nullptr;
+        form->ShowModal();
+        reserved = form->Fboolresult;
+        chosen = form->FcurLstvData;
+    }
+    if (reserved && chosen) {
+        const QString caption = chosen->strSerialNumber + u'|' + chosen->strDeskName;
+        const QList<TDeskItem>& items = m_board->items();
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i].caption.trimmed() != caption)
+                continue;
+            m_panel->lstvdesk->setFocus();
+            m_panel->lstvdesk->selectItem(i);
+            m_board->UpdateLstvItem(i, chosen->intFlag);
+            refreshStatus();
+            break;
+        }
+    } else if (reserved && aLstvData) {
+        redraw(aLstvData);
+        refreshStatus();
+    }
+    if (aLstvData)
+        unlock(aLstvData);
 }
 
 void TDeskOperations::showChangeorMergeAccount(PLstvData, int)

@@ -52,9 +52,11 @@ public:
     void showOpenAccount(PLstvData aLstvData);
     void showAccountDetails(PLstvData aLstvData, TBillScreenMode mode = TBillScreenMode::Ordering);
 
-    // Dialogs still to come (reservation TfrmScheduleAccount, change and merge TfrmChangeorMergeAccount,
-    // anti-checkout zzfjzfom): each waiting routine tells the cashier the function is not open yet.
+    // The reservation dialog under the lock of the selected table (none for the reservation list); the
+    // reserved table is selected and redrawn afterwards.
     void showScheduleAccount(PLstvData aLstvData);
+    // Dialogs still to come (change and merge TfrmChangeorMergeAccount, anti-checkout zzfjzfom): each waiting
+    // routine tells the cashier the function is not open yet.
     void showChangeorMergeAccount(PLstvData aLstvData, int mode);
     void showAntiCheckout(PLstvData aLstvData, const QString& deskLabel, const QString& oddNumbers);
     // The print service's dish-check list and pre-bill of the table's bill; a failure or a notice is shown.

@@ -17,6 +17,7 @@
 #include "untDataBase.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,7 +177,10 @@ TEST_P(DeskOperationsTest, HotKeysClickTheirButtonsAndDigitsReachTheSearchBox)
     QTest::keyClick(search(), Qt::Key_C, Qt::ControlModifier); // copy, no hot key
     select(QStringLiteral("0002"));
     search()->deselect();
-    script.expect(Dialogs::Kind::Information, FunctionNotOpenText); // the reservation dialog
+    script.expectModal(QStringLiteral("frmScheduleAccount"), [](TForm& form) {
+        form.findChild<QPushButton*>(QStringLiteral("btqx"))->click();
+        return form.ModalResult;
+    });
     QTest::keyClick(search(), Qt::Key_D);
     EXPECT_EQ(search()->selectedText(), QStringLiteral("0002"));
     EXPECT_EQ(bills.size(), 1);
@@ -346,8 +350,6 @@ TEST_P(DeskOperationsTest, WhatEachOperationSaysWhenItCannotGoOn)
          BoardMessages::SelectOpenedDesk},
         {"", &TDeskOperations::SpeedButtonBackMoneyClick, Dialogs::Kind::Information,
          BoardMessages::SelectFreeDesk},
-        {"", &TDeskOperations::SpeedButtonSAClick, Dialogs::Kind::Information,
-         FunctionNotOpenText}, // the reservation list
         {"", &TDeskOperations::lstvdeskDblClick, Dialogs::Kind::Information, {}},
         {"0001", &TDeskOperations::SpeedButtonOAClick, Dialogs::Kind::Information,
          BoardMessages::SelectFreeOrReserved},
@@ -403,8 +405,6 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         const char* serial; // the selected table; "" for none
         const char* button;
     } cases[] = {
-        {"0002", "SpeedButtonSA"},        // reservation
-        {"", "SpeedButtonSA"},            // the reservation list
         {"0001", "SpeedButtonCA"},        // change table
         {"0001", "SpeedButtonMA"},        // merge tables
         {"0003", "SpeedButtonBackMoney"}, // anti-checkout
@@ -428,6 +428,49 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     EXPECT_EQ(rowFlag(QStringLiteral("0003")), DeskState::Settled);
     EXPECT_EQ(rowConflict(QStringLiteral("0003")), 0);
     EXPECT_TRUE(bills.isEmpty());
+}
+
+// "预订[D]" reserves the selected free table under its lock, or, without a selection, a table chosen in the
+// dialog's list; the reserved table is selected and drawn as reserved.
+TEST_P(DeskOperationsTest, ReservationThroughTheDialogUnderTheSelectedTablesLock)
+{
+    setNetworkEdition(QStringLiteral("001"));
+    int conflictInDialog = -1;
+    script.expectModal(QStringLiteral("frmScheduleAccount"), [&](TForm& form) {
+        conflictInDialog = rowConflict(QStringLiteral("0002"));
+        EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("combzh"))->currentText(),
+                  QStringLiteral("0002|大厅二号"));
+        form.findChild<QPushButton*>(QStringLiteral("btydqr"))->click();
+        return form.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Question, QStringLiteral("确定要预订吗？"), true);
+    select(QStringLiteral("0002"));
+    panel()->SpeedButtonSA->click();
+    EXPECT_EQ(conflictInDialog, 1);
+    EXPECT_EQ(rowConflict(QStringLiteral("0002")), 0);
+    EXPECT_EQ(rowFlag(QStringLiteral("0002")), DeskState::Reserved);
+    EXPECT_EQ(flagOf(QStringLiteral("0002")), DeskState::Reserved);
+    EXPECT_EQ(frmmain->DeskBoard()->items()[itemOf(QStringLiteral("0002"))].flag, DeskState::Reserved);
+
+    // Without a selection: the table is chosen in the list, then selected on the board.
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("UPDATE zzgl SET Flag = 0, Status = '空闲' WHERE SerialNumber = '0101'")));
+    frmmain->DeskBoard()->refreshDeskAccount(frmmain->GetLstvData(QStringLiteral("0101")));
+    ASSERT_EQ(flagOf(QStringLiteral("0101")), DeskState::Free);
+    script.expectModal(QStringLiteral("frmScheduleAccount"), [&](TForm& form) {
+        auto* combo = form.findChild<QComboBox*>(QStringLiteral("combzh"));
+        EXPECT_TRUE(combo->currentText().isEmpty());
+        combo->setCurrentIndex(combo->findText(QStringLiteral("0101|雅座")));
+        form.findChild<QPushButton*>(QStringLiteral("btydqr"))->click();
+        return form.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Question, QStringLiteral("确定要预订吗？"), true);
+    select(QString());
+    panel()->SpeedButtonSA->click();
+    EXPECT_EQ(rowFlag(QStringLiteral("0101")), DeskState::Reserved);
+    EXPECT_EQ(panel()->lstvdesk->selectedItem(), itemOf(QStringLiteral("0101")));
+    EXPECT_EQ(frmmain->DeskBoard()->items()[itemOf(QStringLiteral("0101"))].flag, DeskState::Reserved);
+    EXPECT_EQ(query(QStringLiteral("SELECT * FROM ydjl"))->recordCount(), 2);
 }
 
 // "对菜单[C]" and "预结单[Y]" hand the table's bill to the print service, which queues the tickets on the
