@@ -340,7 +340,10 @@ void Tfrmmain::loadBoard()
 
 void Tfrmmain::tmrPrinterRemindTimer()
 {
-    lblPrinterRemind->setText(GboolPrinterRemind ? PrinterRemindText(UnprintablePrinters()) : QString());
+    const QStringList printers = GboolPrinterRemind ? UnprintablePrinters() : QStringList();
+    lblPrinterRemind->setText(PrinterRemindText(printers));
+    if (!printers.isEmpty() && routes().ShowPrinterRemind)
+        routes().ShowPrinterRemind();
 }
 
 void Tfrmmain::ShowStatusBar()

@@ -35,6 +35,8 @@ struct TMainWindowRoutes
     std::function<void()> ShowScreenLock;
     // A new login form, shown modally.
     std::function<void()> ShowLogin;
+    // The reminder of print tasks that cannot print, shown without waiting when it is not open.
+    std::function<void()> ShowPrinterRemind;
 };
 void SetMainWindowRoutes(TMainWindowRoutes routes);
 

@@ -14,6 +14,7 @@
 #include "IniFile.h"
 #include "ScriptedResponder.h"
 #include "WebOrderWatch.h"
+#include "cfdyfrm.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
 
@@ -440,6 +441,56 @@ TEST_P(MainWindowButtonsTest, AConnectionClosedUnderTheTimersEndsTheNetworkEditi
         script.shownCaptions.clear();
         script.opened.clear();
     }
+}
+
+// The help beside the program, the two vendor pages and the back office open from their settings.
+TEST_P(MainWindowButtonsTest, TheLinksOpenTheirPages)
+{
+    QTest::mouseClick(child<QLabel>("lblHelp"), Qt::LeftButton);
+    button("btnVendorLink1")->click();
+    button("btnVendorLink2")->click();
+    button("btnBackOffice")->click();
+    EXPECT_EQ(script.opened, QStringList({GstrProgramDir + QStringLiteral("help.html"), InstallSettings::webShopUrl(),
+                                          InstallSettings::productUrl(), InstallSettings::backOfficeUrl()}));
+}
+
+// A press on the search box opens one numeric keypad and starts the key timer; the board's operations close it.
+TEST_P(MainWindowButtonsTest, APressOnTheSearchBoxOpensOneKeypad)
+{
+    int opened = 0;
+    bool timerOn = false;
+    script.expectModal(QStringLiteral("frmKeyBoardForNum"), [&](TForm&) {
+        ++opened;
+        timerOn = child<QTimer>("tmrkey")->isActive() || frmmain->Finttmrkey == 1;
+        // A second press while it is open opens none.
+        frmmain->edtSearchMouseDown(QPoint(10, 10));
+        return int(mrCancel);
+    });
+    QTest::mousePress(search(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened > 0; }));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(timerOn);
+    frmmain->tmrkeyTimer();
+    EXPECT_FALSE(child<QTimer>("tmrkey")->isActive());
+}
+
+// The pre-bill's failure reaches the cashier and the button comes back.
+TEST_P(MainWindowButtonsTest, APreBillThatFailsIsShown)
+{
+    ASSERT_TRUE(InsertRecord(QStringLiteral("zzdyj"),
+                             {QStringLiteral("DeskNo"), QStringLiteral("Bill"), QStringLiteral("Printer"),
+                              QStringLiteral("Width")},
+                             {QStringLiteral("0001"), QStringLiteral("预结单"), QStringLiteral("前台"), QStringLiteral("80")}));
+    CreateForm(cfdyfom);
+    ASSERT_TRUE(ExecSql(QStringLiteral("DROP TABLE dyrw")));
+    frmmain->DeskBoardPanel->lstvdesk->selectItem(0);
+    ASSERT_TRUE(frmmain->DeskBoardPanel->RefreshLstvtoRightStatus2().ok());
+    script.expect(Dialogs::Kind::Error, QString());
+    frmmain->DeskBoardPanel->SpeedButtonPreCheck->click();
+    EXPECT_EQ(script.shownTexts.size(), 1);
+    EXPECT_TRUE(frmmain->DeskBoardPanel->SpeedButtonPreCheck->isEnabled());
+    delete cfdyfom;
+    cfdyfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(MainWindowButtonsTest);
