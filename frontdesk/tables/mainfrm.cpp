@@ -477,8 +477,10 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         const QString text = key->text();
-        // Digits, Backspace and Escape pass; every other character is dropped, keys without text pass.
+        // Digits, Backspace and Escape pass; every other character is dropped. Keys that type nothing (the
+        // arrows, Delete) pass.
         const bool passes = text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
+                            key->key() == Qt::Key_Delete ||
                             (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
         return !passes;
     }

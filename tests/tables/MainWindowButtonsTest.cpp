@@ -12,6 +12,7 @@
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "IniFile.h"
+#include "PrintConsumer.h"
 #include "ScriptedResponder.h"
 #include "WebOrderWatch.h"
 #include "cfdyfrm.h"
@@ -441,6 +442,45 @@ TEST_P(MainWindowButtonsTest, AConnectionClosedUnderTheTimersEndsTheNetworkEditi
         script.shownCaptions.clear();
         script.opened.clear();
     }
+}
+
+// The one-shot timers and the watches: the take-away click, the printer reminder through its route, the order
+// receiver started again only by the till that handles online orders.
+TEST_P(MainWindowButtonsTest, TheOneShotsAndTheWatches)
+{
+    QTimer* fastFood = child<QTimer>("tmrFastFood");
+    fastFood->start();
+    script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+    frmmain->tmrFastFoodTimer();
+    EXPECT_FALSE(fastFood->isActive());
+    EXPECT_EQ(script.shownTexts, QStringList{FunctionNotOpenText});
+
+    int reminders = 0;
+    TMainWindowRoutes routes;
+    routes.ShowPrinterRemind = [&] { ++reminders; };
+    SetMainWindowRoutes(routes);
+    frmmain->tmrPrinterRemindTimer();
+    EXPECT_EQ(reminders, 0);
+    GOfflinePrinterList = {QStringLiteral("厨房")};
+    frmmain->tmrPrinterRemindTimer();
+    GboolPrinterRemind = false;
+    frmmain->tmrPrinterRemindTimer();
+    GboolPrinterRemind = true;
+    GOfflinePrinterList.clear();
+    EXPECT_EQ(reminders, 1);
+
+    const QString receiver = folder.file(QStringLiteral("Kestrin"));
+    launched.clear();
+    GstrRunMode = QStringLiteral("n");
+    GstrWorkstationNo = QStringLiteral("002");
+    frmmain->TimddtxTimer();
+    EXPECT_TRUE(launched.isEmpty());
+    GstrWorkstationNo = GstrMachineNo;
+    frmmain->TimddtxTimer();
+    EXPECT_EQ(launched, QStringList{receiver});
+    GstrRunMode = QStringLiteral("s");
+    GstrWorkstationNo.clear();
+    EXPECT_EQ(script.shownTexts.size(), 1);
 }
 
 // The help beside the program, the two vendor pages and the back office open from their settings.
