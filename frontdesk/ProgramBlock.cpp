@@ -206,6 +206,10 @@ bool TProgramBlock::start()
     for (const LongLivedForm& f : longLivedForms())
         f.create();
     SetCheckOutDialogRoute(ShowCheckOutForBillScreen);
+    // After a confirmed shift hand-over the next cashier logs in on a new login form.
+    TMainWindowRoutes mainRoutes;
+    mainRoutes.ShowLogin = [] { (void)logIn(); };
+    SetMainWindowRoutes(std::move(mainRoutes));
     m_formsCreated = true;
     return true;
 }
@@ -222,6 +226,7 @@ void TProgramBlock::release()
 {
     if (m_formsCreated) {
         SetCheckOutDialogRoute({});
+        SetMainWindowRoutes({});
         const auto& forms = longLivedForms();
         for (auto it = forms.rbegin(); it != forms.rend(); ++it)
             it->release();

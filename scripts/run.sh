@@ -19,6 +19,14 @@ for exe in "$build"/program/*; do
   [ -f "$exe" ] && [ -x "$exe" ] && cp -f "$exe" "$shop/"
 done
 chmod 600 "$shop/sn.ini" "$shop/data/qorvdbe.db"
+# The cash drawer of the demo shop is a file in the shop folder, one per drawer port (drawer-LPT1 ...).
+if ! grep -qi '^CashDrawerDevice=' "$shop/sn.ini"; then
+  if grep -qi '^\[Install\]' "$shop/sn.ini"; then
+    sed -i "/^\[[Ii]nstall\]/a CashDrawerDevice=$shop/drawer-%1" "$shop/sn.ini"
+  else
+    printf '\n[Install]\nCashDrawerDevice=%s\n' "$shop/drawer-%1" >>"$shop/sn.ini"
+  fi
+fi
 
 # The demo shop's cloud: the stand-in on the address the front desk's cloud setting names by default, with an
 # update list that offers nothing newer.

@@ -147,6 +147,7 @@ QString databasePassword() { return setting(QStringLiteral("DatabasePassword"), 
 QString cloudAppValue() { return setting(QStringLiteral("CloudApp"), QStringLiteral("pel")); }
 QString cloudNamespace() { return setting(QStringLiteral("CloudNamespace"), QStringLiteral("urn:VelmoraPlatform")); }
 QString screenKeyboard() { return setting(QStringLiteral("ScreenKeyboard"), QStringLiteral("onboard")); }
+QString cashDrawerDevice() { return setting(QStringLiteral("CashDrawerDevice"), QString()); }
 QString poleDisplayDevice() { return setting(QStringLiteral("PoleDisplayDevice"), QStringLiteral("/dev/ttyS%1")); }
 QString initialCashierPassword()
 {

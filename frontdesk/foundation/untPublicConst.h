@@ -58,4 +58,5 @@ int cloudTimeoutMs();      // every cloud call ends after this long
 QString screenKeyboard();  // the on-screen keyboard's command line
 QString initialCashierPassword(); // the password a new cashier starts with (6 digits)
 QString poleDisplayDevice(); // the pole display's device; "%1" is the port number minus one
+QString cashDrawerDevice();  // the cash drawer's device; "%1" is the drawer port's name; empty: by the name
 } // namespace InstallSettings

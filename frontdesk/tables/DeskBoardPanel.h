@@ -24,6 +24,8 @@ public:
     // The class strip from the board's classes, starting at the given class; the highlighted cell takes the
     // board's strip colour.
     void showDeskClasses(int first = 0);
+    // The board class the strip starts at.
+    int firstDeskClass() const { return m_firstClass; }
     // The class of the strip's current cell; empty when none.
     QString currentDeskClass() const;
 

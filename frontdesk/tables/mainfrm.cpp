@@ -1,9 +1,12 @@
 #include "mainfrm.h"
 
+#include "CashDrawer.h"
+#include "Clock.h"
 #include "DeskBoard.h"
 #include "DeskBoardPanel.h"
 #include "DeskBoardView.h"
 #include "DeskOperations.h"
+#include "DeskSearch.h"
 #include "DeskStatusPane.h"
 #include "Dialogs.h"
 #include "DownFileThread.h"
@@ -16,14 +19,22 @@
 #include "SystemParameters.h"
 #include "jichengfrm.h"
 #include "untDataBase.h"
+#include "untKeyBoardForNum.h"
 #include "untPublicConst.h"
+#include "WebOrderWatch.h"
 #include "wnAccountDetails.h"
+#include "wnCommon.h"
+#include "wnok.h"
 #include "wnPrinter.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -33,6 +44,20 @@
 Tfrmmain* frmmain = nullptr;
 
 namespace {
+
+TMainWindowRoutes& routes()
+{
+    static TMainWindowRoutes value;
+    return value;
+}
+
+void runRoute(const std::function<void()>& route)
+{
+    if (route)
+        route();
+    else
+        ShowFunctionNotOpen();
+}
 
 constexpr int MinResizeHeight = 100;
 
@@ -69,11 +94,24 @@ qint64 TerminalLinkHandle()
 
 } // namespace
 
+void SetMainWindowRoutes(TMainWindowRoutes value) { routes() = std::move(value); }
+
 Tfrmmain::Tfrmmain(QWidget* parent)
     : TForm(parent), pnlTop(new QWidget(this)), pnlLinks(new QWidget(pnlTop)),
       lblTitle1(label(pnlTop, "lblTitle1")), lblTitle2(label(pnlTop, "lblTitle2")),
       btnRefresh(serviceButton(this, "btnRefresh", QStringLiteral("全部"))),
+      btnWait(serviceButton(this, "btnWait", QStringLiteral("空闲"))),
+      btnUsed(serviceButton(this, "btnUsed", QStringLiteral("占用"))), bfl1(serviceButton(this, "bfl1", QStringLiteral("◀"))),
+      bfl2(serviceButton(this, "bfl2", QStringLiteral("▶"))),
+      btnVendorLink1(serviceButton(pnlLinks, "btnVendorLink1", QStringLiteral("网上商城"))),
+      btnVendorLink2(serviceButton(pnlLinks, "btnVendorLink2", QStringLiteral("产品介绍"))),
+      btnBackOffice(serviceButton(this, "btnBackOffice", QStringLiteral("后台管理"))),
       btnTakeAway(serviceButton(this, "btnTakeAway", QStringLiteral("外  卖"))),
+      btnAll(serviceButton(this, "btnAll", QStringLiteral("送  餐"))),
+      suiImageButton3(serviceButton(this, "suiImageButton3", QStringLiteral("会  员"))),
+      bjb(serviceButton(this, "bjb", QStringLiteral("交  班"))), btnLock(serviceButton(this, "btnLock", QStringLiteral("锁  屏"))),
+      suiImageButton4(serviceButton(this, "suiImageButton4", QStringLiteral("设  置"))),
+      btnReport(serviceButton(this, "btnReport", QStringLiteral("报  表"))),
       bwldd(serviceButton(this, "bwldd", QStringLiteral("网络订单"))),
       bkqx(serviceButton(this, "bkqx", QStringLiteral("开钱箱[K]"))),
       btnBpdy(serviceButton(this, "btnBpdy", QStringLiteral("补票打印"))), StatusBar1(new QStatusBar(this)),
@@ -84,6 +122,9 @@ Tfrmmain::Tfrmmain(QWidget* parent)
       tmrUpdateXsmx(timer(this, "tmrUpdateXsmx", GintUploadIntervalMs)),
       tmrPrinterRemind(timer(this, "tmrPrinterRemind", 5000)), Timddtx(timer(this, "Timddtx", 10000)),
       TimerOnetime(timer(this, "TimerOnetime", 1000)), tmrClose(timer(this, "tmrClose", 1)),
+      tmrScheduleRemind(timer(this, "tmrScheduleRemind", 30000)), tmrFastFood(timer(this, "tmrFastFood", 200)),
+      tmrkey(timer(this, "tmrkey", 150)), TimerRece(timer(this, "TimerRece", 2000)),
+      timefh(timer(this, "timefh", 500)), TimerBackUp(timer(this, "TimerBackUp", 60000)),
       FDeskBoard(new TDeskBoard(this)), FSalesUpload(std::make_unique<TSalesUploadRunner>())
 {
     FSalesUpload->RefreshCon = [this] { RefreshCon(); };
@@ -93,6 +134,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     DeskBoardPanel = new TDeskBoardPanel(FDeskBoard, this);
     SpeedButtonClose = serviceButton(this, "SpeedButtonClose", QStringLiteral("退  出"));
     FDeskOperations = new TDeskOperations(this, DeskBoardPanel, SpeedButtonClose);
+    FDeskOperations->closeNumPad = [this] { CloseNumPad(); };
     FDeskOperations->openBillScreen = [this](PLstvData record, TBillScreenMode mode) {
         if (frmAccountDetails)
             frmAccountDetails->ShowForDesk(record, this, mode);
@@ -107,10 +149,15 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     auto* top = new QHBoxLayout(pnlTop);
     top->addWidget(lblTitle1);
     top->addWidget(pnlLinks);
+    auto* links = new QHBoxLayout(pnlLinks);
+    links->addWidget(btnVendorLink1);
+    links->addWidget(btnVendorLink2);
     top->addWidget(lblTitle2, 1);
 
     auto* service = new QVBoxLayout;
-    for (QPushButton* button : {btnRefresh, btnTakeAway, bwldd, bkqx, btnBpdy, SpeedButtonClose})
+    for (QPushButton* button : {btnRefresh, btnWait, btnUsed, bfl1, bfl2, btnTakeAway, btnAll, suiImageButton3, bwldd,
+                                btnReport, btnBpdy, bjb, btnLock, suiImageButton4, bkqx, btnBackOffice,
+                                SpeedButtonClose})
         service->addWidget(button);
     service->addStretch();
     btnTakeAway->hide();
@@ -133,7 +180,36 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     layout->addWidget(StatusBar1);
 
     connect(btnRefresh, &QPushButton::clicked, this, &Tfrmmain::btnRefreshClick);
+    connect(btnWait, &QPushButton::clicked, this, &Tfrmmain::btnWaitClick);
+    connect(btnUsed, &QPushButton::clicked, this, &Tfrmmain::btnUsedClick);
+    connect(bfl1, &QPushButton::clicked, this, &Tfrmmain::bfl1Click);
+    connect(bfl2, &QPushButton::clicked, this, &Tfrmmain::bfl2Click);
     connect(btnTakeAway, &QPushButton::clicked, this, &Tfrmmain::btnTakeAwayClick);
+    connect(btnAll, &QPushButton::clicked, this, &Tfrmmain::btnAllClick);
+    connect(suiImageButton3, &QPushButton::clicked, this, &Tfrmmain::suiImageButton3Click);
+    connect(bjb, &QPushButton::clicked, this, &Tfrmmain::bjbClick);
+    connect(btnLock, &QPushButton::clicked, this, &Tfrmmain::btnLockClick);
+    connect(suiImageButton4, &QPushButton::clicked, this, &Tfrmmain::suiImageButton4Click);
+    connect(btnReport, &QPushButton::clicked, this, &Tfrmmain::btnReportClick);
+    connect(btnVendorLink1, &QPushButton::clicked, this,
+            [] { Dialogs::shellOpen(InstallSettings::webShopUrl()); });
+    connect(btnVendorLink2, &QPushButton::clicked, this,
+            [] { Dialogs::shellOpen(InstallSettings::productUrl()); });
+    connect(btnBackOffice, &QPushButton::clicked, this,
+            [] { Dialogs::shellOpen(InstallSettings::backOfficeUrl()); });
+    QLineEdit* search = DeskBoardPanel->statusPane->edtSearch;
+    search->installEventFilter(this);
+    lblHelp->installEventFilter(this);
+    DeskBoardPanel->lstvdesk->installEventFilter(this);
+    connect(Timddtx, &QTimer::timeout, this, &Tfrmmain::TimddtxTimer);
+    connect(tmrScheduleRemind, &QTimer::timeout, this, &Tfrmmain::tmrScheduleRemindTimer);
+    connect(tmrFastFood, &QTimer::timeout, this, &Tfrmmain::tmrFastFoodTimer);
+    connect(tmrkey, &QTimer::timeout, this, &Tfrmmain::tmrkeyTimer);
+    connect(TimerRece, &QTimer::timeout, this, &Tfrmmain::TimerReceTimer);
+    connect(timefh, &QTimer::timeout, this, &Tfrmmain::timefhTimer);
+    // Enabled from the start: the reservation reminder and the one shot without effect.
+    tmrScheduleRemind->start();
+    TimerRece->start();
     connect(bwldd, &QPushButton::clicked, this, &Tfrmmain::bwlddClick);
     connect(bkqx, &QPushButton::clicked, this, &Tfrmmain::bkqxClick);
     connect(btnBpdy, &QPushButton::clicked, this, &Tfrmmain::btnBpdyClick);
@@ -264,7 +340,10 @@ void Tfrmmain::loadBoard()
 
 void Tfrmmain::tmrPrinterRemindTimer()
 {
-    lblPrinterRemind->setText(GboolPrinterRemind ? PrinterRemindText(UnprintablePrinters()) : QString());
+    const QStringList printers = GboolPrinterRemind ? UnprintablePrinters() : QStringList();
+    lblPrinterRemind->setText(PrinterRemindText(printers));
+    if (!printers.isEmpty() && routes().ShowPrinterRemind)
+        routes().ShowPrinterRemind();
 }
 
 void Tfrmmain::ShowStatusBar()
@@ -320,17 +399,191 @@ void Tfrmmain::FormResize()
     btnRefresh->click();
 }
 
-void Tfrmmain::btnRefreshClick()
+void Tfrmmain::listDesks(const QString& flag)
 {
-    if (Result listed = DeskBoardPanel->ListDesksByFlag(QString()); !listed)
+    CloseNumPad();
+    for (QPushButton* button : {btnAll, btnWait, btnUsed})
+        button->setStyleSheet(QStringLiteral("color: white;"));
+    if (Result listed = DeskBoardPanel->ListDesksByFlag(flag); !listed)
         Dialogs::error(listed.message(), GMessageTexts[0]);
+}
+
+void Tfrmmain::btnRefreshClick() { listDesks(QString()); }
+void Tfrmmain::btnWaitClick() { listDesks(QStringLiteral("0")); }
+void Tfrmmain::btnUsedClick() { listDesks(QStringLiteral("1")); }
+void Tfrmmain::bfl1Click() { moveClassStrip(-4); }
+void Tfrmmain::bfl2Click() { moveClassStrip(4); }
+
+void Tfrmmain::moveClassStrip(int by)
+{
+    const QString before = DeskBoardPanel->currentDeskClass();
+    DeskBoardPanel->showDeskClasses(DeskBoardPanel->firstDeskClass() + by);
+    if (DeskBoardPanel->currentDeskClass() == before)
+        return;
+    if (Result listed = DeskBoardPanel->ShowDeskClass(); !listed)
+        Dialogs::error(listed.message(), GMessageTexts[0]);
+}
+
+void Tfrmmain::btnSearchClick()
+{
+    CloseNumPad();
+    QLineEdit* search = DeskBoardPanel->statusPane->edtSearch;
+    const QString text = search->text().trimmed();
+    if (text.isEmpty()) {
+        search->setFocus();
+        Dialogs::information(QStringLiteral("请输入桌号！"), GMessageTexts[0]);
+        return;
+    }
+    listDesks(QString());
+    QStringList captions;
+    for (const TDeskItem& item : FDeskBoard->items())
+        captions << item.caption;
+    const int found = FindDeskItem(captions, text);
+    if (found < 0) {
+        Dialogs::information(QStringLiteral("没有找到") + text + QStringLiteral("号桌，") +
+                                 QStringLiteral("请重新输入桌号！"),
+                             GMessageTexts[0]);
+        search->selectAll();
+        search->setFocus();
+        return;
+    }
+    DeskBoardPanel->lstvdesk->setFocus();
+    DeskBoardPanel->lstvdesk->selectItem(found);
+    lstvdeskClick();
+}
+
+void Tfrmmain::edtSearchMouseDown(QPoint globalPos)
+{
+    Finttmrkey = 1;
+    tmrkey->start();
+    QLineEdit* search = DeskBoardPanel->statusPane->edtSearch;
+    if (!FfrmKeyBoardForNum)
+        OpenKeyBoardForNum(FfrmKeyBoardForNum, this, search, globalPos);
+}
+
+void Tfrmmain::CloseNumPad()
+{
+    if (FfrmKeyBoardForNum)
+        FfrmKeyBoardForNum->Close();
+}
+
+bool Tfrmmain::eventFilter(QObject* watched, QEvent* event)
+{
+    QLineEdit* search = DeskBoardPanel->statusPane->edtSearch;
+    if (watched == search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            btnSearchClick();
+            return true;
+        }
+        const QString text = key->text();
+        // Digits, Backspace and Escape pass; every other character is dropped. Keys that type nothing (the
+        // arrows, Delete) pass.
+        const bool passes = text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
+                            key->key() == Qt::Key_Delete ||
+                            (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
+        return !passes;
+    }
+    if (watched == search && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        // The keypad is modal: it opens once this press has reached the box.
+        QTimer::singleShot(0, this, [this, at] { edtSearchMouseDown(at); });
+        return false;
+    }
+    if (watched == lblHelp && event->type() == QEvent::MouseButtonRelease) {
+        lblHelpClick();
+        return true;
+    }
+    if (watched == DeskBoardPanel->lstvdesk && event->type() == QEvent::KeyRelease)
+        lstvdeskKeyUp();
+    return TForm::eventFilter(watched, event);
+}
+
+void Tfrmmain::lblHelpClick()
+{
+    Dialogs::shellOpen(GstrProgramDir + QStringLiteral("help.html"));
 }
 
 void Tfrmmain::lstvdeskClick()
 {
+    CloseNumPad();
     GboolCheckoutFromBoard = false;
     if (Result refreshed = DeskBoardPanel->RefreshLstvtoRightStatus2(); !refreshed)
         Dialogs::error(refreshed.message(), GMessageTexts[0]);
+}
+
+void Tfrmmain::lstvdeskKeyUp()
+{
+    if (Result refreshed = DeskBoardPanel->RefreshLstvtoRightStatus2(); !refreshed)
+        Dialogs::error(refreshed.message(), GMessageTexts[0]);
+}
+
+bool Tfrmmain::failedOnNetwork(const Result& query)
+{
+    if (query || GstrRunMode != u"n")
+        return false;
+    StopOnDatabaseFailure();
+    return true;
+}
+
+void Tfrmmain::TimddtxTimer()
+{
+    if (!bwldd->isVisible() || IsddtxfomVisible())
+        return;
+    GboolOpenWebOrders = false;
+    auto stamp = WebOrderStamp(GstrMachineNo);
+    if (failedOnNetwork(stamp.result()))
+        return;
+    WebOrderCounts counts;
+    counts.webOrderTab = GintWebOrderTab;
+    if (stamp) {
+        auto counted = CountNewWebOrders({GintSelfhelp == 1, GintTakeAway == 1, GintSchedule == 1}, stamp.value(),
+                                         GintWebOrderTab);
+        if (failedOnNetwork(counted.result()))
+            return;
+        if (counted)
+            counts = counted.value();
+    }
+    GintWebOrderTab = counts.webOrderTab;
+    GboolOpenWebOrders = counts.openWebOrders;
+    if (GstrRunMode != u"n" || GstrMachineNo == GstrWorkstationNo)
+        StartOrderReceiver(TCompanionPrograms::programPath(QStringLiteral("Kestrin.exe")));
+    if (counts.total() > 0 && !IsddtxfomVisible() && !GboolCheckoutDialogOpen)
+        Showddtxfom();
+}
+
+void Tfrmmain::tmrScheduleRemindTimer()
+{
+    tmrScheduleRemind->stop();
+    auto expired = FirstExpiredReservation();
+    if (failedOnNetwork(expired.result()))
+        return;
+    if (expired && !expired.value().isEmpty())
+        Dialogs::information(expired.value() + QStringLiteral("号桌预订已过期！"), GMessageTexts[0]);
+    tmrScheduleRemind->start();
+}
+
+void Tfrmmain::tmrFastFoodTimer()
+{
+    tmrFastFood->stop();
+    btnTakeAway->click();
+}
+
+void Tfrmmain::tmrkeyTimer()
+{
+    tmrkey->stop();
+    if (Finttmrkey == 1)
+        DeskBoardPanel->statusPane->edtSearch->setFocus();
+}
+
+void Tfrmmain::TimerReceTimer()
+{
+    TimerRece->stop();
+}
+
+void Tfrmmain::timefhTimer()
+{
+    RunTimefh();
 }
 
 void Tfrmmain::TimerOnetimeTimer()
@@ -376,7 +629,8 @@ void Tfrmmain::RefreshCon()
 
 void Tfrmmain::StopOnDatabaseFailure()
 {
-    for (QTimer* t : {tmrUpdateXsmx, Timddtx, tmrPrinterRemind, TimerOnetime})
+    for (QTimer* t : {tmrUpdateXsmx, Timddtx, TimerBackUp, tmrScheduleRemind, timefh, TimerOnetime,
+                      tmrPrinterRemind, TimerRece, tmrFastFood})
         t->stop();
     Dialogs::information(QStringLiteral("连接数据库失败，请重新登录系统！"), GMessageTexts[0]);
     Dialogs::shellOpen(GstrProgramDir + QStringLiteral("datacon.udl"));
@@ -396,42 +650,118 @@ bool Tfrmmain::HasTakeAwayScreen() const
 
 void Tfrmmain::btnTakeAwayClick()
 {
-    ShowTakeAway();
+    Timddtx->stop();
+    tmrPrinterRemind->stop();
+    GboolTakeAwayOpen = true;
+    ShowfrmTakeAway();
+    GboolTakeAwayOpen = false;
+    if (Gintclwldd == 1)
+        Timddtx->start();
+    tmrPrinterRemind->start();
+}
+
+void Tfrmmain::btnAllClick()
+{
+    GboolTakeAwayOpen = true;
+    Showwmscfom();
+    GboolTakeAwayOpen = false;
+}
+
+void Tfrmmain::suiImageButton3Click()
+{
+    if (GintBackstageFunction == 0) {
+        ShowOneButtonNotice(QStringLiteral("当前收款员没有操作会员权限!"), this);
+        return;
+    }
+    Showhyczfom();
+}
+
+void Tfrmmain::bjbClick()
+{
+    GboolShiftHandedOver = false;
+    runRoute(routes().ShowShiftHandOver);
+    if (!GboolShiftHandedOver)
+        return;
+    hide();
+    runRoute(routes().ShowLogin);
+    show();
+}
+
+void Tfrmmain::btnLockClick()
+{
+    runRoute(routes().ShowScreenLock);
+}
+
+void Tfrmmain::suiImageButton4Click()
+{
+    if (GintBackstageFunction == 0) {
+        ShowOneButtonNotice(QStringLiteral("当前收款员没有操作设置权限!"), this);
+        return;
+    }
+    runRoute(routes().ShowSettingsHub);
+}
+
+void Tfrmmain::btnReportClick()
+{
+    ShowTkcbbfom();
 }
 
 void Tfrmmain::bwlddClick()
 {
-    ShowWebOrders();
+    CloseNumPad();
+    if (GintSchedule == 0 && GintTakeAway == 0 && GintSelfhelp == 0) {
+        ShowOneButtonNotice(QStringLiteral("没有开启网络预订、外卖或自助功能！"), this);
+        return;
+    }
+    if (Result stamped = StampWebOrders(GstrMachineNo); !stamped) {
+        Dialogs::error(stamped.message(), GMessageTexts[0]);
+        return;
+    }
+    GboolWebOrdersFromTables = true;
+    Showwlddfom();
+    GboolWebOrdersFromTables = false;
 }
 
 void Tfrmmain::bkqxClick()
 {
-    OpenMoneyBox();
+    CloseNumPad();
+    // A drawer that cannot be reached is not told.
+    (void)OpenCashDrawer(GstrOpenMoneyBoxExport);
 }
 
 void Tfrmmain::btnBpdyClick()
 {
-    ShowReprint();
+    Showbpdyfom();
 }
 
-void Tfrmmain::ShowTakeAway()
+// The take-away counter frmTakeAway (modal, with FfrmmainForTakeAway) arrives with the take-away subsystem.
+void Tfrmmain::ShowfrmTakeAway() { ShowFunctionNotOpen(); }
+// The delivery list wmscfom arrives with the deliveries.
+void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
+// The member menu hyczfom, captioned "会员管理", arrives with the member cards.
+void Tfrmmain::Showhyczfom() { ShowFunctionNotOpen(); }
+// The sales report form Tkcbbfom, a new one per use, arrives with the reports.
+void Tfrmmain::ShowTkcbbfom() { ShowFunctionNotOpen(); }
+// The online-order window wlddfom arrives with the online orders.
+void Tfrmmain::Showwlddfom() { ShowFunctionNotOpen(); }
+// The receipt reprint bpdyfom arrives with the reports.
+void Tfrmmain::Showbpdyfom() { ShowFunctionNotOpen(); }
+
+// The reminder ddtxfom arrives with the online orders; until then it is never open.
+bool Tfrmmain::IsddtxfomVisible() const { return false; }
+
+// Shown every few seconds by the new-order timer, so only a trace line stands in for the reminder.
+void Tfrmmain::Showddtxfom()
 {
-    ShowFunctionNotOpen();
+    AppendDebugLog(QStringLiteral("weborder.txt"),
+                   Clock::nowText() + QStringLiteral(" 新网络订单提醒 ") + QString::number(GintWebOrderTab));
 }
 
-void Tfrmmain::ShowWebOrders()
+// The terminal requests arrive with the order-terminal service; its timer leaves a trace line.
+void Tfrmmain::RunTimefh()
 {
-    ShowFunctionNotOpen();
-}
-
-void Tfrmmain::ShowReprint()
-{
-    ShowFunctionNotOpen();
-}
-
-void Tfrmmain::OpenMoneyBox()
-{
-    ShowFunctionNotOpen();
+    timefh->stop();
+    AppendDebugLog(QStringLiteral("terminal.txt"), Clock::nowText() + QStringLiteral(" timefh"));
 }
 
 bool Tfrmmain::FormCloseQuery()

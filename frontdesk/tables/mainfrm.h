@@ -8,9 +8,11 @@
 #include "MainWindowRoutines.h"
 #include "VclForm.h"
 
+#include <functional>
 #include <memory>
 
 class IniFile;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -21,6 +23,22 @@ class TDeskBoardPanel;
 class TDeskOperations;
 class TDownFileThread;
 class TSalesUploadRunner;
+class TfrmKeyBoardForNum;
+
+// The forms behind "设  置", "交  班" and "锁  屏" and the login after a hand-over stand above the tables: the
+// start-up block points these routes at them. A route not set tells the cashier the function is not open yet.
+struct TMainWindowRoutes
+{
+    std::function<void()> ShowSettingsHub;
+    // Shows the hand-over; GboolShiftHandedOver tells whether it was confirmed.
+    std::function<void()> ShowShiftHandOver;
+    std::function<void()> ShowScreenLock;
+    // A new login form, shown modally.
+    std::function<void()> ShowLogin;
+    // The reminder of print tasks that cannot print, shown without waiting when it is not open.
+    std::function<void()> ShowPrinterRemind;
+};
+void SetMainWindowRoutes(TMainWindowRoutes routes);
 
 class Tfrmmain : public TForm
 {
@@ -47,11 +65,34 @@ public:
     void ShowStatusBar();
 
     void btnRefreshClick();
+    void btnWaitClick();
+    void btnUsedClick();
+    void bfl1Click();
+    void bfl2Click();
+    void btnSearchClick();
     void btnTakeAwayClick();
+    void btnAllClick();
+    void suiImageButton3Click();
+    void bjbClick();
+    void btnLockClick();
+    void suiImageButton4Click();
+    void btnReportClick();
     void bwlddClick();
     void bkqxClick();
     void btnBpdyClick();
+    void lblHelpClick();
     void lstvdeskClick();
+    void lstvdeskKeyUp();
+    // A mouse press on the search box: the key timer, then the numeric keypad (one at a time).
+    void edtSearchMouseDown(QPoint globalPos);
+    // Closes the search box's numeric keypad when it is open.
+    void CloseNumPad();
+    void TimddtxTimer();
+    void tmrScheduleRemindTimer();
+    void tmrFastFoodTimer();
+    void tmrkeyTimer();
+    void TimerReceTimer();
+    void timefhTimer();
     void TimerOnetimeTimer();
     void tmrCloseTimer();
     void tmrUpdateXsmxTimer();
@@ -73,8 +114,21 @@ public:
     QLabel* lblTitle1;
     QLabel* lblTitle2;
     QPushButton* btnRefresh;
+    QPushButton* btnWait;
+    QPushButton* btnUsed;
+    QPushButton* bfl1;
+    QPushButton* bfl2;
+    QPushButton* btnVendorLink1;
+    QPushButton* btnVendorLink2;
+    QPushButton* btnBackOffice;
     TDeskBoardPanel* DeskBoardPanel;
     QPushButton* btnTakeAway;
+    QPushButton* btnAll;
+    QPushButton* suiImageButton3;
+    QPushButton* bjb;
+    QPushButton* btnLock;
+    QPushButton* suiImageButton4;
+    QPushButton* btnReport;
     QPushButton* bwldd;
     QPushButton* bkqx;
     QPushButton* btnBpdy;
@@ -94,6 +148,16 @@ public:
     QTimer* Timddtx;
     QTimer* TimerOnetime;
     QTimer* tmrClose;
+    QTimer* tmrScheduleRemind;
+    QTimer* tmrFastFood;
+    QTimer* tmrkey;
+    QTimer* TimerRece;
+    QTimer* timefh;
+    QTimer* TimerBackUp;
+    // Set by a mouse press on the search box; the key timer then focuses it.
+    int Finttmrkey = 0;
+    // The search box's numeric keypad while it is open.
+    TfrmKeyBoardForNum* FfrmKeyBoardForNum = nullptr;
 
 protected:
     void FormCreate() override;
@@ -101,18 +165,28 @@ protected:
     bool FormCloseQuery() override;
     void FormClose() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Call sites of subsystems still to come. The table-computer listener starts nothing until its subsystem
-    // is built; the waiting routines named after the forms they will open (the take-away counter
-    // frmTakeAway, the online orders wlddfom, the receipt reprint bpdyfom) and the cash drawer tell the
-    // cashier the function is not open yet.
+    // is built; the waiting routines named after the forms they will open tell the cashier the function is
+    // not open yet, those a timer calls leave a trace line only.
     void OpenTableComputerListener();
     bool HasTakeAwayScreen() const;
-    void ShowTakeAway();
-    void ShowWebOrders();
-    void ShowReprint();
-    void OpenMoneyBox();
+    void ShowfrmTakeAway();
+    void Showwmscfom();
+    void Showhyczfom();
+    void ShowTkcbbfom();
+    void Showwlddfom();
+    void Showbpdyfom();
+    bool IsddtxfomVisible() const;
+    void Showddtxfom();
+    void RunTimefh();
+    // The board lists the tables of a state ("" all); the three listing captions turn white again.
+    void listDesks(const QString& flag);
+    void moveClassStrip(int by);
+    // The database of the network edition is gone when a timer's query failed.
+    bool failedOnNetwork(const Result& query);
 
     void loadBoard();
 

@@ -410,9 +410,9 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         {"0003", "SpeedButtonBackMoney"}, // anti-checkout
         {"0001", "btnTakeAway"},          // take-away counter (shown in fast-food mode)
         {"0001", "bwldd"},                // online orders (shown when they are on)
-        {"0001", "bkqx"},                 // cash drawer (shown with a drawer port)
         {"0001", "btnBpdy"},              // receipt reprint
     };
+    GintTakeAway = 1; // the online orders need one online function
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.serial) + " " + c.button);
         select(QString::fromLatin1(c.serial));
