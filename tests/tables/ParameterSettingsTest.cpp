@@ -119,7 +119,7 @@ TEST_P(ParameterSettingsTest, AMissingRowSavesNothing)
     EXPECT_EQ(cloudModel(), 0);
 }
 
-// The cloud refuses, fails or is slow past its time-out: the model here stays as it was (the rest is written).
+// The cloud fails, refuses, answers garbled or too late: the model here stays as it was (the rest is written).
 TEST_P(ParameterSettingsTest, ACloudFailureKeepsTheShopsModel)
 {
     const char* controls[] = {
@@ -143,6 +143,17 @@ TEST_P(ParameterSettingsTest, ACloudFailureKeepsTheShopsModel)
     }
     ASSERT_TRUE(cloud.control(R"({"reset":true})"));
     EXPECT_EQ(cloudModel(), 0);
+
+    // An answer that comes after the time-out counts as none.
+    cloud.useAsCloud(500);
+    ASSERT_TRUE(cloud.control(R"({"slow":{"alterSystemParameter":3000}})"));
+    TTransferInfoService impatient;
+    IniFile ini = OpenSnIni(folder.file(QStringLiteral("sn.ini")));
+    const Result saved = SaveParameterSettings(impatient, ini, Machine, chosen(1));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.message(), FailedText);
+    EXPECT_EQ(localModel(), 0);
+    EXPECT_EQ(GintTakeawayMode, 0);
 }
 
 // The form shows this machine's row and the file's switches (a value that is no number as its default, written

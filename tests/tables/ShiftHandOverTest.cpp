@@ -5,6 +5,7 @@
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "ShiftHandOver.h"
+#include "SettingsRoutes.h"
 #include "ShopDb.h"
 #include "untDataBase.h"
 
@@ -166,6 +167,39 @@ TEST_P(ShiftHandOverTest, CancellingWritesNothing)
     EXPECT_EQ(skyjbfom->ShowModal(), mrCancel);
     EXPECT_FALSE(GboolShiftHandedOver);
     EXPECT_EQ(shiftTimes(), before);
+    delete skyjbfom;
+    skyjbfom = nullptr;
+}
+
+// After a confirmed hand-over the window gives way to a new login and then comes back; a cancelled one leaves
+// it on screen with no login.
+TEST_P(ShiftHandOverTest, AConfirmedHandOverShowsTheLoginInPlaceOfTheWindow)
+{
+    addShift(Cashier, Machine, QStringLiteral("2024-03-02 09:30:00"), QString());
+    CreateForm(skyjbfom);
+    QWidget window;
+    window.show();
+    for (bool confirmed : {false, true}) {
+        ScriptedResponder script;
+        script.expectModal(QStringLiteral("skyjbfom"), [&](TForm& form) {
+            auto& jb = static_cast<Tskyjbfom&>(form);
+            jb.bqd->click();
+            (confirmed ? jb.suiButton1 : jb.suiButton2)->click();
+            return jb.ModalResult;
+        });
+        script.expect(Dialogs::Kind::Error, QStringLiteral("打印服务没有启动"));
+        if (confirmed) {
+            script.expect(Dialogs::Kind::Confirm, QStringLiteral("确认交班吗?"), true);
+            script.expectModal(QStringLiteral("frmLogin"), [&](TForm& form) {
+                EXPECT_FALSE(window.isVisible());
+                EXPECT_FALSE(skyjbfom->isVisible());
+                return form.ModalResult;
+            });
+        }
+        ShowShiftHandOver(&window);
+        EXPECT_EQ(GboolShiftHandedOver, confirmed);
+        EXPECT_TRUE(window.isVisible());
+    }
     delete skyjbfom;
     skyjbfom = nullptr;
 }
