@@ -181,20 +181,40 @@ TEST_P(ParameterSettingsTest, TheFormShowsAndSavesThisMachinesRow)
         EXPECT_EQ(iniKey("DbUpdate"), QStringLiteral("1"));
         EXPECT_EQ(iniKey("OrderM"), QStringLiteral("0"));
         EXPECT_FALSE(f.suiButtonNetOrder->isHidden());
+        // "否" hides the online-order settings; "是" shows them and opens them at once.
+        f.combclwldd->setCurrentIndex(0);
+        f.combclwlddChange();
+        EXPECT_TRUE(f.suiButtonNetOrder->isHidden());
+        f.combclwldd->setCurrentIndex(1);
+        f.combclwlddChange();
+        EXPECT_FALSE(f.suiButtonNetOrder->isHidden());
+        // The business model saved is the one chosen last.
+        f.cbbBusinessModel->setCurrentIndex(1);
+        f.businessModelChange();
+        EXPECT_EQ(f.settings().businessModel, 1);
         f.bbc->click(); // answered Cancel
         EXPECT_EQ(devicesOf(Machine), QStringLiteral("2|1|1|COM2|3|1"));
         GstrMachineNo = QStringLiteral("009");
         f.bbc->click();
         EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(iniKey("jzdgs").isEmpty());
+        EXPECT_EQ(localModel(), 0);
+        // Saved, the program ends so that every setting is loaded afresh.
+        GstrMachineNo = Machine;
+        f.Combgxk->setCurrentIndex(5);
+        f.bbc->click();
+        EXPECT_EQ(devicesOf(Machine), QStringLiteral("5|1|1|COM2|3|1"));
+        EXPECT_EQ(localModel(), 1);
         f.bqx->click();
         return f.ModalResult;
     });
+    script.expect(Dialogs::Kind::Information, QStringLiteral("该功能暂未开放"));
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要保存参数吗?"), false);
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要保存参数吗?"), true);
     script.expect(Dialogs::Kind::Error, MissingWorkstationText(QStringLiteral("009")));
+    script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要保存参数吗?"), true);
+    script.expect(Dialogs::Kind::Information, SettingsSavedText());
     csszfom->ShowModal();
-    EXPECT_TRUE(iniKey("jzdgs").isEmpty());
-    EXPECT_EQ(localModel(), 0);
     delete csszfom;
     csszfom = nullptr;
 }

@@ -1,6 +1,10 @@
 #include "untPrinterRemind.h"
 #include "untSet.h"
 
+#include "csszfrm.h"
+#include "gqspfrm.h"
+#include "ShopDb.h"
+
 #include "FakePrinters.h"
 #include "GlobalVal.h"
 #include "PrintConsumer.h"
@@ -88,5 +92,39 @@ TEST(SettingsHubTest, WaitingFunctionsShowTheNotice)
     delete frmSet;
     frmSet = nullptr;
 }
+
+// The hub's own buttons open the sold-out list and the parameter settings, and "返回" closes it.
+class SettingsHubDbTest : public ShopDbTest
+{
+};
+
+TEST_P(SettingsHubDbTest, ItsButtonsOpenTheirForms)
+{
+    CreateForm(frmSet);
+    CreateForm(gqspfom);
+    CreateForm(csszfom);
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("frmSet"), [&](TForm& form) {
+        auto& hub = static_cast<TfrmSet&>(form);
+        hub.bgq->click();
+        hub.bcssz->click();
+        EXPECT_TRUE(hub.isVisible());
+        hub.btc->click();
+        EXPECT_FALSE(hub.isVisible());
+        return hub.ModalResult;
+    });
+    script.expectModal(QStringLiteral("gqspfom"), [](TForm& form) { return form.ModalResult; });
+    script.expectModal(QStringLiteral("csszfom"), [](TForm& form) { return form.ModalResult; });
+    frmSet->ShowModal();
+    EXPECT_TRUE(script.shownTexts.isEmpty()) << script.shownTexts.join(u'\n').toStdString();
+    delete csszfom;
+    csszfom = nullptr;
+    delete gqspfom;
+    gqspfom = nullptr;
+    delete frmSet;
+    frmSet = nullptr;
+}
+
+PELLAGO_ON_BOTH_ENGINES(SettingsHubDbTest);
 
 } // namespace
