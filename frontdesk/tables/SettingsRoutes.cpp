@@ -1,10 +1,12 @@
 #include "SettingsRoutes.h"
 
 #include "GlobalVal.h"
+#include "PrintConsumer.h"
 #include "mainfrm.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
 #include "untLogin.h"
+#include "untPrinterRemind.h"
 #include "untSet.h"
 
 #include <memory>
@@ -39,4 +41,10 @@ void ShowScreenLock()
 {
     if (spfom)
         spfom->ShowModal();
+}
+
+void ShowPrinterRemind()
+{
+    if (GboolPrinterRemind && !GOfflinePrinterList.isEmpty() && frmPrinterRemind && !frmPrinterRemind->isVisible())
+        frmPrinterRemind->show();
 }

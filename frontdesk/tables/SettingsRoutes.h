@@ -11,3 +11,6 @@ void ShowSettingsHub();
 void ShowShiftHandOver(QWidget* window = nullptr);
 // The screen lock, modally, until the cashier's password is typed again.
 void ShowScreenLock();
+// The printer reminder, without waiting, when reminders are on, some printer failed to open and the reminder is
+// not on screen already (the body of the main window's printer-reminder timer).
+void ShowPrinterRemind();

@@ -11,6 +11,7 @@
 #include "PrinterRemindLabel.h"
 #include "ProgramFolder.h"
 #include "ScriptedResponder.h"
+#include "SettingsRoutes.h"
 
 #include <QTest>
 
@@ -54,6 +55,31 @@ TEST(PrinterRemindTest, ShowingRechecksTheListAndClosesWhenEveryPrinterIsBack)
     EXPECT_TRUE(QTest::qWaitFor([] { return !frmPrinterRemind->isVisible(); }, 2000));
     delete frmPrinterRemind;
     frmPrinterRemind = nullptr;
+}
+
+// The timer's route shows the reminder only while reminders are on and some printer failed.
+TEST(PrinterRemindTest, TheTimerShowsItOnlyForFailedPrintersWhileRemindersAreOn)
+{
+    ProgramFolder folder;
+    folder.init();
+    FakePrinters printers;
+    CreateForm(frmPrinterRemind);
+    struct Case
+    {
+        bool remind;
+        QStringList failed;
+        bool shown;
+    } cases[] = {{true, {}, false}, {false, {QStringLiteral("厨房")}, false}, {true, {QStringLiteral("厨房")}, true}};
+    for (const Case& c : cases) {
+        GboolPrinterRemind = c.remind;
+        GOfflinePrinterList = c.failed;
+        ShowPrinterRemind();
+        EXPECT_EQ(frmPrinterRemind->isVisible(), c.shown) << c.remind << c.failed.size();
+        frmPrinterRemind->hide();
+    }
+    delete frmPrinterRemind;
+    frmPrinterRemind = nullptr;
+    GboolPrinterRemind = true;
 }
 
 TEST(PrinterRemindTest, TheStoredTextKeepsItsLineBreaks)
