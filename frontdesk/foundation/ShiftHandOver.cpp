@@ -5,15 +5,17 @@
 
 namespace {
 
-const QString OpenRows = QStringLiteral("CashierNo = ? and MachineNo = ? and (ShiftTime is null or ShiftTime = '')");
+const QString OpenRows =
+    QStringLiteral("CashierNo = ? and MachineNo = ? and (ShiftTime is null or ShiftTime = '')");
 
 } // namespace
 
 ResultOf<QString> OpenShiftOverTime(const QString& cashierNo, const QString& machineNo)
 {
-    return GetFieldString(QStringLiteral("select OverTime from skyjb where ") + OpenRows +
-                              QStringLiteral(" and OverTime is not null and OverTime <> '' order by OverTime limit 1"),
-                          {cashierNo, machineNo}, QStringLiteral("OverTime"));
+    return GetFieldString(
+        QStringLiteral("select OverTime from skyjb where ") + OpenRows +
+            QStringLiteral(" and OverTime is not null and OverTime <> '' order by OverTime limit 1"),
+        {cashierNo, machineNo}, QStringLiteral("OverTime"));
 }
 
 ResultOf<QString> ShiftStartTime(const QString& cashierNo, const QString& machineNo, const QDateTime& end)
@@ -53,7 +55,8 @@ void ApplyShiftReportRequest(const ShiftReportRequest& request)
 
 Result CloseShift(const QString& cashierNo, const QString& machineNo, const QString& endTime)
 {
-    if (!ExecSql(QStringLiteral("update skyjb set ShiftTime = ? where ") + OpenRows, {endTime, cashierNo, machineNo}))
+    if (!ExecSql(QStringLiteral("update skyjb set ShiftTime = ? where ") + OpenRows,
+                 {endTime, cashierNo, machineNo}))
         return Result::failure(QStringLiteral("交班记录写入失败！"));
     return Result::success();
 }

@@ -10,8 +10,8 @@
 
 #include <optional>
 
-// What the shift report is asked for: kind "jb", "yl" to preview or "dy" to print, the period and its card-log
-// period. The card-log period is absent when the start date lies after the end date.
+// What the shift report is asked for: kind "jb", "yl" to preview or "dy" to print, the period and its
+// card-log period. The card-log period is absent when the start date lies after the end date.
 struct ShiftReportRequest
 {
     QString kind;

@@ -21,16 +21,17 @@ Result writeDevices(const QString& machineNo, const WorkstationDevices& devices)
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    auto rows = GetFieldInteger(QStringLiteral("select count(*) as n from gzz where SerialNumber = ?"), {machineNo},
-                                QStringLiteral("n"));
+    auto rows = GetFieldInteger(QStringLiteral("select count(*) as n from gzz where SerialNumber = ?"),
+                                {machineNo}, QStringLiteral("n"));
     if (!rows)
         return rows.result();
     if (rows.value() == 0)
         return Result::failure(MissingWorkstationText(machineNo));
-    if (!ExecSql(QStringLiteral("update gzz set GuXinExport = ?, GuXin = ?, OrderMode = ?, ElectronicScale = ?, "
-                                "OpenAccountBox = ?, OpenMoneyBoxExport = ? where SerialNumber = ?"),
-                 {devices.guXinExport, devices.guXin, devices.orderMode, devices.electronicScale,
-                  devices.openAccountBox, devices.openMoneyBoxExport, machineNo}))
+    if (!ExecSql(
+            QStringLiteral("update gzz set GuXinExport = ?, GuXin = ?, OrderMode = ?, ElectronicScale = ?, "
+                           "OpenAccountBox = ?, OpenMoneyBoxExport = ? where SerialNumber = ?"),
+            {devices.guXinExport, devices.guXin, devices.orderMode, devices.electronicScale,
+             devices.openAccountBox, devices.openMoneyBoxExport, machineNo}))
         return Result::failure(QStringLiteral("工作站参数保存失败！"));
     return tx.value().commit();
 }
@@ -38,8 +39,9 @@ Result writeDevices(const QString& machineNo, const WorkstationDevices& devices)
 Result writeMachine(IniFile& ini, const MachineSettings& machine)
 {
     const std::pair<const char*, int> keys[] = {
-        {"jzdgs", machine.jzdgs},         {"jzddy", machine.jzddy},       {"clwldd", machine.clwldd},
-        {"NumZeroPring", machine.numZeroPring}, {"DbUpdate", machine.dbUpdate}, {"OrderM", machine.orderM}};
+        {"jzdgs", machine.jzdgs},       {"jzddy", machine.jzddy},
+        {"clwldd", machine.clwldd},     {"NumZeroPring", machine.numZeroPring},
+        {"DbUpdate", machine.dbUpdate}, {"OrderM", machine.orderM}};
     for (const auto& [key, value] : keys) {
         if (!SetIniText(ini, SetingsSection(), QString::fromLatin1(key), QString::number(value)))
             return Result::failure(QStringLiteral("参数文件 sn.ini 写入失败！"));
@@ -61,9 +63,10 @@ QString SettingsSavedText()
 
 ResultOf<std::optional<WorkstationDevices>> LoadWorkstationDevices(const QString& machineNo)
 {
-    auto query = OpenQuery(QStringLiteral("select GuXinExport, GuXin, OrderMode, OpenMoneyBoxExport, ElectronicScale, "
-                                          "OpenAccountBox from gzz where SerialNumber = ? order by zj limit 1"),
-                           {machineNo});
+    auto query =
+        OpenQuery(QStringLiteral("select GuXinExport, GuXin, OrderMode, OpenMoneyBoxExport, ElectronicScale, "
+                                 "OpenAccountBox from gzz where SerialNumber = ? order by zj limit 1"),
+                  {machineNo});
     if (!query)
         return query.result();
     const TQuery& row = *query.value();
@@ -75,7 +78,8 @@ ResultOf<std::optional<WorkstationDevices>> LoadWorkstationDevices(const QString
     devices.orderMode = row.fieldInteger(QStringLiteral("OrderMode"));
     const QString port = row.fieldString(QStringLiteral("OpenMoneyBoxExport"));
     devices.openMoneyBoxExport =
-        port.isEmpty() || port.compare(QStringLiteral("null"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" ") : port;
+        port.isEmpty() || port.compare(QStringLiteral("null"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" ")
+                                                                                         : port;
     devices.electronicScale = row.fieldInteger(QStringLiteral("ElectronicScale"));
     devices.openAccountBox = row.fieldInteger(QStringLiteral("OpenAccountBox"));
     return std::optional<WorkstationDevices>(devices);

@@ -41,11 +41,11 @@ struct ParameterSettings
     int businessModel = 0;
 };
 
-// The devices of this machine's gzz row; nothing when the shop has no row for it. A stored cash-drawer port that
-// is empty or "null" reads as a single blank.
+// The devices of this machine's gzz row; nothing when the shop has no row for it. A stored cash-drawer port
+// that is empty or "null" reads as a single blank.
 ResultOf<std::optional<WorkstationDevices>> LoadWorkstationDevices(const QString& machineNo);
-// The first four from the loaded switches (Gintjzdgs ...), DbUpdate (default 1) and OrderM (default 0) from the
-// file, a value that is no number counting as its default; both are written back at once.
+// The first four from the loaded switches (Gintjzdgs ...), DbUpdate (default 1) and OrderM (default 0) from
+// the file, a value that is no number counting as its default; both are written back at once.
 MachineSettings LoadMachineSettings(IniFile& ini);
 
 // The text when this machine has no gzz row.
@@ -53,7 +53,7 @@ QString MissingWorkstationText(const QString& machineNo);
 QString SettingsSavedText(); // "参数保存成功,请重新进入系统使参数生效!"
 
 // Saves the settings: this machine's gzz row (none: nothing is saved), the six sn.ini keys, then the business
-// model to the cloud and, once the cloud took it, xtcs.TakeawayMode; then the loaded switches. A refusal of the
-// cloud leaves the row and the file written and the shop's model as it was.
+// model to the cloud and, once the cloud took it, xtcs.TakeawayMode; then the loaded switches. A refusal of
+// the cloud leaves the row and the file written and the shop's model as it was.
 [[nodiscard]] Result SaveParameterSettings(TTransferInfoService& rio, IniFile& ini, const QString& machineNo,
                                            const ParameterSettings& settings);

@@ -5,7 +5,8 @@
 
 QString PrinterRemindLabelText(const QStringList& printers)
 {
-    return QStringLiteral("    您有打印任务无法打印\n\r您后台打印机名称为：") + printers.join(QStringLiteral("  ")).trimmed() +
+    return QStringLiteral("    您有打印任务无法打印\n\r您后台打印机名称为：") +
+           printers.join(QStringLiteral("  ")).trimmed() +
            QStringLiteral("\n\r请安装本地打印机驱动并改为与\n\r后台相同的打印机名称");
 }
 

@@ -45,6 +45,7 @@ void ShowScreenLock()
 
 void ShowPrinterRemind()
 {
-    if (GboolPrinterRemind && !GOfflinePrinterList.isEmpty() && frmPrinterRemind && !frmPrinterRemind->isVisible())
+    if (GboolPrinterRemind && !GOfflinePrinterList.isEmpty() && frmPrinterRemind &&
+        !frmPrinterRemind->isVisible())
         frmPrinterRemind->show();
 }

@@ -78,7 +78,8 @@ Tcsszfom::Tcsszfom(QWidget* parent)
       cbbNumZeroPring(choice(this, "cbbNumZeroPring", {QStringLiteral("不打印"), QStringLiteral("打印")})),
       cbbDateDown(choice(this, "cbbDateDown", {QStringLiteral("不下载"), QStringLiteral("下载")})),
       cbbDcfs(choice(this, "cbbDcfs", {QStringLiteral("合并"), QStringLiteral("拆分")})),
-      cbbBusinessModel(choice(this, "cbbBusinessModel", {QStringLiteral("正餐模式"), QStringLiteral("快餐模式")})),
+      cbbBusinessModel(
+          choice(this, "cbbBusinessModel", {QStringLiteral("正餐模式"), QStringLiteral("快餐模式")})),
       bbc(button(this, "bbc", QStringLiteral("保存参数"))), bqx(button(this, "bqx", QStringLiteral("取消"))),
       suiButtonNetOrder(button(this, "suiButtonNetOrder", QStringLiteral("网络订单下载参数配置")))
 {
@@ -88,12 +89,19 @@ Tcsszfom::Tcsszfom(QWidget* parent)
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("本机编号:"), labbh);
-    const std::pair<const char*, QComboBox*> rows[] = {
-        {"顾客显示屏端口", Combgxk},       {"顾客显示屏型号", Combgx},     {"触屏点菜方式", combdc},
-        {"开钱箱端口", combkqxk},          {"电子秤接口", combdzck},       {"结账时是否自动开钱箱", combkqx},
-        {"结账单格式", combjzdgs},         {"结账单打印", combjzddy},      {"是否允许处理网络订单", combclwldd},
-        {"订单菜品总数量为零", cbbNumZeroPring}, {"数据自动下载更新", cbbDateDown}, {"菜品点菜处理方式", cbbDcfs},
-        {"默认经营模式设置", cbbBusinessModel}};
+    const std::pair<const char*, QComboBox*> rows[] = {{"顾客显示屏端口", Combgxk},
+                                                       {"顾客显示屏型号", Combgx},
+                                                       {"触屏点菜方式", combdc},
+                                                       {"开钱箱端口", combkqxk},
+                                                       {"电子秤接口", combdzck},
+                                                       {"结账时是否自动开钱箱", combkqx},
+                                                       {"结账单格式", combjzdgs},
+                                                       {"结账单打印", combjzddy},
+                                                       {"是否允许处理网络订单", combclwldd},
+                                                       {"订单菜品总数量为零", cbbNumZeroPring},
+                                                       {"数据自动下载更新", cbbDateDown},
+                                                       {"菜品点菜处理方式", cbbDcfs},
+                                                       {"默认经营模式设置", cbbBusinessModel}};
     for (const auto& [caption, combo] : rows)
         fields->addRow(QString::fromUtf8(caption), combo);
     auto* buttons = new QHBoxLayout;
@@ -126,8 +134,9 @@ void Tcsszfom::FormShow()
     auto devices = LoadWorkstationDevices(GstrMachineNo);
     if (!devices)
         Dialogs::error(devices.message(), GMessageTexts[0]);
-    const WorkstationDevices shown =
-        devices && devices.value() ? *devices.value() : WorkstationDevices{0, 0, 0, QStringLiteral(" "), 0, 0};
+    const WorkstationDevices shown = devices && devices.value()
+                                         ? *devices.value()
+                                         : WorkstationDevices{0, 0, 0, QStringLiteral(" "), 0, 0};
     setIndex(Combgxk, shown.guXinExport);
     setIndex(Combgx, shown.guXin);
     setIndex(combdc, shown.orderMode);

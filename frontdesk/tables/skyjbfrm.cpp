@@ -1,10 +1,10 @@
 #include "skyjbfrm.h"
 
+#include "BoardOperations.h"
 #include "Clock.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "ShiftHandOver.h"
-#include "BoardOperations.h"
 #include "cfdyfrm.h"
 #include "wnCommon.h"
 

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-// The shift hand-over "收款员交班": prints the shift report through the print service, then closes the cashier's
-// open shift on this machine and sets GboolShiftHandedOver.
+// The shift hand-over "收款员交班": prints the shift report through the print service, then closes the
+// cashier's open shift on this machine and sets GboolShiftHandedOver.
 class Tskyjbfom : public TForm
 {
     Q_OBJECT

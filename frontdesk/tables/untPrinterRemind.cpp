@@ -15,8 +15,8 @@
 TfrmPrinterRemind* frmPrinterRemind = nullptr;
 
 TfrmPrinterRemind::TfrmPrinterRemind(QWidget* parent)
-    : TForm(parent), RzURLLabel1(new QPushButton(this)), cbxNoRemind(new QCheckBox(QStringLiteral("不提示"), this)),
-      tmrclose(new QTimer(this))
+    : TForm(parent), RzURLLabel1(new QPushButton(this)),
+      cbxNoRemind(new QCheckBox(QStringLiteral("不提示"), this)), tmrclose(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmPrinterRemind"));
     setWindowTitle(QStringLiteral("未打印任务提醒"));
@@ -46,7 +46,8 @@ void TfrmPrinterRemind::FormShow()
     if (printers.isEmpty())
         tmrclose->start();
     // The stored text breaks its lines with "\n\r"; the label shows each as one line break.
-    RzURLLabel1->setText(PrinterRemindLabelText(printers).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
+    RzURLLabel1->setText(
+        PrinterRemindLabelText(printers).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int bottom = screen ? screen->geometry().bottom() + 1 : 768;
     const int left = screen ? screen->geometry().left() : 0;

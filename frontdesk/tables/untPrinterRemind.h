@@ -8,8 +8,9 @@
 
 class QSoundEffect;
 
-// The printer reminder "未打印任务提醒": a small window on top in the bottom-left corner naming the printers on
-// which queued print tasks cannot be printed. Shown without waiting; closes itself when no printer is left.
+// The printer reminder "未打印任务提醒": a small window on top in the bottom-left corner naming the printers
+// on which queued print tasks cannot be printed. Shown without waiting; closes itself when no printer is
+// left.
 class TfrmPrinterRemind : public TForm
 {
     Q_OBJECT

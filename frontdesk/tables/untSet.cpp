@@ -23,14 +23,30 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-void ShowHeldSales() { ShowFunctionNotOpen(); }
-void ShowMoneyPay() { ShowFunctionNotOpen(); }
-void ShowDataOutIpad() { ShowFunctionNotOpen(); }
-void ShowTemplateDesigner() { ShowFunctionNotOpen(); }
+void ShowHeldSales()
+{
+    ShowFunctionNotOpen();
+}
+
+void ShowMoneyPay()
+{
+    ShowFunctionNotOpen();
+}
+
+void ShowDataOutIpad()
+{
+    ShowFunctionNotOpen();
+}
+
+void ShowTemplateDesigner()
+{
+    ShowFunctionNotOpen();
+}
 
 TfrmSet::TfrmSet(QWidget* parent)
     : TForm(parent), btc(button(this, "btc", QStringLiteral("返回"))),
-      bgq(button(this, "bgq", QStringLiteral("菜品估清"))), bcssz(button(this, "bcssz", QStringLiteral("参数设置"))),
+      bgq(button(this, "bgq", QStringLiteral("菜品估清"))),
+      bcssz(button(this, "bcssz", QStringLiteral("参数设置"))),
       suibtnPayOrGua(button(this, "suibtnPayOrGua", QStringLiteral("欠款设置"))),
       suiButton4(button(this, "suiButton4", QStringLiteral("点菜机菜单下载"))),
       suiButton5(button(this, "suiButton5", QStringLiteral("编辑票样"))),
@@ -39,10 +55,9 @@ TfrmSet::TfrmSet(QWidget* parent)
     setObjectName(QStringLiteral("frmSet"));
     setWindowTitle(QStringLiteral("设置"));
     auto* layout = new QGridLayout(this);
-    const QPushButton* order[] = {bgq, bcssz, suibtnPayOrGua, suiButton4, suiButton5, btnpinterTask, btc};
     int cell = 0;
-    for (const QPushButton* b : order) {
-        layout->addWidget(const_cast<QPushButton*>(b), cell / 3, cell % 3);
+    for (QPushButton* b : {bgq, bcssz, suibtnPayOrGua, suiButton4, suiButton5, btnpinterTask, btc}) {
+        layout->addWidget(b, cell / 3, cell % 3);
         ++cell;
     }
 

@@ -6,8 +6,8 @@
 
 class TTakeAwayCaller;
 
-// The settings hub "设置": the less frequent functions behind one button of the main window and of the take-away
-// screen.
+// The settings hub "设置": the less frequent functions behind one button of the main window and of the
+// take-away screen.
 class TfrmSet : public TForm
 {
     Q_OBJECT
@@ -39,9 +39,9 @@ protected:
 };
 
 // The forms behind the hub that come with later parts of the front desk.
-void ShowHeldSales();       // kcgzfom, from the take-away screen
-void ShowMoneyPay();        // frmMoneyPay
-void ShowDataOutIpad();     // frmDataOutIpad
+void ShowHeldSales();        // kcgzfom, from the take-away screen
+void ShowMoneyPay();         // frmMoneyPay
+void ShowDataOutIpad();      // frmDataOutIpad
 void ShowTemplateDesigner(); // cfdyfom's designer buttons
 
 extern TfrmSet* frmSet;

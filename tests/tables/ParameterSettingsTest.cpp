@@ -17,9 +17,9 @@ namespace {
 const QString Machine = QStringLiteral("003");
 const QString FailedText = QStringLiteral("默认经营模式设置失败！");
 
-const QStringList DeviceColumns = {QStringLiteral("GuXinExport"), QStringLiteral("GuXin"), QStringLiteral("OrderMode"),
-                                   QStringLiteral("OpenMoneyBoxExport"), QStringLiteral("ElectronicScale"),
-                                   QStringLiteral("OpenAccountBox")};
+const QStringList DeviceColumns = {QStringLiteral("GuXinExport"),     QStringLiteral("GuXin"),
+                                   QStringLiteral("OrderMode"),       QStringLiteral("OpenMoneyBoxExport"),
+                                   QStringLiteral("ElectronicScale"), QStringLiteral("OpenAccountBox")};
 
 // The devices of the machine's row as text, "|"-joined.
 QString devicesOf(const QString& machine)
@@ -57,7 +57,8 @@ protected:
         for (const auto& [machine, devices] :
              {std::pair{QStringLiteral("002"), SqlParams{1, 0, 0, QStringLiteral("COM1"), 1, 0}},
               std::pair{Machine, SqlParams{2, 1, 1, QStringLiteral("COM2"), 3, 1}}}) {
-            ASSERT_TRUE(InsertRecord(QStringLiteral("gzz"), QStringList{QStringLiteral("SerialNumber")} + DeviceColumns,
+            ASSERT_TRUE(InsertRecord(QStringLiteral("gzz"),
+                                     QStringList{QStringLiteral("SerialNumber")} + DeviceColumns,
                                      SqlParams{machine} + devices));
         }
         GstrMachineNo = Machine;
@@ -70,12 +71,14 @@ protected:
 
     int localModel() const
     {
-        return GetFieldInteger(QStringLiteral("select TakeawayMode from xtcs"), {}, QStringLiteral("TakeawayMode"))
+        return GetFieldInteger(QStringLiteral("select TakeawayMode from xtcs"), {},
+                               QStringLiteral("TakeawayMode"))
             .valueOr(-1);
     }
     QString iniKey(const char* key) const
     {
-        return OpenSnIni(folder.file(QStringLiteral("sn.ini"))).readString(SetingsSection(), QString::fromLatin1(key));
+        return OpenSnIni(folder.file(QStringLiteral("sn.ini")))
+            .readString(SetingsSection(), QString::fromLatin1(key));
     }
     // The model the cloud holds, brought back with the shop's parameters.
     int cloudModel()
@@ -94,8 +97,12 @@ TEST_P(ParameterSettingsTest, SavingWritesThisMachinesRowTheFileAndTheModel)
     EXPECT_EQ(devicesOf(Machine), QStringLiteral("3|1|1|LPT2|4|1"));
     EXPECT_EQ(devicesOf(QStringLiteral("002")), QStringLiteral("1|0|0|COM1|1|0"));
     EXPECT_EQ(localModel(), 1);
-    for (const auto& [key, value] : {std::pair{"jzdgs", "1"}, {"jzddy", "1"}, {"clwldd", "0"}, {"NumZeroPring", "0"},
-                                     {"DbUpdate", "0"}, {"OrderM", "1"}})
+    for (const auto& [key, value] : {std::pair{"jzdgs", "1"},
+                                     {"jzddy", "1"},
+                                     {"clwldd", "0"},
+                                     {"NumZeroPring", "0"},
+                                     {"DbUpdate", "0"},
+                                     {"OrderM", "1"}})
         EXPECT_EQ(iniKey(key), QString::fromLatin1(value)) << key;
     EXPECT_EQ(Gintjzdgs, 1);
     EXPECT_EQ(Gintjzddy, 1);
@@ -119,7 +126,8 @@ TEST_P(ParameterSettingsTest, AMissingRowSavesNothing)
     EXPECT_EQ(cloudModel(), 0);
 }
 
-// The cloud fails, refuses, answers garbled or too late: the model here stays as it was (the rest is written).
+// The cloud fails, refuses, answers garbled or too late: the model here stays as it was (the rest is
+// written).
 TEST_P(ParameterSettingsTest, ACloudFailureKeepsTheShopsModel)
 {
     const char* controls[] = {
@@ -156,8 +164,8 @@ TEST_P(ParameterSettingsTest, ACloudFailureKeepsTheShopsModel)
     EXPECT_EQ(GintTakeawayMode, 0);
 }
 
-// The form shows this machine's row and the file's switches (a value that is no number as its default, written
-// back); its save asks first and tells a missing row.
+// The form shows this machine's row and the file's switches (a value that is no number as its default,
+// written back); its save asks first and tells a missing row.
 TEST_P(ParameterSettingsTest, TheFormShowsAndSavesThisMachinesRow)
 {
     {

@@ -1,9 +1,9 @@
 #include "untPrinterRemind.h"
 #include "untSet.h"
 
+#include "ShopDb.h"
 #include "csszfrm.h"
 #include "gqspfrm.h"
-#include "ShopDb.h"
 
 #include "FakePrinters.h"
 #include "GlobalVal.h"
@@ -21,8 +21,8 @@ namespace {
 
 const QString NotOpen = QStringLiteral("该功能暂未开放");
 
-// The reminder keeps only the printers that still do not open, trimmed and once each, and closes itself at once
-// when none is left.
+// The reminder keeps only the printers that still do not open, trimmed and once each, and closes itself at
+// once when none is left.
 TEST(PrinterRemindTest, ShowingRechecksTheListAndClosesWhenEveryPrinterIsBack)
 {
     ProgramFolder folder;
@@ -30,15 +30,16 @@ TEST(PrinterRemindTest, ShowingRechecksTheListAndClosesWhenEveryPrinterIsBack)
     FakePrinters printers;
     printers.addQueue(QStringLiteral("厨房"));
     printers.addQueue(QStringLiteral("吧台"), {}, false);
-    GOfflinePrinterList = QStringList{QStringLiteral(" 厨房 "), QStringLiteral("吧台 "), QStringLiteral("吧台"),
-                                      QStringLiteral("前台")};
+    GOfflinePrinterList = QStringList{QStringLiteral(" 厨房 "), QStringLiteral("吧台 "),
+                                      QStringLiteral("吧台"), QStringLiteral("前台")};
     GboolPrinterRemind = true;
     CreateForm(frmPrinterRemind);
     frmPrinterRemind->show();
     EXPECT_EQ(GOfflinePrinterList.names(), (QStringList{QStringLiteral("吧台"), QStringLiteral("前台")}));
     EXPECT_EQ(frmPrinterRemind->RzURLLabel1->text(),
-              QStringLiteral("    您有打印任务无法打印\n您后台打印机名称为：吧台  前台\n请安装本地打印机驱动并改为与\n"
-                             "后台相同的打印机名称"));
+              QStringLiteral(
+                  "    您有打印任务无法打印\n您后台打印机名称为：吧台  前台\n请安装本地打印机驱动并改为与\n"
+                  "后台相同的打印机名称"));
     EXPECT_EQ(frmPrinterRemind->size(), QSize(270, 185));
     EXPECT_TRUE(frmPrinterRemind->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(frmPrinterRemind->tmrclose->isActive());
@@ -69,7 +70,8 @@ TEST(PrinterRemindTest, TheTimerShowsItOnlyForFailedPrintersWhileRemindersAreOn)
         bool remind;
         QStringList failed;
         bool shown;
-    } cases[] = {{true, {}, false}, {false, {QStringLiteral("厨房")}, false}, {true, {QStringLiteral("厨房")}, true}};
+    } cases[] = {
+        {true, {}, false}, {false, {QStringLiteral("厨房")}, false}, {true, {QStringLiteral("厨房")}, true}};
     for (const Case& c : cases) {
         GboolPrinterRemind = c.remind;
         GOfflinePrinterList = c.failed;
@@ -84,9 +86,11 @@ TEST(PrinterRemindTest, TheTimerShowsItOnlyForFailedPrintersWhileRemindersAreOn)
 
 TEST(PrinterRemindTest, TheStoredTextKeepsItsLineBreaks)
 {
-    EXPECT_EQ(PrinterRemindLabelText({QStringLiteral("厨房"), QStringLiteral("吧台")}),
-              QStringLiteral("    您有打印任务无法打印\n\r您后台打印机名称为：厨房  吧台\n\r请安装本地打印机驱动并改为与\n\r"
-                             "后台相同的打印机名称"));
+    EXPECT_EQ(
+        PrinterRemindLabelText({QStringLiteral("厨房"), QStringLiteral("吧台")}),
+        QStringLiteral(
+            "    您有打印任务无法打印\n\r您后台打印机名称为：厨房  吧台\n\r请安装本地打印机驱动并改为与\n\r"
+            "后台相同的打印机名称"));
 }
 
 // The hub names its credit button after the screen that opened it; the functions whose forms come later tell
@@ -101,7 +105,8 @@ TEST(SettingsHubTest, WaitingFunctionsShowTheNotice)
         ScriptedResponder script;
         script.expectModal(QStringLiteral("frmSet"), [&](TForm& form) {
             auto& hub = static_cast<TfrmSet&>(form);
-            EXPECT_EQ(hub.suibtnPayOrGua->text(), takeAway ? QStringLiteral("挂账") : QStringLiteral("欠款设置"));
+            EXPECT_EQ(hub.suibtnPayOrGua->text(),
+                      takeAway ? QStringLiteral("挂账") : QStringLiteral("欠款设置"));
             hub.suibtnPayOrGua->click();
             hub.suiButton5->click();
             EXPECT_TRUE(hub.isVisible());

@@ -4,8 +4,8 @@
 #include "Clock.h"
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
-#include "ShiftHandOver.h"
 #include "SettingsRoutes.h"
+#include "ShiftHandOver.h"
 #include "ShopDb.h"
 #include "untDataBase.h"
 
@@ -16,18 +16,21 @@ namespace {
 const QString Cashier = QStringLiteral("001");
 const QString Machine = QStringLiteral("003");
 
-void addShift(const QString& cashier, const QString& machine, const QString& overTime, const QString& shiftTime)
+void addShift(const QString& cashier, const QString& machine, const QString& overTime,
+              const QString& shiftTime)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("skyjb"),
-                             {QStringLiteral("CashierNo"), QStringLiteral("CashierName"), QStringLiteral("OverTime"),
-                              QStringLiteral("ShiftTime"), QStringLiteral("MachineNo"), QStringLiteral("Remarks")},
-                             {cashier, QStringLiteral("张三"), overTime, shiftTime, machine, QString()}));
+    ASSERT_TRUE(
+        InsertRecord(QStringLiteral("skyjb"),
+                     {QStringLiteral("CashierNo"), QStringLiteral("CashierName"), QStringLiteral("OverTime"),
+                      QStringLiteral("ShiftTime"), QStringLiteral("MachineNo"), QStringLiteral("Remarks")},
+                     {cashier, QStringLiteral("张三"), overTime, shiftTime, machine, QString()}));
 }
 
 QStringList shiftTimes()
 {
     QStringList times;
-    auto rows = OpenQuery(QStringLiteral("select CashierNo, MachineNo, OverTime, ShiftTime from skyjb order by OverTime"));
+    auto rows = OpenQuery(
+        QStringLiteral("select CashierNo, MachineNo, OverTime, ShiftTime from skyjb order by OverTime"));
     if (!rows)
         return {rows.message()};
     TQuery& q = *rows.value();
@@ -51,7 +54,8 @@ protected:
         GstrMachineNo = Machine;
         // What is not this cashier's open shift on this machine: a closed shift, another machine's, another
         // cashier's, all earlier than any open one.
-        addShift(Cashier, Machine, QStringLiteral("2024-02-01 08:00:00"), QStringLiteral("2024-02-01 20:00:00"));
+        addShift(Cashier, Machine, QStringLiteral("2024-02-01 08:00:00"),
+                 QStringLiteral("2024-02-01 20:00:00"));
         addShift(Cashier, QStringLiteral("004"), QStringLiteral("2024-02-02 08:00:00"), QString());
         addShift(QStringLiteral("002"), Machine, QStringLiteral("2024-02-03 08:00:00"), QString());
     }
@@ -62,8 +66,8 @@ protected:
     }
 };
 
-// The period handed to the report: the earliest open row's start (a restart opens a second row), else the end's
-// day from midnight; the card-log period as values, never as SQL text.
+// The period handed to the report: the earliest open row's start (a restart opens a second row), else the
+// end's day from midnight; the card-log period as values, never as SQL text.
 TEST_P(ShiftHandOverTest, ThePeriodStartsAtTheEarliestOpenShift)
 {
     struct Case
@@ -74,20 +78,28 @@ TEST_P(ShiftHandOverTest, ThePeriodStartsAtTheEarliestOpenShift)
         QString start;
         ReportCardPeriod card;
     } cases[] = {
-        {"same day", {QStringLiteral("2024-03-02 14:00:00"), QStringLiteral("2024-03-02 09:30:00")},
-         QStringLiteral("2024-03-02 18:45:10"), QStringLiteral("2024-03-02 09:30:00"),
+        {"same day",
+         {QStringLiteral("2024-03-02 14:00:00"), QStringLiteral("2024-03-02 09:30:00")},
+         QStringLiteral("2024-03-02 18:45:10"),
+         QStringLiteral("2024-03-02 09:30:00"),
          {QStringLiteral("2024-03-02"), QStringLiteral("09:30:00"), QStringLiteral("2024-03-02"),
           QStringLiteral("18:45:10")}},
-        {"across midnight", {QStringLiteral("2024-03-01 22:15:00")}, QStringLiteral("2024-03-03 02:05:00"),
+        {"across midnight",
+         {QStringLiteral("2024-03-01 22:15:00")},
+         QStringLiteral("2024-03-03 02:05:00"),
          QStringLiteral("2024-03-01 22:15:00"),
          {QStringLiteral("2024-03-01"), QStringLiteral("22:15:00"), QStringLiteral("2024-03-03"),
           QStringLiteral("02:05:00")}},
-        {"no open row", {}, QStringLiteral("2024-03-02 18:45:10"), QStringLiteral("2024-03-02 00:00:00"),
+        {"no open row",
+         {},
+         QStringLiteral("2024-03-02 18:45:10"),
+         QStringLiteral("2024-03-02 00:00:00"),
          {QStringLiteral("2024-03-02"), QStringLiteral("00:00:00"), QStringLiteral("2024-03-02"),
           QStringLiteral("18:45:10")}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(ExecSql(QStringLiteral("delete from skyjb where CashierNo = ? and MachineNo = ? and (ShiftTime is null or ShiftTime = '')"),
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from skyjb where CashierNo = ? and MachineNo = ? and "
+                                           "(ShiftTime is null or ShiftTime = '')"),
                             {Cashier, Machine}));
         for (const QString& start : c.openRows)
             addShift(Cashier, Machine, start, QString());
@@ -146,9 +158,10 @@ TEST_P(ShiftHandOverTest, ConfirmingClosesTheOpenShiftsAfterAPrint)
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("确认交班吗?"), true);
     EXPECT_EQ(skyjbfom->ShowModal(), mrOk);
     EXPECT_TRUE(GboolShiftHandedOver);
-    EXPECT_EQ(shiftTimes(), (QStringList{QStringLiteral("001/003/2024-02-01 20:00:00"), QStringLiteral("001/004/"),
-                                         QStringLiteral("002/003/"), QStringLiteral("001/003/2024-03-02 18:45:10"),
-                                         QStringLiteral("001/003/2024-03-02 18:45:10")}));
+    EXPECT_EQ(shiftTimes(),
+              (QStringList{QStringLiteral("001/003/2024-02-01 20:00:00"), QStringLiteral("001/004/"),
+                           QStringLiteral("002/003/"), QStringLiteral("001/003/2024-03-02 18:45:10"),
+                           QStringLiteral("001/003/2024-03-02 18:45:10")}));
     delete skyjbfom;
     skyjbfom = nullptr;
 }
