@@ -5,6 +5,7 @@
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "SettingsRoutes.h"
+#include "cfdyfrm.h"
 #include "ShiftHandOver.h"
 #include "ShopDb.h"
 #include "untDataBase.h"
@@ -215,6 +216,29 @@ TEST_P(ShiftHandOverTest, AConfirmedHandOverShowsTheLoginInPlaceOfTheWindow)
     }
     delete skyjbfom;
     skyjbfom = nullptr;
+}
+
+// The print goes to the print service's shift report with the receipt width; its refusal is shown and the
+// print still counts, so the hand-over can be confirmed.
+TEST_P(ShiftHandOverTest, ThePrintAsksThePrintServiceForTheShiftReport)
+{
+    GstrAccountWidth = QStringLiteral("58");
+    CreateForm(cfdyfom);
+    CreateForm(skyjbfom);
+    ScriptedResponder script;
+    script.expectModal(QStringLiteral("skyjbfom"), [&](TForm& form) {
+        auto& jb = static_cast<Tskyjbfom&>(form);
+        jb.bqd->click();
+        EXPECT_EQ(jb.labbb->text(), QStringLiteral("01"));
+        EXPECT_EQ(cfdyfom->edkd->currentText(), QStringLiteral("58"));
+        return mrCancel;
+    });
+    script.expect(Dialogs::Kind::Error, QStringLiteral("打印服务没有 bkccwbb 的打印功能"));
+    skyjbfom->ShowModal();
+    delete skyjbfom;
+    skyjbfom = nullptr;
+    delete cfdyfom;
+    cfdyfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(ShiftHandOverTest);
