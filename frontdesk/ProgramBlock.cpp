@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
+#include "csszfrm.h"
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
 #include "Guidefrm.h"
@@ -12,6 +13,8 @@
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "skyjbfrm.h"
+#include "spfrm.h"
 #include "spxzfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
@@ -20,7 +23,9 @@
 #include "untDishesNumChange.h"
 #include "untIniFrm.h"
 #include "untLogin.h"
+#include "untPrinterRemind.h"
 #include "untPublicConst.h"
+#include "untSet.h"
 #include "wnAccountDetails.h"
 #include "wnBusinessModel.h"
 #include "wnCheckOut.h"
@@ -65,10 +70,14 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmfree),
         form(frmAccountDetails),
         form(frmCheckOut),
+        form(frmSet),
+        form(frmPrinterRemind),
         form(cfdyfom),
         form(khxzfom),
         form(dhkxzfom),
+        form(skyjbfom),
         form(dhkqdfom),
+        form(spfom),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
@@ -79,6 +88,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(tcghfom),
         form(lscfom),
         form(gqspfom),
+        form(csszfom),
         form(spxzfom),
         form(tcfom),
         form(frmDishesNumChange),

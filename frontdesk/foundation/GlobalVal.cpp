@@ -168,6 +168,7 @@ QString GstrReportKind;
 QString GstrReportStartTime;
 QString GstrReportEndTime;
 QString GstrReportCardDateClause;
+ReportCardPeriod GReportCardPeriod;
 QString GstrReportDishDeskClause;
 QString GstrReportClassClause;
 QString GstrReportDishDeskName;
@@ -375,6 +376,7 @@ void ClearGlobalValues()
     GstrReportStartTime = QString();
     GstrReportEndTime = QString();
     GstrReportCardDateClause = QString();
+    GReportCardPeriod = {};
     GstrReportDishDeskClause = QString();
     GstrReportClassClause = QString();
     GstrReportDishDeskName = QString();

@@ -230,6 +230,18 @@ extern QString GstrReportKind;
 extern QString GstrReportStartTime;
 extern QString GstrReportEndTime;
 extern QString GstrReportCardDateClause;
+// The period of a card-log filter as values the report binds: a date between startDate and endDate, on the
+// start date from startTime on and on the end date up to endTime (both included).
+struct ReportCardPeriod
+{
+    QString startDate;
+    QString startTime;
+    QString endDate;
+    QString endTime;
+
+    bool operator==(const ReportCardPeriod&) const = default;
+};
+extern ReportCardPeriod GReportCardPeriod;
 extern QString GstrReportDishDeskClause;
 extern QString GstrReportClassClause;
 extern QString GstrReportDishDeskName;

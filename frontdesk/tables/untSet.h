@@ -1,0 +1,47 @@
+#pragma once
+
+#include "VclForm.h"
+
+#include <QPushButton>
+
+class TTakeAwayCaller;
+
+// The settings hub "设置": the less frequent functions behind one button of the main window and of the
+// take-away screen.
+class TfrmSet : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSet(QWidget* parent = nullptr);
+
+    QPushButton* btc;
+    QPushButton* bgq;
+    QPushButton* bcssz;
+    QPushButton* suibtnPayOrGua;
+    QPushButton* suiButton4;
+    QPushButton* suiButton5;
+    QPushButton* btnpinterTask;
+
+    // The take-away screen that opened the hub; set by that screen.
+    TTakeAwayCaller* FfrmTakeAwayforSet = nullptr;
+
+    void btcClick();
+    void bgqClick();
+    void bcsszClick();
+    void suibtnPayOrGuaClick();
+    void suiButton4Click();
+    void suiButton5Click();
+    void btnpinterTaskClick();
+
+protected:
+    void FormShow() override;
+};
+
+// The forms behind the hub that come with later parts of the front desk.
+void ShowHeldSales();        // kcgzfom, from the take-away screen
+void ShowMoneyPay();         // frmMoneyPay
+void ShowDataOutIpad();      // frmDataOutIpad
+void ShowTemplateDesigner(); // cfdyfom's designer buttons
+
+extern TfrmSet* frmSet;
