@@ -13,6 +13,7 @@
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
 #include "spxzfrm.h"
@@ -219,6 +220,10 @@ bool TProgramBlock::start()
     // After a confirmed shift hand-over the next cashier logs in on a new login form.
     TMainWindowRoutes mainRoutes;
     mainRoutes.ShowLogin = [] { (void)logIn(); };
+    mainRoutes.ShowSettingsHub = [] { ShowSettingsHub(); };
+    mainRoutes.ShowShiftHandOver = [] { ShowShiftHandOver(); };
+    mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
+    mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
     SetMainWindowRoutes(std::move(mainRoutes));
     m_formsCreated = true;
     return true;

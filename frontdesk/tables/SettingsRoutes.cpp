@@ -2,14 +2,10 @@
 
 #include "GlobalVal.h"
 #include "PrintConsumer.h"
-#include "mainfrm.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
-#include "untLogin.h"
 #include "untPrinterRemind.h"
 #include "untSet.h"
-
-#include <memory>
 
 void ShowSettingsHub()
 {
@@ -17,24 +13,11 @@ void ShowSettingsHub()
         frmSet->ShowModal();
 }
 
-void ShowShiftHandOver(QWidget* window)
+void ShowShiftHandOver()
 {
-    if (!skyjbfom)
-        return;
     GboolShiftHandedOver = false;
-    skyjbfom->ShowModal();
-    if (!GboolShiftHandedOver)
-        return;
-    QWidget* caller = window ? window : frmmain;
-    if (caller)
-        caller->hide();
-    {
-        TfrmLogin* login = nullptr;
-        std::unique_ptr<TfrmLogin> owner(CreateForm(login));
-        login->ShowModal();
-    }
-    if (caller)
-        caller->show();
+    if (skyjbfom)
+        skyjbfom->ShowModal();
 }
 
 void ShowScreenLock()

@@ -185,14 +185,11 @@ TEST_P(ShiftHandOverTest, CancellingWritesNothing)
     skyjbfom = nullptr;
 }
 
-// After a confirmed hand-over the window gives way to a new login and then comes back; a cancelled one leaves
-// it on screen with no login.
-TEST_P(ShiftHandOverTest, AConfirmedHandOverShowsTheLoginInPlaceOfTheWindow)
+// The hand-over says whether it was confirmed; the main window swaps in the login only then.
+TEST_P(ShiftHandOverTest, TheHandOverSaysWhetherItWasConfirmed)
 {
     addShift(Cashier, Machine, QStringLiteral("2024-03-02 09:30:00"), QString());
     CreateForm(skyjbfom);
-    QWidget window;
-    window.show();
     for (bool confirmed : {false, true}) {
         ScriptedResponder script;
         script.expectModal(QStringLiteral("skyjbfom"), [&](TForm& form) {
@@ -202,17 +199,10 @@ TEST_P(ShiftHandOverTest, AConfirmedHandOverShowsTheLoginInPlaceOfTheWindow)
             return jb.ModalResult;
         });
         script.expect(Dialogs::Kind::Error, QStringLiteral("打印服务没有启动"));
-        if (confirmed) {
+        if (confirmed)
             script.expect(Dialogs::Kind::Confirm, QStringLiteral("确认交班吗?"), true);
-            script.expectModal(QStringLiteral("frmLogin"), [&](TForm& form) {
-                EXPECT_FALSE(window.isVisible());
-                EXPECT_FALSE(skyjbfom->isVisible());
-                return form.ModalResult;
-            });
-        }
-        ShowShiftHandOver(&window);
+        ShowShiftHandOver();
         EXPECT_EQ(GboolShiftHandedOver, confirmed);
-        EXPECT_TRUE(window.isVisible());
     }
     delete skyjbfom;
     skyjbfom = nullptr;
