@@ -15,6 +15,7 @@
 #include "spxzfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
+#include "UwnSelectOrder.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -31,6 +32,7 @@
 #include "wnfree.h"
 #include "wnok.h"
 #include "zdbzfrm.h"
+#include "zzfjzfrm.h"
 
 #include <QApplication>
 
@@ -65,6 +67,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmfree),
         form(frmAccountDetails),
         form(frmCheckOut),
+        form(zzfjzfom),
         form(cfdyfom),
         form(khxzfom),
         form(dhkxzfom),
@@ -82,6 +85,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(spxzfom),
         form(tcfom),
         form(frmDishesNumChange),
+        form(frmSelectOrder),
     };
     return forms;
 }

@@ -407,7 +407,6 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         {"", "SpeedButtonSA"},            // the reservation list
         {"0001", "SpeedButtonCA"},        // change table
         {"0001", "SpeedButtonMA"},        // merge tables
-        {"0003", "SpeedButtonBackMoney"}, // anti-checkout
         {"0001", "btnTakeAway"},          // take-away counter (shown in fast-food mode)
         {"0001", "bwldd"},                // online orders (shown when they are on)
         {"0001", "bkqx"},                 // cash drawer (shown with a drawer port)
