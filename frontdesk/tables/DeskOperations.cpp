@@ -475,8 +475,11 @@ void TDeskOperations::showAntiCheckout(PLstvData aLstvData, const QString& deskL
     zzfjzfom->labdh->setText(oddNumbers);
     zzfjzfom->FstrDeskLabel = deskLabel;
     zzfjzfom->FLstvDataforZzfjz = aLstvData;
+    // "全部" on the main window, as the dialog's last step.
     zzfjzfom->refreshBoard = [this] {
-        if (Result listed = m_panel->ListDesksByFlag(QString()); !listed)
+        if (auto* all = m_window->findChild<QPushButton*>(QStringLiteral("btnRefresh")))
+            all->click();
+        else if (Result listed = m_panel->ListDesksByFlag(QString()); !listed)
             report(listed);
     };
     zzfjzfom->ShowModal();

@@ -10,6 +10,9 @@
 #include "SettledSales.h"
 #include "UwnSelectOrder.h"
 #include "untDataBase.h"
+#include "IniFile.h"
+#include "mainfrm.h"
+#include "untPublicConst.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -437,6 +440,36 @@ TEST_P(AntiCheckoutTest, TheUploadWaitsWhileTheDialogIsShown)
     EXPECT_EQ(zzfjzfom->labdh->text(), Bill);
     EXPECT_EQ(zzfjzfom->txtdcsl->text(), QStringLiteral("2"));
     EXPECT_EQ(zzfjzfom->txthjje->text(), QStringLiteral("13"));
+}
+
+// The upload race: the five-minute upload that comes while the dialog is shown sends nothing, so the bill read
+// as not uploaded is reopened without ever reaching the cloud.
+TEST_P(AntiCheckoutTest, TheUploadTimerSendsNothingWhileTheDialogIsShown)
+{
+    seed(false, false);
+    SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("clwldd"), QStringLiteral("0"));
+    SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("AutoTarvik"), QStringLiteral("0"));
+    GboolClosing = false;
+    CreateForm(frmmain);
+    frmmain->Companions.launcher = [](const QString&, const QStringList&) { return std::optional<qint64>(0); };
+    GboolUploadDone = false;
+    script.expectModal(QStringLiteral("zzfjzfom"), [&](TForm&) {
+        frmmain->tmrUpdateXsmxTimer();
+        EXPECT_TRUE(GboolUploadDone); // no pass was started
+        zzfjzfom->edczybh->setText(QStringLiteral("admin"));
+        zzfjzfom->edczymm->setText(QStringLiteral("admin123"));
+        zzfjzfom->btfjzClick();
+        return zzfjzfom->ModalResult;
+    });
+    script.expect(Dialogs::Kind::Confirm, Confirm);
+    zzfjzfom->FstrDeskLabel = Label;
+    zzfjzfom->FLstvDataforZzfjz = &desk;
+    zzfjzfom->ShowModal();
+    EXPECT_FALSE(GboolUploading);
+    EXPECT_EQ(snapshot(), reopened());
+    EXPECT_EQ(StandInUploads(cloud, QStringLiteral("storeDetailData")), 0);
+    delete frmmain;
+    frmmain = nullptr;
 }
 
 // The bill picker lists the table's settled bills started within the last 24 hours; its confirmation hands the
