@@ -11,17 +11,22 @@
 
 namespace {
 
-const QString MemberLogFilter = QStringLiteral("OddNumbers = ? AND (Operate = '积分抵现' OR Operate = '消费')");
+const QString MemberLogFilter =
+    QStringLiteral("OddNumbers = ? AND (Operate = '积分抵现' OR Operate = '消费')");
 
-Result writeFailure() { return Result::failure(QStringLiteral("反结账写入数据库失败")); }
+Result writeFailure()
+{
+    return Result::failure(QStringLiteral("反结账写入数据库失败"));
+}
 
 } // namespace
 
 ResultOf<TAntiCheckoutTotals> SettledBillTotals(const QString& serialNumber, const QString& oddNumbers)
 {
-    auto sums = OpenQuery(QStringLiteral("SELECT sum(Number) AS n, sum(PaidIn) AS p FROM xsmx WHERE SerialNumber = ? "
-                                         "AND OddNumbers = ? AND Checkout = 1"),
-                          {serialNumber, oddNumbers});
+    auto sums =
+        OpenQuery(QStringLiteral("SELECT sum(Number) AS n, sum(PaidIn) AS p FROM xsmx WHERE SerialNumber = ? "
+                                 "AND OddNumbers = ? AND Checkout = 1"),
+                  {serialNumber, oddNumbers});
     if (!sums)
         return sums.result();
     const TQuery& row = *sums.value();
@@ -30,14 +35,15 @@ ResultOf<TAntiCheckoutTotals> SettledBillTotals(const QString& serialNumber, con
 
 ResultOf<TAntiCheckoutBill> ReadAntiCheckoutBill(const QString& serialNumber, const QString& oddNumbers)
 {
-    auto log = GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM czjl WHERE ") + MemberLogFilter, {oddNumbers},
-                               QStringLiteral("n"));
+    auto log = GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM czjl WHERE ") + MemberLogFilter,
+                               {oddNumbers}, QStringLiteral("n"));
     if (!log)
         return log.result();
-    auto lines = OpenQuery(QStringLiteral("SELECT max(MemberNo) AS m, max(StartTime) AS s, max(GuestNumber) AS g, "
-                                          "max(ServicerNo) AS sn, max(ServicerName) AS sm, max(ReturnPut) AS r "
-                                          "FROM xsmx WHERE SerialNumber = ? AND OddNumbers = ? AND Checkout = 1"),
-                           {serialNumber, oddNumbers});
+    auto lines =
+        OpenQuery(QStringLiteral("SELECT max(MemberNo) AS m, max(StartTime) AS s, max(GuestNumber) AS g, "
+                                 "max(ServicerNo) AS sn, max(ServicerName) AS sm, max(ReturnPut) AS r "
+                                 "FROM xsmx WHERE SerialNumber = ? AND OddNumbers = ? AND Checkout = 1"),
+                  {serialNumber, oddNumbers});
     if (!lines)
         return lines.result();
     const TQuery& row = *lines.value();
@@ -56,9 +62,10 @@ ResultOf<TAdministrator> SignInAdministrator(const QString& loginName, const QSt
 {
     if (Result checked = CheckAdministrator(loginName, password); !checked)
         return checked;
-    auto row = OpenQuery(QStringLiteral("SELECT LoginName, UserName FROM czy WHERE LoginName = ? AND Pwd = ? AND "
-                                        "Level = ?"),
-                         {loginName.trimmed(), AdminPasswordDigest(password.trimmed()), 2});
+    auto row =
+        OpenQuery(QStringLiteral("SELECT LoginName, UserName FROM czy WHERE LoginName = ? AND Pwd = ? AND "
+                                 "Level = ?"),
+                  {loginName.trimmed(), AdminPasswordDigest(password.trimmed()), 2});
     if (!row)
         return row.result();
     return TAdministrator{row.value()->fieldString(QStringLiteral("LoginName")),
@@ -75,7 +82,8 @@ ResultOf<QString> AntiCheckoutStockColumn()
     const QSqlRecord sp = DbConnection::forThisThread().record(QStringLiteral("sp"));
     const int index = plainName.match(column).hasMatch() ? sp.indexOf(column) : -1;
     if (index < 0)
-        return Result::failure(QStringLiteral("商品表没有仓库") + warehouse + QStringLiteral("的库存，无法反结账！"));
+        return Result::failure(QStringLiteral("商品表没有仓库") + warehouse +
+                               QStringLiteral("的库存，无法反结账！"));
     return sp.fieldName(index);
 }
 
@@ -98,20 +106,23 @@ Result ReopenSettledBill(TLstvData& desk, const TAntiCheckoutRequest& request)
             return lines.result();
         const QString stock = QStringLiteral("UPDATE sp SET Stock = Stock + ? WHERE ProductNo = ?");
         const QString column = stockColumn.value();
-        const QString warehouse = column.isEmpty() ? QString()
-                                                   : QStringLiteral("UPDATE sp SET ") + column + QStringLiteral(" = ") +
-                                                         column + QStringLiteral(" + ? WHERE ProductNo = ?");
+        const QString warehouse = column.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("UPDATE sp SET ") + column + QStringLiteral(" = ") +
+                                            column + QStringLiteral(" + ? WHERE ProductNo = ?");
         TQuery& rows = *lines.value();
         for (rows.first(); !rows.eof(); rows.next()) {
-            const SqlParams values{rows.fieldDouble(QStringLiteral("Number")), rows.fieldString(QStringLiteral("ProductNo"))};
+            const SqlParams values{rows.fieldDouble(QStringLiteral("Number")),
+                                   rows.fieldString(QStringLiteral("ProductNo"))};
             if (!ExecSql(stock, values) || (!warehouse.isEmpty() && !ExecSql(warehouse, values)))
                 return writeFailure();
         }
         const TAntiCheckoutBill& b = request.bill;
-        if (!ExecSql(QStringLiteral("UPDATE zzgl SET OddNumbers = ?, Flag = ?, Status = ?, StartTime = ?, "
-                                    "ServicerNo = ?, ServicerName = ?, GuestNumber = ? WHERE SerialNumber = ?"),
-                     {bill, DeskState::Occupied, DeskState::statusText(DeskState::Occupied), b.startTime, b.servicerNo,
-                      b.servicerName, b.guestNumber, serial}))
+        if (!ExecSql(
+                QStringLiteral("UPDATE zzgl SET OddNumbers = ?, Flag = ?, Status = ?, StartTime = ?, "
+                               "ServicerNo = ?, ServicerName = ?, GuestNumber = ? WHERE SerialNumber = ?"),
+                {bill, DeskState::Occupied, DeskState::statusText(DeskState::Occupied), b.startTime,
+                 b.servicerNo, b.servicerName, b.guestNumber, serial}))
             return writeFailure();
         if (!ExecSql(QStringLiteral("DELETE FROM fkd WHERE DeskNo = ? AND OddNumbers = ? AND Checkout = 1"),
                      {serial, bill}))
@@ -122,18 +133,22 @@ Result ReopenSettledBill(TLstvData& desk, const TAntiCheckoutRequest& request)
                                     "WHERE SerialNumber = ? AND OddNumbers = ? AND Checkout = 1"),
                      {serial, bill}))
             return writeFailure();
-        if (!ExecSql(QStringLiteral("UPDATE xsmx SET PaidIn = 0 WHERE SerialNumber = ? AND OddNumbers = ? AND "
-                                    "ProductName LIKE ? ESCAPE '\\'"),
-                     {serial, bill, QString(QLatin1Char('%') + LikeLiteral(QStringLiteral("(赠)")) + QLatin1Char('%'))}))
+        if (!ExecSql(
+                QStringLiteral("UPDATE xsmx SET PaidIn = 0 WHERE SerialNumber = ? AND OddNumbers = ? AND "
+                               "ProductName LIKE ? ESCAPE '\\'"),
+                {serial, bill,
+                 QString(QLatin1Char('%') + LikeLiteral(QStringLiteral("(赠)")) + QLatin1Char('%'))}))
             return writeFailure();
         if (!InsertRecord(QStringLiteral("qxfjzjl"),
-                          {QStringLiteral("DateTime"), QStringLiteral("Operation"), QStringLiteral("DeskAccountNo"),
-                           QStringLiteral("DeskAccountName"), QStringLiteral("OddNumbers"), QStringLiteral("OrderNumber"),
-                           QStringLiteral("OrderMoney"), QStringLiteral("CashierNo"), QStringLiteral("CashierName"),
-                           QStringLiteral("OperatorNo"), QStringLiteral("OperatorName"), QStringLiteral("Remarks")},
+                          {QStringLiteral("DateTime"), QStringLiteral("Operation"),
+                           QStringLiteral("DeskAccountNo"), QStringLiteral("DeskAccountName"),
+                           QStringLiteral("OddNumbers"), QStringLiteral("OrderNumber"),
+                           QStringLiteral("OrderMoney"), QStringLiteral("CashierNo"),
+                           QStringLiteral("CashierName"), QStringLiteral("OperatorNo"),
+                           QStringLiteral("OperatorName"), QStringLiteral("Remarks")},
                           {Clock::nowText(), QStringLiteral("整桌反结账"), serial, request.deskName, bill,
-                           request.shown.number.toDbValue(), request.shown.paidIn.toDbValue(), GstrCashierNo, GstrCashierName,
-                           request.admin.loginName, request.admin.userName, QString()}))
+                           request.shown.number.toDbValue(), request.shown.paidIn.toDbValue(), GstrCashierNo,
+                           GstrCashierName, request.admin.loginName, request.admin.userName, QString()}))
             return writeFailure();
         if (!ExecSql(QStringLiteral("DELETE FROM czjl WHERE ") + MemberLogFilter, {bill}))
             return writeFailure();
@@ -142,8 +157,9 @@ Result ReopenSettledBill(TLstvData& desk, const TAntiCheckoutRequest& request)
 
     if (!written) {
         // The cloud may no longer hold the bill: the upload sends it again.
-        if (!ExecSql(QStringLiteral("UPDATE xsmx SET ReturnPut = '0' WHERE SerialNumber = ? AND OddNumbers = ? AND "
-                                    "Checkout = 1"),
+        if (!ExecSql(QStringLiteral(
+                         "UPDATE xsmx SET ReturnPut = '0' WHERE SerialNumber = ? AND OddNumbers = ? AND "
+                         "Checkout = 1"),
                      {serial, bill}))
             return Result::failure(written.message() + QStringLiteral("，上传标记未能恢复"));
         return written;
@@ -165,7 +181,8 @@ Result ReopenSettledBill(TLstvData& desk, const TAntiCheckoutRequest& request)
 
 Result RefreshDeskConsumption(TLstvData& desk)
 {
-    auto sum = OpenQuery(QStringLiteral("SELECT sum(Money) AS m FROM xsmx WHERE OddNumbers = ?"), {desk.strOddNumbers});
+    auto sum = OpenQuery(QStringLiteral("SELECT sum(Money) AS m FROM xsmx WHERE OddNumbers = ?"),
+                         {desk.strOddNumbers});
     if (!sum)
         return sum.result();
     desk.douConsumption = sum.value()->fieldMoney(QStringLiteral("m"));
@@ -178,9 +195,10 @@ Result RefreshDeskConsumption(TLstvData& desk)
 ResultOf<QList<TSettledBillRow>> SettledBillsOfLastDay(const QString& serialNumber, const QDateTime& now)
 {
     auto bills = OpenQuery(
-        QStringLiteral("SELECT max(OddNumbers) AS o, max(SerialNumber) AS s, sum(Number) AS n, sum(PaidIn) AS p, "
-                       "max(PriceMode) AS m, max(ReturnPut) AS r FROM xsmx WHERE Checkout = 1 AND SerialNumber = ? "
-                       "AND StartTime >= ? AND StartTime <= ? GROUP BY OddNumbers ORDER BY max(OddNumbers)"),
+        QStringLiteral(
+            "SELECT max(OddNumbers) AS o, max(SerialNumber) AS s, sum(Number) AS n, sum(PaidIn) AS p, "
+            "max(PriceMode) AS m, max(ReturnPut) AS r FROM xsmx WHERE Checkout = 1 AND SerialNumber = ? "
+            "AND StartTime >= ? AND StartTime <= ? GROUP BY OddNumbers ORDER BY max(OddNumbers)"),
         {serialNumber, Clock::toText(now.addDays(-1)), Clock::toText(now)});
     if (!bills)
         return bills.result();

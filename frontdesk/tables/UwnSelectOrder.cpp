@@ -12,7 +12,8 @@ TfrmSelectOrder* frmSelectOrder = nullptr;
 
 TfrmSelectOrder::TfrmSelectOrder(QWidget* parent)
     : TForm(parent), grid(new QTableWidget(this)), footer(new QLabel(this)),
-      btnOk(new QPushButton(QStringLiteral("确认"), this)), btnCancel(new QPushButton(QStringLiteral("取消"), this))
+      btnOk(new QPushButton(QStringLiteral("确认"), this)),
+      btnCancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("frmSelectOrder"));
     setWindowTitle(QStringLiteral("选择单号"));
@@ -21,8 +22,8 @@ TfrmSelectOrder::TfrmSelectOrder(QWidget* parent)
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     grid->setColumnCount(4);
-    grid->setHorizontalHeaderLabels(
-        {QStringLiteral("单号"), QStringLiteral("桌号"), QStringLiteral("点菜数量"), QStringLiteral("合计金额")});
+    grid->setHorizontalHeaderLabels({QStringLiteral("单号"), QStringLiteral("桌号"),
+                                     QStringLiteral("点菜数量"), QStringLiteral("合计金额")});
     const int widths[] = {180, 80, 100, 100};
     for (int c = 0; c < 4; ++c)
         grid->setColumnWidth(c, widths[c]);
@@ -30,7 +31,8 @@ TfrmSelectOrder::TfrmSelectOrder(QWidget* parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
-    grid->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: rgb(255, 147, 58); color: black; }"));
+    grid->setStyleSheet(
+        QStringLiteral("QTableWidget::item:selected { background: rgb(255, 147, 58); color: black; }"));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(grid, 0, 0, 1, 2);
@@ -57,7 +59,8 @@ void TfrmSelectOrder::FormShow()
     grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const TSettledBillRow& row = m_rows[r];
-        const QString texts[] = {row.oddNumbers, row.serialNumber, row.numbers.toText(), row.paidIns.toText()};
+        const QString texts[] = {row.oddNumbers, row.serialNumber, row.numbers.toText(),
+                                 row.paidIns.toText()};
         for (int c = 0; c < 4; ++c)
             grid->setItem(r, c, new QTableWidgetItem(texts[c]));
         numbers = numbers + row.numbers;
@@ -85,4 +88,7 @@ void TfrmSelectOrder::btnOkClick()
     Close();
 }
 
-void TfrmSelectOrder::btnCancelClick() { Close(); }
+void TfrmSelectOrder::btnCancelClick()
+{
+    Close();
+}

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-// "选择单号": the table's settled bills of the last 24 hours, for the anti-checkout dialog, which shows it as a
-// window of its own without waiting. Long-lived.
+// "选择单号": the table's settled bills of the last 24 hours, for the anti-checkout dialog, which shows it as
+// a window of its own without waiting. Long-lived.
 class TfrmSelectOrder : public TForm
 {
     Q_OBJECT

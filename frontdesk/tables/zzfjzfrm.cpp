@@ -17,7 +17,10 @@ Tzzfjzfom* zzfjzfom = nullptr;
 
 namespace {
 
-void inform(const QString& text) { Dialogs::information(text, GMessageTexts[0]); }
+void inform(const QString& text)
+{
+    Dialogs::information(text, GMessageTexts[0]);
+}
 
 } // namespace
 
@@ -65,9 +68,9 @@ Tzzfjzfom::Tzzfjzfom(QWidget* parent)
         const char* caption;
         int key;
     };
-    const Pad pads[] = {{1, "1", '1'},  {2, "2", '2'},  {3, "3", '3'},          {4, "4", '4'},
-                        {5, "5", '5'},  {6, "6", '6'},  {7, "7", '7'},          {8, "8", '8'},
-                        {9, "9", '9'},  {10, "0", '0'}, {15, "≮", VK_BACK},     {16, "←┘", VK_RETURN},
+    const Pad pads[] = {{1, "1", '1'},      {2, "2", '2'},      {3, "3", '3'},      {4, "4", '4'},
+                        {5, "5", '5'},      {6, "6", '6'},      {7, "7", '7'},      {8, "8", '8'},
+                        {9, "9", '9'},      {10, "0", '0'},     {15, "≮", VK_BACK}, {16, "←┘", VK_RETURN},
                         {11, "←", VK_LEFT}, {12, "→", VK_RIGHT}};
     int index = 0;
     for (const Pad& pad : pads) {
@@ -92,7 +95,10 @@ Tzzfjzfom::Tzzfjzfom(QWidget* parent)
     connect(suiImageButton1, &QPushButton::clicked, this, &Tzzfjzfom::suiImageButton1Click);
 }
 
-Tzzfjzfom::~Tzzfjzfom() { releasePicker(); }
+Tzzfjzfom::~Tzzfjzfom()
+{
+    releasePicker();
+}
 
 void Tzzfjzfom::FormShow()
 {
@@ -181,8 +187,8 @@ bool Tzzfjzfom::RunBackCheckout(const QString& oddNumbers, QString& message)
     boolThreadOver = false;
     lblmessage->setText(QStringLiteral("正在反结账，请稍后..."));
     const bool ok = RunCloudThread(
-        std::make_unique<TBackcheckoutThread>(oddNumbers, GstrStoreCode, GstrEnterpriseNo, GstrMachineNo), 150,
-        [this] { return FboolCancel; });
+        std::make_unique<TBackcheckoutThread>(oddNumbers, GstrStoreCode, GstrEnterpriseNo, GstrMachineNo),
+        150, [this] { return FboolCancel; });
     lblmessage->clear();
     boolThreadOver = true;
     message = GstrThreadReply;

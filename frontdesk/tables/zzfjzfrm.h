@@ -9,8 +9,8 @@
 
 #include <functional>
 
-// "整桌反结账": reopens the table's last settled bill, or one chosen through "选择单号". Long-lived; the board
-// fills the fields, holds the table lock and shows it modally.
+// "整桌反结账": reopens the table's last settled bill, or one chosen through "选择单号". Long-lived; the
+// board fills the fields, holds the table lock and shows it modally.
 class Tzzfjzfom : public TForm
 {
     Q_OBJECT

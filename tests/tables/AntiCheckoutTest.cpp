@@ -5,13 +5,13 @@
 #include "Clock.h"
 #include "DeskFixture.h"
 #include "GlobalVal.h"
+#include "IniFile.h"
 #include "LocalCloud.h"
 #include "ScriptedResponder.h"
 #include "SettledSales.h"
 #include "UwnSelectOrder.h"
-#include "untDataBase.h"
-#include "IniFile.h"
 #include "mainfrm.h"
+#include "untDataBase.h"
 #include "untPublicConst.h"
 
 #include <QLabel>
@@ -72,8 +72,8 @@ protected:
         GstrCashierNo = QStringLiteral("001");
         GstrCashierName = QStringLiteral("张三");
         ASSERT_TRUE(InsertRecord(QStringLiteral("czy"),
-                                 {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
-                                  QStringLiteral("Level")},
+                                 {QStringLiteral("LoginName"), QStringLiteral("UserName"),
+                                  QStringLiteral("Pwd"), QStringLiteral("Level")},
                                  {QStringLiteral("admin"), QStringLiteral("王经理"),
                                   AdminPasswordDigest(QStringLiteral("admin123")), 2}));
         CreateForm(zzfjzfom);
@@ -95,31 +95,67 @@ protected:
               const QString& priceMode = QStringLiteral("点菜"))
     {
         const Currency unit = *Currency::parse(QString::fromLatin1(price));
-        ASSERT_TRUE(InsertRecord(
-            QStringLiteral("xsmx"),
-            {QStringLiteral("SerialNumber"), QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"),
-             QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Price"),
-             QStringLiteral("Number"), QStringLiteral("Money"), QStringLiteral("DiscountRate"),
-             QStringLiteral("DiscountMoney"), QStringLiteral("AfterDiscountPrice"), QStringLiteral("PaidIn"),
-             QStringLiteral("Checkout"), QStringLiteral("CheckoutTime"), QStringLiteral("MethodPayment"),
-             QStringLiteral("StartTime"), QStringLiteral("ServicerNo"), QStringLiteral("ServicerName"),
-             QStringLiteral("GuestNumber"), QStringLiteral("MemberNo"), QStringLiteral("ReturnPut"),
-             QStringLiteral("PriceMode"), QStringLiteral("IsOrder")},
-            {Desk, bill, waterNo, QString::fromLatin1(product), QString::fromUtf8(name), unit.toDbValue(), number,
-             unit.times(number).toDbValue(), discountRate, QStringLiteral("1"), unit.toDbValue(),
-             QString::fromLatin1(paidIn), 1, QStringLiteral("2024-03-01 12:00:00"), QStringLiteral("现金"),
-             startTime, QStringLiteral("008"), QStringLiteral("李四"), 4, memberNo, returnPut, priceMode, 1}));
+        ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"),
+                                 {QStringLiteral("SerialNumber"),
+                                  QStringLiteral("OddNumbers"),
+                                  QStringLiteral("WaterNo"),
+                                  QStringLiteral("ProductNo"),
+                                  QStringLiteral("ProductName"),
+                                  QStringLiteral("Price"),
+                                  QStringLiteral("Number"),
+                                  QStringLiteral("Money"),
+                                  QStringLiteral("DiscountRate"),
+                                  QStringLiteral("DiscountMoney"),
+                                  QStringLiteral("AfterDiscountPrice"),
+                                  QStringLiteral("PaidIn"),
+                                  QStringLiteral("Checkout"),
+                                  QStringLiteral("CheckoutTime"),
+                                  QStringLiteral("MethodPayment"),
+                                  QStringLiteral("StartTime"),
+                                  QStringLiteral("ServicerNo"),
+                                  QStringLiteral("ServicerName"),
+                                  QStringLiteral("GuestNumber"),
+                                  QStringLiteral("MemberNo"),
+                                  QStringLiteral("ReturnPut"),
+                                  QStringLiteral("PriceMode"),
+                                  QStringLiteral("IsOrder")},
+                                 {Desk,
+                                  bill,
+                                  waterNo,
+                                  QString::fromLatin1(product),
+                                  QString::fromUtf8(name),
+                                  unit.toDbValue(),
+                                  number,
+                                  unit.times(number).toDbValue(),
+                                  discountRate,
+                                  QStringLiteral("1"),
+                                  unit.toDbValue(),
+                                  QString::fromLatin1(paidIn),
+                                  1,
+                                  QStringLiteral("2024-03-01 12:00:00"),
+                                  QStringLiteral("现金"),
+                                  startTime,
+                                  QStringLiteral("008"),
+                                  QStringLiteral("李四"),
+                                  4,
+                                  memberNo,
+                                  returnPut,
+                                  priceMode,
+                                  1}));
     }
 
-    // The bill as a settlement leaves it; uploaded gives the lines' mark, member a card number and card-log row.
+    // The bill as a settlement leaves it; uploaded gives the lines' mark, member a card number and card-log
+    // row.
     void seed(bool uploaded, bool member)
     {
         for (const char* table : {"xsmx", "fkd", "czjl", "qxfjzjl", "sp", "zzgl"})
             ASSERT_TRUE(ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
-        addDesk(Desk, QStringLiteral("七号桌"), DeskState::Settled, Bill, QStringLiteral("2024-03-01 11:30:00"));
+        addDesk(Desk, QStringLiteral("七号桌"), DeskState::Settled, Bill,
+                QStringLiteral("2024-03-01 11:30:00"));
         ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE zzgl SET WaterNo = 2 WHERE SerialNumber = ?"), {Desk}));
         for (const char* product : {"0101", "0102"})
-            ASSERT_TRUE(InsertRecord(QStringLiteral("sp"), {QStringLiteral("ProductNo"), QStringLiteral("Stock")},
+            ASSERT_TRUE(InsertRecord(QStringLiteral("sp"),
+                                     {QStringLiteral("ProductNo"), QStringLiteral("Stock")},
                                      {QString::fromLatin1(product), 10}));
         const QString mark = uploaded ? QStringLiteral("1") : QStringLiteral("0");
         const QString card = member ? QStringLiteral("V0001") : QString();
@@ -127,16 +163,16 @@ protected:
         line(Bill, "0102", "鱼香肉丝", "5", -1, 100, "-5", mark, card);
         line(Bill, "0103", "可乐(赠)", "3", 1, 100, "0", mark, card);
         for (const char* method : {"现金", "微信"})
-            ASSERT_TRUE(InsertRecord(QStringLiteral("fkd"),
-                                     {QStringLiteral("DeskNo"), QStringLiteral("OddNumbers"),
-                                      QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"),
-                                      QStringLiteral("Checkout"), QStringLiteral("ReturnPut")},
-                                     {Desk, Bill, QString::fromUtf8(method), QStringLiteral("6.5"), 1, mark}));
+            ASSERT_TRUE(InsertRecord(
+                QStringLiteral("fkd"),
+                {QStringLiteral("DeskNo"), QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod"),
+                 QStringLiteral("PaymentMoney"), QStringLiteral("Checkout"), QStringLiteral("ReturnPut")},
+                {Desk, Bill, QString::fromUtf8(method), QStringLiteral("6.5"), 1, mark}));
         if (member) {
-            ASSERT_TRUE(InsertRecord(QStringLiteral("czjl"),
-                                     {QStringLiteral("OddNumbers"), QStringLiteral("Operate"),
-                                      QStringLiteral("SerialNumber")},
-                                     {Bill, QStringLiteral("消费"), QStringLiteral("V0001")}));
+            ASSERT_TRUE(InsertRecord(
+                QStringLiteral("czjl"),
+                {QStringLiteral("OddNumbers"), QStringLiteral("Operate"), QStringLiteral("SerialNumber")},
+                {Bill, QStringLiteral("消费"), QStringLiteral("V0001")}));
         }
         desk = TLstvData{};
         desk.strSerialNumber = Desk;
@@ -149,7 +185,8 @@ protected:
     {
         Snapshot s;
         auto stock = [&](const char* product) {
-            auto q = query(QStringLiteral("SELECT Stock FROM sp WHERE ProductNo = ?"), {QString::fromLatin1(product)});
+            auto q = query(QStringLiteral("SELECT Stock FROM sp WHERE ProductNo = ?"),
+                           {QString::fromLatin1(product)});
             return q->fieldDouble(QStringLiteral("Stock"));
         };
         auto count = [&](const QString& sql) {
@@ -158,14 +195,17 @@ protected:
         s.stock0101 = stock("0101");
         s.stock0102 = stock("0102");
         s.payments = count(QStringLiteral("SELECT count(*) AS n FROM fkd WHERE OddNumbers = ?"));
-        s.settledLines = count(QStringLiteral("SELECT count(*) AS n FROM xsmx WHERE OddNumbers = ? AND Checkout = 1"));
-        s.uploadedLines = count(QStringLiteral("SELECT count(*) AS n FROM xsmx WHERE OddNumbers = ? AND ReturnPut = '1'"));
+        s.settledLines =
+            count(QStringLiteral("SELECT count(*) AS n FROM xsmx WHERE OddNumbers = ? AND Checkout = 1"));
+        s.uploadedLines =
+            count(QStringLiteral("SELECT count(*) AS n FROM xsmx WHERE OddNumbers = ? AND ReturnPut = '1'"));
         s.logRows = count(QStringLiteral("SELECT count(*) AS n FROM qxfjzjl WHERE OddNumbers = ?"));
         s.memberLog = count(QStringLiteral("SELECT count(*) AS n FROM czjl WHERE OddNumbers = ?"));
         auto row = query(QStringLiteral("SELECT Flag, OddNumbers FROM zzgl WHERE SerialNumber = ?"), {Desk});
         s.deskFlag = row->fieldInteger(QStringLiteral("Flag"));
         s.deskBill = row->fieldString(QStringLiteral("OddNumbers"));
-        auto lines = query(QStringLiteral("SELECT PaidIn FROM xsmx WHERE OddNumbers = ? ORDER BY zj"), {Bill});
+        auto lines =
+            query(QStringLiteral("SELECT PaidIn FROM xsmx WHERE OddNumbers = ? ORDER BY zj"), {Bill});
         QStringList paid;
         for (lines->first(); !lines->eof(); lines->next())
             paid << lines->fieldMoney(QStringLiteral("PaidIn")).toText();
@@ -176,14 +216,27 @@ protected:
     // The settled bill as seeded.
     Snapshot settled(bool uploaded, bool member) const
     {
-        return {10, 10, 2, 3, uploaded ? 3 : 0, DeskState::Settled, Bill, 0, member ? 1 : 0, QStringLiteral("18 -5 0")};
+        return {10,
+                10,
+                2,
+                3,
+                uploaded ? 3 : 0,
+                DeskState::Settled,
+                Bill,
+                0,
+                member ? 1 : 0,
+                QStringLiteral("18 -5 0")};
     }
     // The bill reopened: stock back (2 up, the returned dish 1 down), no payments, open lines at full price
     // (the gift free), the table occupied with the bill, one log row, no card-log row.
-    static Snapshot reopened() { return {12, 9, 0, 0, 0, DeskState::Occupied, Bill, 1, 0, QStringLiteral("20 -5 0")}; }
+    static Snapshot reopened()
+    {
+        return {12, 9, 0, 0, 0, DeskState::Occupied, Bill, 1, 0, QStringLiteral("20 -5 0")};
+    }
 
     // Shows the dialog as the board does; inside, the administrator signs in and "反结账" is clicked.
-    void reopen(const QString& login = QStringLiteral("admin"), const QString& password = QStringLiteral("admin123"))
+    void reopen(const QString& login = QStringLiteral("admin"),
+                const QString& password = QStringLiteral("admin123"))
     {
         script.expectModal(QStringLiteral("zzfjzfom"), [&](TForm&) {
             zzfjzfom->edczybh->setText(login);
@@ -208,7 +261,10 @@ protected:
         QString text;
         bool answer;
     };
-    void box(Dialogs::Kind kind, const QString& text, bool answer = true) { boxes.append({kind, text, answer}); }
+    void box(Dialogs::Kind kind, const QString& text, bool answer = true)
+    {
+        boxes.append({kind, text, answer});
+    }
 
     LocalCloud cloud;
     ScriptedResponder script;
@@ -217,21 +273,30 @@ protected:
     bool stillOpen = false;
 };
 
-enum class Cloud { Ok, Refused, Garbled, Unreachable };
+enum class Cloud
+{
+    Ok,
+    Refused,
+    Garbled,
+    Unreachable
+};
 const char* controlOf(Cloud c)
 {
     switch (c) {
-    case Cloud::Ok: return R"({"reset":true})";
+    case Cloud::Ok:
+        return R"({"reset":true})";
     case Cloud::Refused:
         return R"({"reset":true,"reply":{"storePayCheckOutNew":"{\"result\":\"1\",\"message\":\"单据已结算\"}"}})";
-    case Cloud::Garbled: return R"({"reset":true,"reply":{"storePayCheckOutNew":"<<not json"}})";
-    case Cloud::Unreachable: return R"({"reset":true,"fail":["storePayCheckOutNew","connect"]})";
+    case Cloud::Garbled:
+        return R"({"reset":true,"reply":{"storePayCheckOutNew":"<<not json"}})";
+    case Cloud::Unreachable:
+        return R"({"reset":true,"fail":["storePayCheckOutNew","connect"]})";
     }
     return "";
 }
 
-// Every cloud outcome against a bill never uploaded, an uploaded one and an uploaded member bill: what is shown
-// and what changed. Whatever the cloud does, a refused withdrawal leaves the bill as it was.
+// Every cloud outcome against a bill never uploaded, an uploaded one and an uploaded member bill: what is
+// shown and what changed. Whatever the cloud does, a refused withdrawal leaves the bill as it was.
 TEST_P(AntiCheckoutTest, CloudOutcomesByBill)
 {
     struct Case
@@ -252,20 +317,22 @@ TEST_P(AntiCheckoutTest, CloudOutcomesByBill)
         cases.append({c, false, false, {Confirm}, true});
         cases.append({c, true, false, {Confirm, outcome}, ok});
         if (c == Cloud::Unreachable)
-            cases.append({c, true, true, {QStringLiteral("服务器连接失败，无法对当前订单进行反结账")}, false});
+            cases.append(
+                {c, true, true, {QStringLiteral("服务器连接失败，无法对当前订单进行反结账")}, false});
         else
             cases.append({c, true, true, {MemberQuestion, Confirm, outcome}, ok});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(controlOf(c.cloud)) + (c.uploaded ? " uploaded" : "") + (c.member ? " member" : ""));
+        SCOPED_TRACE(std::string(controlOf(c.cloud)) + (c.uploaded ? " uploaded" : "") +
+                     (c.member ? " member" : ""));
         seed(c.uploaded, c.member);
         ASSERT_TRUE(cloud.control(controlOf(c.cloud)));
         const int before = StandInUploads(cloud, QStringLiteral("storePayCheckOutNew"));
         script.shownTexts.clear();
         for (const QString& text : c.shown)
             box(text == Confirm || text == MemberQuestion ? Dialogs::Kind::Confirm
-                                                                    : Dialogs::Kind::Information,
-                          text);
+                                                          : Dialogs::Kind::Information,
+                text);
         reopen();
         EXPECT_EQ(script.shownTexts, c.shown);
         EXPECT_EQ(snapshot(), c.changed ? reopened() : settled(c.uploaded, c.member));
@@ -282,22 +349,48 @@ TEST_P(AntiCheckoutTest, CloudOutcomesByBill)
     }
 }
 
+// A slow withdrawal is waited for with the window responsive: "取消" meanwhile is answered and changes
+// nothing.
+TEST_P(AntiCheckoutTest, ASlowWithdrawalIsWaitedFor)
+{
+    seed(true, false);
+    ASSERT_TRUE(cloud.control(R"({"reset":true,"slow":{"storePayCheckOutNew":400}})"));
+    QString progress;
+    QMetaObject::invokeMethod(
+        zzfjzfom,
+        [&] {
+            progress = zzfjzfom->lblmessage->text();
+            zzfjzfom->btqxClick();
+        },
+        Qt::QueuedConnection);
+    box(Dialogs::Kind::Confirm, Confirm);
+    box(Dialogs::Kind::Information, QStringLiteral("正在反结账请稍等！"));
+    box(Dialogs::Kind::Information, Done);
+    reopen();
+    EXPECT_EQ(progress, QStringLiteral("正在反结账，请稍后..."));
+    EXPECT_TRUE(zzfjzfom->lblmessage->text().isEmpty());
+    EXPECT_FALSE(zzfjzfom->FboolCancel);
+    EXPECT_EQ(snapshot(), reopened());
+}
+
 // The reopened lines and the log row in detail.
 TEST_P(AntiCheckoutTest, ReopenedLinesAndTheLogRow)
 {
     seed(false, false);
     box(Dialogs::Kind::Confirm, Confirm);
     reopen();
-    auto lines = query(QStringLiteral("SELECT ReturnPut, Checkout, CheckoutTime, DiscountRate, DiscountMoney, "
-                                      "AfterDiscountPrice, Price, MethodPayment FROM xsmx WHERE OddNumbers = ?"),
-                       {Bill});
+    auto lines =
+        query(QStringLiteral("SELECT ReturnPut, Checkout, CheckoutTime, DiscountRate, DiscountMoney, "
+                             "AfterDiscountPrice, Price, MethodPayment FROM xsmx WHERE OddNumbers = ?"),
+              {Bill});
     for (lines->first(); !lines->eof(); lines->next()) {
         EXPECT_EQ(lines->fieldString(QStringLiteral("ReturnPut")), QStringLiteral("0"));
         EXPECT_EQ(lines->fieldInteger(QStringLiteral("Checkout")), 0);
         EXPECT_EQ(lines->fieldString(QStringLiteral("CheckoutTime")), QString());
         EXPECT_EQ(lines->fieldDouble(QStringLiteral("DiscountRate")), 100);
         EXPECT_EQ(lines->fieldMoney(QStringLiteral("DiscountMoney")), Currency());
-        EXPECT_EQ(lines->fieldMoney(QStringLiteral("AfterDiscountPrice")), lines->fieldMoney(QStringLiteral("Price")));
+        EXPECT_EQ(lines->fieldMoney(QStringLiteral("AfterDiscountPrice")),
+                  lines->fieldMoney(QStringLiteral("Price")));
         EXPECT_EQ(lines->fieldString(QStringLiteral("MethodPayment")), QString());
     }
     auto log = query(QStringLiteral("SELECT * FROM qxfjzjl"));
@@ -317,7 +410,8 @@ TEST_P(AntiCheckoutTest, ReopenedLinesAndTheLogRow)
 TEST_P(AntiCheckoutTest, MemberBillsNotUploadedOrDeclinedStaySettled)
 {
     seed(false, true);
-    box(Dialogs::Kind::Information, QStringLiteral("使用会员卡的订单未上传到后台管理系统暂不能反结账，请稍后再试！"));
+    box(Dialogs::Kind::Information,
+        QStringLiteral("使用会员卡的订单未上传到后台管理系统暂不能反结账，请稍后再试！"));
     reopen();
     EXPECT_EQ(snapshot(), settled(false, true));
 
@@ -329,8 +423,8 @@ TEST_P(AntiCheckoutTest, MemberBillsNotUploadedOrDeclinedStaySettled)
     EXPECT_FALSE(zzfjzfom->FboolCancel); // the board refresh runs
 }
 
-// A database failure in the local steps after the withdrawal: nothing of them stays, the bill is marked for the
-// upload again, the reason is shown, and "反结账" can be pressed again.
+// A database failure in the local steps after the withdrawal: nothing of them stays, the bill is marked for
+// the upload again, the reason is shown, and "反结账" can be pressed again.
 TEST_P(AntiCheckoutTest, AFailedLocalStepUndoesItAllAndMarksTheBillForUpload)
 {
     seed(true, false);
@@ -379,19 +473,21 @@ TEST_P(AntiCheckoutTest, TheWarehouseColumnIsCheckedFirst)
 // Missing inputs, a wrong password, another level and two matching rows are refused and change nothing.
 TEST_P(AntiCheckoutTest, TheAdministratorMustBeExactlyOne)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("czy"),
-                             {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
-                              QStringLiteral("Level")},
-                             {QStringLiteral("cashier"), QStringLiteral("收银"),
-                              AdminPasswordDigest(QStringLiteral("pw")), 1}));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("czy"),
-                             {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
-                              QStringLiteral("Level")},
-                             {QStringLiteral("twice"), QStringLiteral("甲"), AdminPasswordDigest(QStringLiteral("pw")), 2}));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("czy"),
-                             {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
-                              QStringLiteral("Level")},
-                             {QStringLiteral("twice"), QStringLiteral("乙"), AdminPasswordDigest(QStringLiteral("pw")), 2}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("czy"),
+        {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
+         QStringLiteral("Level")},
+        {QStringLiteral("cashier"), QStringLiteral("收银"), AdminPasswordDigest(QStringLiteral("pw")), 1}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("czy"),
+        {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
+         QStringLiteral("Level")},
+        {QStringLiteral("twice"), QStringLiteral("甲"), AdminPasswordDigest(QStringLiteral("pw")), 2}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("czy"),
+        {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
+         QStringLiteral("Level")},
+        {QStringLiteral("twice"), QStringLiteral("乙"), AdminPasswordDigest(QStringLiteral("pw")), 2}));
     const struct
     {
         const char* login;
@@ -442,8 +538,8 @@ TEST_P(AntiCheckoutTest, TheUploadWaitsWhileTheDialogIsShown)
     EXPECT_EQ(zzfjzfom->txthjje->text(), QStringLiteral("13"));
 }
 
-// The upload race: the five-minute upload that comes while the dialog is shown sends nothing, so the bill read
-// as not uploaded is reopened without ever reaching the cloud.
+// The upload race: the five-minute upload that comes while the dialog is shown sends nothing, so the bill
+// read as not uploaded is reopened without ever reaching the cloud.
 TEST_P(AntiCheckoutTest, TheUploadTimerSendsNothingWhileTheDialogIsShown)
 {
     seed(false, false);
@@ -451,7 +547,9 @@ TEST_P(AntiCheckoutTest, TheUploadTimerSendsNothingWhileTheDialogIsShown)
     SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("AutoTarvik"), QStringLiteral("0"));
     GboolClosing = false;
     CreateForm(frmmain);
-    frmmain->Companions.launcher = [](const QString&, const QStringList&) { return std::optional<qint64>(0); };
+    frmmain->Companions.launcher = [](const QString&, const QStringList&) {
+        return std::optional<qint64>(0);
+    };
     GboolUploadDone = false;
     script.expectModal(QStringLiteral("zzfjzfom"), [&](TForm&) {
         frmmain->tmrUpdateXsmxTimer();
@@ -472,8 +570,8 @@ TEST_P(AntiCheckoutTest, TheUploadTimerSendsNothingWhileTheDialogIsShown)
     frmmain = nullptr;
 }
 
-// The bill picker lists the table's settled bills started within the last 24 hours; its confirmation hands the
-// chosen bill to the dialog, which then reopens that one; online orders are refused.
+// The bill picker lists the table's settled bills started within the last 24 hours; its confirmation hands
+// the chosen bill to the dialog, which then reopens that one; online orders are refused.
 TEST_P(AntiCheckoutTest, TheBillPickerListsTheLastDay)
 {
     seed(false, false);
@@ -487,14 +585,15 @@ TEST_P(AntiCheckoutTest, TheBillPickerListsTheLastDay)
          QStringLiteral("2024-03-01 19:00:00"), 1);
     line(QStringLiteral("00063"), "0101", "宫保鸡丁", "10", 3, 100, "30", QStringLiteral("0"), {},
          QStringLiteral("2024-03-01 21:00:00"), 2, QStringLiteral("外卖订单"));
-    line(Bill, "0101", "宫保鸡丁", "10", 2, 90, "18", QStringLiteral("0"), {}, QStringLiteral("2024-03-02 08:00:00"), 3);
+    line(Bill, "0101", "宫保鸡丁", "10", 2, 90, "18", QStringLiteral("0"), {},
+         QStringLiteral("2024-03-02 08:00:00"), 3);
     auto rows = SettledBillsOfLastDay(Desk, Clock::now());
     ASSERT_TRUE(rows.ok());
     QStringList listed;
     for (const TSettledBillRow& r : rows.value())
         listed << r.oddNumbers + u' ' + r.numbers.toText() + u' ' + r.paidIns.toText();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("00062 3 20"), QStringLiteral("00063 3 30"),
-                              QStringLiteral("00072 2 18")}));
+                                   QStringLiteral("00072 2 18")}));
 
     // The dialog shows the last bill; the picker gives it the older one.
     script.expectModal(QStringLiteral("zzfjzfom"), [&](TForm&) {
