@@ -19,6 +19,7 @@
 #include "spxzfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
+#include "UwnSelectOrder.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -37,6 +38,7 @@
 #include "wnfree.h"
 #include "wnok.h"
 #include "zdbzfrm.h"
+#include "zzfjzfrm.h"
 
 #include <QApplication>
 
@@ -73,6 +75,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmCheckOut),
         form(frmSet),
         form(frmPrinterRemind),
+        form(zzfjzfom),
         form(cfdyfom),
         form(khxzfom),
         form(dhkxzfom),
@@ -93,6 +96,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(spxzfom),
         form(tcfom),
         form(frmDishesNumChange),
+        form(frmSelectOrder),
     };
     return forms;
 }

@@ -1,5 +1,8 @@
 #include "DeskOperations.h"
 
+#include "AntiCheckout.h"
+#include "zzfjzfrm.h"
+
 #include "BoardOperations.h"
 #include "DeskBoard.h"
 #include "DeskBoardPanel.h"
@@ -499,9 +502,32 @@ void TDeskOperations::showChangeorMergeAccount(PLstvData, int)
     ShowFunctionNotOpen();
 }
 
-void TDeskOperations::showAntiCheckout(PLstvData, const QString&, const QString&)
+void TDeskOperations::showAntiCheckout(PLstvData aLstvData, const QString& deskLabel, const QString& oddNumbers)
 {
-    ShowFunctionNotOpen();
+    if (!zzfjzfom)
+        return;
+    zzfjzfom->edczybh->clear();
+    zzfjzfom->edczymm->clear();
+    zzfjzfom->labdh->setText(oddNumbers);
+    zzfjzfom->FstrDeskLabel = deskLabel;
+    zzfjzfom->FLstvDataforZzfjz = aLstvData;
+    // "全部" on the main window, as the dialog's last step.
+    zzfjzfom->refreshBoard = [this] {
+        if (auto* all = m_window->findChild<QPushButton*>(QStringLiteral("btnRefresh")))
+            all->click();
+        else if (Result listed = m_panel->ListDesksByFlag(QString()); !listed)
+            report(listed);
+    };
+    zzfjzfom->ShowModal();
+    zzfjzfom->refreshBoard = nullptr;
+    zzfjzfom->FLstvDataforZzfjz = nullptr;
+    if (zzfjzfom->FboolCancel || !aLstvData)
+        return;
+    // The board refresh on closing: the record's consumption, its item and the search box.
+    focusSearch();
+    if (Result refreshed = RefreshDeskConsumption(*aLstvData); !refreshed)
+        report(refreshed);
+    redraw(aLstvData);
 }
 
 void TDeskOperations::printDishCheckList(PLstvData aLstvData)

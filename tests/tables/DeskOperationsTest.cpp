@@ -15,6 +15,8 @@
 #include "cfdyfrm.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
+#include "zzfjzfrm.h"
+#include "AdminCheck.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -396,6 +398,49 @@ TEST_P(DeskOperationsTest, WhatEachOperationSaysWhenItCannotGoOn)
     EXPECT_EQ(bills.size(), 1);
 }
 
+// "反结账" opens the anti-checkout dialog under the table's lock; "取消" changes nothing, a reopened bill leaves
+// the table occupied on the board with its consumption, and the lock released.
+TEST_P(DeskOperationsTest, TheAntiCheckoutReopensTheSettledTable)
+{
+    ASSERT_TRUE(InsertRecord(QStringLiteral("czy"),
+                             {QStringLiteral("LoginName"), QStringLiteral("UserName"), QStringLiteral("Pwd"),
+                              QStringLiteral("Level")},
+                             {QStringLiteral("admin"), QStringLiteral("王经理"),
+                              AdminPasswordDigest(QStringLiteral("admin123")), 2}));
+    setNetworkEdition(QStringLiteral("001"));
+    CreateForm(zzfjzfom);
+    for (bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen);
+        select(QStringLiteral("0003"));
+        int heldBy = 0;
+        script.expectModal(QStringLiteral("zzfjzfom"), [&](TForm&) {
+            heldBy = rowConflict(QStringLiteral("0003"));
+            EXPECT_EQ(zzfjzfom->labdh->text(), QStringLiteral("00032"));
+            EXPECT_TRUE(zzfjzfom->txtzz->text().startsWith(QStringLiteral("0003|大厅三号")));
+            if (!reopen) {
+                zzfjzfom->btqxClick();
+            } else {
+                zzfjzfom->edczybh->setText(QStringLiteral("admin"));
+                zzfjzfom->edczymm->setText(QStringLiteral("admin123"));
+                zzfjzfom->btfjzClick();
+            }
+            return zzfjzfom->ModalResult;
+        });
+        if (reopen)
+            script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要对此桌帐进行反结账操作吗?"));
+        panel()->SpeedButtonBackMoney->click();
+        EXPECT_EQ(heldBy, 1);
+        EXPECT_EQ(rowConflict(QStringLiteral("0003")), 0);
+        EXPECT_EQ(rowFlag(QStringLiteral("0003")), reopen ? DeskState::Occupied : DeskState::Settled);
+        EXPECT_EQ(flagOf(QStringLiteral("0003")), reopen ? DeskState::Occupied : DeskState::Settled);
+    }
+    EXPECT_EQ(frmmain->GetLstvData(QStringLiteral("0003"))->douConsumption, Currency::fromYuan(2));
+    auto consumption = query(QStringLiteral("SELECT Consumption FROM zzgl WHERE SerialNumber = '0003'"));
+    EXPECT_EQ(consumption->fieldMoney(QStringLiteral("Consumption")), Currency::fromYuan(2));
+    delete zzfjzfom;
+    zzfjzfom = nullptr;
+}
+
 // The board's and the main window's controls whose dialogs are still to come tell the cashier so, each on a
 // table it accepts.
 TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
@@ -407,7 +452,6 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     } cases[] = {
         {"0001", "SpeedButtonCA"},        // change table
         {"0001", "SpeedButtonMA"},        // merge tables
-        {"0003", "SpeedButtonBackMoney"}, // anti-checkout
         {"0001", "btnTakeAway"},          // take-away counter (shown in fast-food mode)
         {"0001", "bwldd"},                // online orders (shown when they are on)
         {"0001", "btnBpdy"},              // receipt reprint
