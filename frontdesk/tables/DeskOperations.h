@@ -52,9 +52,10 @@ public:
     void showOpenAccount(PLstvData aLstvData);
     void showAccountDetails(PLstvData aLstvData, TBillScreenMode mode = TBillScreenMode::Ordering);
 
-    // Dialogs still to come (reservation TfrmScheduleAccount, change and merge TfrmChangeorMergeAccount,
-    // anti-checkout zzfjzfom): each waiting routine tells the cashier the function is not open yet.
+    // Dialogs still to come (reservation TfrmScheduleAccount, anti-checkout zzfjzfom): each waiting routine
+    // tells the cashier the function is not open yet.
     void showScheduleAccount(PLstvData aLstvData);
+    // The change (mode 0) or merge (mode 1) dialog for one use; after a move both tables are redrawn.
     void showChangeorMergeAccount(PLstvData aLstvData, int mode);
     void showAntiCheckout(PLstvData aLstvData, const QString& deskLabel, const QString& oddNumbers);
     // The print service's dish-check list and pre-bill of the table's bill; a failure or a notice is shown.
