@@ -559,6 +559,56 @@ TEST_P(DeskOperationsTest, ChangeAndMergeGoThroughTheirDialog)
     EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), script.shownCaptions.size());
 }
 
+// Without a chosen table the cashier types both numbers: one to four digits, padded; a number without a
+// table, and a source another till holds, are refused before anything is asked.
+TEST_P(DeskOperationsTest, TheChangeDialogOnTypedTableNumbers)
+{
+    setNetworkEdition(QStringLiteral("001"));
+    OtherTill other;
+    ResultOf<bool> held = false;
+    other.run([&] { held = TryLockDesk(QStringLiteral("0001"), 2); });
+    ASSERT_TRUE(held.ok() && held.value());
+    const auto button = [](TForm& f, const char* name) {
+        return f.findChild<QPushButton*>(QString::fromLatin1(name));
+    };
+    const auto edit = [](TForm& f, const char* name) { return f.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    const auto label = [](TForm& f, const char* name) { return f.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+
+    select(QString());
+    script.expectModal(QStringLiteral("frmChangeorMergeAccount"), [&](TForm& f) {
+        QLineEdit* source = edit(f, "edtSerialNumberold");
+        EXPECT_EQ(source->text(), QString());
+        button(f, "btnChangeorMerge")->click();
+        source->setFocus();
+        QTest::keyClicks(source, QStringLiteral("12"));
+        QTest::keyClick(source, Qt::Key_Return);
+        EXPECT_EQ(source->text(), QStringLiteral("0012"));
+        EXPECT_EQ(label(f, "lblDeskvalueOld"), QStringLiteral("0012|"));
+        EXPECT_EQ(QApplication::focusWidget(), edit(f, "edtSerialNumberNew"));
+        button(f, "btnChangeorMerge")->click();
+        source->setText(QStringLiteral("12345"));
+        button(f, "btnChangeorMerge")->click();
+        source->clear();
+        source->setFocus();
+        QTest::keyClicks(source, QStringLiteral("a1"));
+        QTest::keyClick(source, Qt::Key_Return);
+        EXPECT_EQ(label(f, "lblDeskvalueOld"), QStringLiteral("0001|大厅一号"));
+        edit(f, "edtSerialNumberNew")->setText(QStringLiteral("0002"));
+        button(f, "btnChangeorMerge")->click();
+        button(f, "btqx")->click();
+        EXPECT_FALSE(f.isVisible());
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::EnterSource);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::NoSource);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::NoSource);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::SourceHeld);
+    ops()->SpeedButtonCAClick(); // without a table the handler opens the dialog empty
+    EXPECT_EQ(rowFlag(QStringLiteral("0001")), DeskState::Occupied);
+    EXPECT_EQ(rowFlag(QStringLiteral("0002")), DeskState::Free);
+    EXPECT_EQ(logRows(QStringLiteral("换台")), 0);
+}
+
 PELLAGO_ON_BOTH_ENGINES(DeskOperationsTest);
 
 } // namespace
