@@ -48,7 +48,8 @@ struct Shop
         openBefore = open;
         return guard.value().commit().ok();
     }
-    bool desk(TLstvData& d, const QString& serial, const QString& name, int flag, const QString& bill, int water)
+    bool desk(TLstvData& d, const QString& serial, const QString& name, int flag, const QString& bill,
+              int water)
     {
         d.strSerialNumber = serial;
         d.strDeskName = name;
@@ -57,9 +58,9 @@ struct Shop
         d.strOddNumbers = bill;
         d.intWaterNo = water;
         return InsertRecord(QStringLiteral("zzgl"),
-                            {QStringLiteral("SerialNumber"), QStringLiteral("DeskName"), QStringLiteral("Flag"),
-                             QStringLiteral("Status"), QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"),
-                             QStringLiteral("Conflict")},
+                            {QStringLiteral("SerialNumber"), QStringLiteral("DeskName"),
+                             QStringLiteral("Flag"), QStringLiteral("Status"), QStringLiteral("OddNumbers"),
+                             QStringLiteral("WaterNo"), QStringLiteral("Conflict")},
                             {serial, name, flag, d.strStatus, bill, water, 0});
     }
 
@@ -74,8 +75,10 @@ struct Shop
                                         "WHERE SerialNumber = ?"),
                          {d->intFlag, d->strStatus, d->strOddNumbers, d->intWaterNo, d->strSerialNumber}))
                 return false;
-        return ExecSql(QStringLiteral("UPDATE xsmx SET SerialNumber = ?, OddNumbers = ?, WaterNo = ?, DeskName = ?"),
-                       {source.strSerialNumber, source.strOddNumbers, source.intWaterNo, source.strDeskName}) &&
+        return ExecSql(
+                   QStringLiteral(
+                       "UPDATE xsmx SET SerialNumber = ?, OddNumbers = ?, WaterNo = ?, DeskName = ?"),
+                   {source.strSerialNumber, source.strOddNumbers, source.intWaterNo, source.strDeskName}) &&
                ExecSql(QStringLiteral("DELETE FROM zzczjl")) && ExecSql(QStringLiteral("DELETE FROM dyrw"));
     }
 
@@ -121,8 +124,14 @@ void run(benchmark::State& state, DbEngine engine, TDeskMoveMode mode)
     LabelEngine(state);
 }
 
-void changeDesk(benchmark::State& state, DbEngine engine) { run(state, engine, TDeskMoveMode::Change); }
-void mergeDesk(benchmark::State& state, DbEngine engine) { run(state, engine, TDeskMoveMode::Merge); }
+void changeDesk(benchmark::State& state, DbEngine engine)
+{
+    run(state, engine, TDeskMoveMode::Change);
+}
+void mergeDesk(benchmark::State& state, DbEngine engine)
+{
+    run(state, engine, TDeskMoveMode::Merge);
+}
 
 // The rows of one move, stored raw: both table rows, the moved lines, the log row and the ticket.
 void storageFloor(benchmark::State& state, DbEngine engine, TDeskMoveMode mode)

@@ -91,9 +91,10 @@ QString DeskMoveStateRefusal(TDeskMoveMode mode, int sourceFlag, bool sourceHeld
 
 Result SaveDeskRow(const TLstvData& desk)
 {
-    if (!ExecSql(QStringLiteral("update zzgl set Flag = ?, Status = ?, GuestNumber = ?, WaterNo = ?, OddNumbers = ?, "
-                                "ServicerNo = ?, ServicerName = ?, GuestInfo = ?, StartTime = ?, ScheduledTime = ?, "
-                                "RetentionTime = ? where SerialNumber = ?"),
+    if (!ExecSql(QStringLiteral(
+                     "update zzgl set Flag = ?, Status = ?, GuestNumber = ?, WaterNo = ?, OddNumbers = ?, "
+                     "ServicerNo = ?, ServicerName = ?, GuestInfo = ?, StartTime = ?, ScheduledTime = ?, "
+                     "RetentionTime = ? where SerialNumber = ?"),
                  {desk.intFlag, desk.strStatus, desk.intGuestNumber, desk.intWaterNo, desk.strOddNumbers,
                   desk.strServicerNo, desk.strServicerName, desk.strGuestInfo, desk.strStartTime,
                   desk.strScheduledTime, desk.strRetentionTime, desk.strSerialNumber}))
@@ -137,8 +138,8 @@ ResultOf<TDeskMoveDone> MoveDeskAccount(TDeskMoveMode mode, TLstvData& source, T
     auto targetHeld = DeskHeldByOtherTill(targetNo, targetRow.Conflict);
     if (!targetHeld)
         return targetHeld.result();
-    if (const QString refusal =
-            DeskMoveStateRefusal(mode, sourceRow.Flag, sourceHeld.value(), targetRow.Flag, targetHeld.value());
+    if (const QString refusal = DeskMoveStateRefusal(mode, sourceRow.Flag, sourceHeld.value(), targetRow.Flag,
+                                                     targetHeld.value());
         !refusal.isEmpty())
         return ResultOf<TDeskMoveDone>::failure(refusal);
 

@@ -8,7 +8,11 @@
 
 #include <QString>
 
-enum class TDeskMoveMode { Change = 0, Merge = 1 };
+enum class TDeskMoveMode
+{
+    Change = 0,
+    Merge = 1
+};
 
 namespace DeskMoveMessages {
 inline const QString EnterSource = QStringLiteral("请输入原台号！");
@@ -40,9 +44,9 @@ QString DeskMoveStateRefusal(TDeskMoveMode mode, int sourceFlag, bool sourceHeld
 // What a move leaves for its ticket.
 struct TDeskMoveDone
 {
-    qint64 logKey = 0;     // the zzczjl row
-    QString sourceNo;      // the table the bill left
-    QString movedBill;     // the bill that now holds the moved lines
+    qint64 logKey = 0; // the zzczjl row
+    QString sourceNo;  // the table the bill left
+    QString movedBill; // the bill that now holds the moved lines
 };
 
 // Moves the source's open bill: holds both rows (in table-number order), repeats the state and lock tests on

@@ -131,9 +131,8 @@ void TfrmChangeorMergeAccount::FormShow()
 
 QString TfrmChangeorMergeAccount::deskValue(const QString& serialNumber) const
 {
-    auto name = GetFieldString(
-        QStringLiteral("select DeskName from zzgl where SerialNumber = ? order by zj"), {serialNumber},
-        QStringLiteral("DeskName"));
+    auto name = GetFieldString(QStringLiteral("select DeskName from zzgl where SerialNumber = ? order by zj"),
+                               {serialNumber}, QStringLiteral("DeskName"));
     return serialNumber + u'|' + name.valueOr(QString()).trimmed();
 }
 

@@ -41,8 +41,8 @@ protected:
         free = addDeskRecord(QStringLiteral("0002"), QStringLiteral("大厅二号"), DeskState::Free,
                              QStringLiteral("00027"));
         for (int w = 1; w <= 7; ++w)
-            addLine(QStringLiteral("0002"), BillNumberOf(QStringLiteral("0002"), w), QStringLiteral("菜"), "10",
-                    1, 1, w);
+            addLine(QStringLiteral("0002"), BillNumberOf(QStringLiteral("0002"), w), QStringLiteral("菜"),
+                    "10", 1, 1, w);
         ASSERT_TRUE(ExecSql(QStringLiteral("update zzgl set WaterNo = 7 where SerialNumber = '0002'")));
         free.intWaterNo = 7;
         open = addDeskRecord(QStringLiteral("0003"), QStringLiteral("包间三号"), DeskState::Occupied,
@@ -69,7 +69,8 @@ protected:
     QStringList lines()
     {
         QStringList list;
-        auto rows = query(QStringLiteral("select SerialNumber, OddNumbers, WaterNo, DeskName from xsmx order by zj"));
+        auto rows =
+            query(QStringLiteral("select SerialNumber, OddNumbers, WaterNo, DeskName from xsmx order by zj"));
         for (; !rows->eof(); rows->next())
             list << rows->fieldString(QStringLiteral("SerialNumber")) + u'|' +
                         rows->fieldString(QStringLiteral("OddNumbers")) + u'|' +
@@ -81,12 +82,11 @@ protected:
     QString rowState(const QString& serial)
     {
         auto row = deskRow(serial);
-        return QStringList{row->fieldString(QStringLiteral("Flag")), row->fieldString(QStringLiteral("OddNumbers")),
-                           row->fieldString(QStringLiteral("WaterNo")),
-                           row->fieldString(QStringLiteral("GuestNumber")),
-                           row->fieldString(QStringLiteral("ServicerNo")),
-                           row->fieldString(QStringLiteral("ServicerName")),
-                           row->fieldString(QStringLiteral("GuestInfo"))}
+        return QStringList{
+            row->fieldString(QStringLiteral("Flag")),       row->fieldString(QStringLiteral("OddNumbers")),
+            row->fieldString(QStringLiteral("WaterNo")),    row->fieldString(QStringLiteral("GuestNumber")),
+            row->fieldString(QStringLiteral("ServicerNo")), row->fieldString(QStringLiteral("ServicerName")),
+            row->fieldString(QStringLiteral("GuestInfo"))}
             .join(u' ');
     }
     int logCount()
@@ -112,7 +112,7 @@ protected:
     };
     Snapshot snapshot(const TLstvData& s, const TLstvData& t)
     {
-        return {rowState(s.strSerialNumber), rowState(t.strSerialNumber), lines(), logCount(),
+        return {rowState(s.strSerialNumber),  rowState(t.strSerialNumber), lines(), logCount(),
                 waterFile(s.strSerialNumber), waterFile(t.strSerialNumber)};
     }
     void expectUnchanged(const Snapshot& before, const TLstvData& s, const TLstvData& t,
@@ -191,12 +191,18 @@ void ChangeorMergeAccountTest::changeAndCheck(const ChangeCase& c)
         ASSERT_EQ(log->recordCount(), 1);
         EXPECT_EQ(log->fieldInteger(QStringLiteral("zj")), moved.value().logKey);
         const std::pair<const char*, QString> columns[] = {
-            {"Operation", QStringLiteral("换台")},         {"DateTime", QStringLiteral("2024-03-02 19:05:09")},
-            {"OlddeskNo", QStringLiteral("0001")},         {"OldDeskName", QStringLiteral("大厅一号")},
-            {"OldOddNumbers", QStringLiteral("00015")},    {"GuestNumber", QStringLiteral("4")},
-            {"ServicerName", QStringLiteral("0007|小李")}, {"GuestInfo", QStringLiteral("生日")},
-            {"NewDeskNo", QStringLiteral("0002")},         {"NewDeskName", QStringLiteral("大厅二号")},
-            {"NewOddNum", QStringLiteral("00028")},        {"MachineNo", QStringLiteral("001")},
+            {"Operation", QStringLiteral("换台")},
+            {"DateTime", QStringLiteral("2024-03-02 19:05:09")},
+            {"OlddeskNo", QStringLiteral("0001")},
+            {"OldDeskName", QStringLiteral("大厅一号")},
+            {"OldOddNumbers", QStringLiteral("00015")},
+            {"GuestNumber", QStringLiteral("4")},
+            {"ServicerName", QStringLiteral("0007|小李")},
+            {"GuestInfo", QStringLiteral("生日")},
+            {"NewDeskNo", QStringLiteral("0002")},
+            {"NewDeskName", QStringLiteral("大厅二号")},
+            {"NewOddNum", QStringLiteral("00028")},
+            {"MachineNo", QStringLiteral("001")},
         };
         for (const auto& [column, value] : columns)
             EXPECT_EQ(log->fieldString(QString::fromLatin1(column)).left(19), value) << column;
@@ -211,10 +217,12 @@ void ChangeorMergeAccountTest::changeAndCheck(const ChangeCase& c)
             QFile trace(GstrDebugDir + QStringLiteral("CheckOut.txt"));
             ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
             const QString stamp = QStringLiteral("2024-03-02:19:05:09-000");
-            EXPECT_EQ(QString::fromUtf8(trace.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
-                      (QStringList{QStringLiteral("Change----") + stamp + QStringLiteral("ONumorg:00015,water:5----01"),
-                                   QStringLiteral("Change----") + stamp + QStringLiteral("ONumorg:00027,water:8----02"),
-                                   QStringLiteral("Change----,ChangeSnwater:1----03")}));
+            EXPECT_EQ(
+                QString::fromUtf8(trace.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+                (QStringList{
+                    QStringLiteral("Change----") + stamp + QStringLiteral("ONumorg:00015,water:5----01"),
+                    QStringLiteral("Change----") + stamp + QStringLiteral("ONumorg:00027,water:8----02"),
+                    QStringLiteral("Change----,ChangeSnwater:1----03")}));
             QDir(GstrDebugDir).removeRecursively();
         }
     }
@@ -264,7 +272,8 @@ TEST_P(ChangeorMergeAccountTest, RefusalsAreTestedOnTheRowsAndChangeNothing)
     setNetworkEdition(QStringLiteral("001"));
     GstrWorkstationNo = QStringLiteral("009");
     addDeskRecord(QStringLiteral("0004"), QStringLiteral("大厅四号"), DeskState::Free);
-    addDeskRecord(QStringLiteral("0005"), QStringLiteral("大厅五号"), DeskState::Occupied, QStringLiteral("00051"));
+    addDeskRecord(QStringLiteral("0005"), QStringLiteral("大厅五号"), DeskState::Occupied,
+                  QStringLiteral("00051"));
     OtherTill other;
     holdAs(other, QStringLiteral("0004"), 2);
     holdAs(other, QStringLiteral("0005"), 2);
@@ -376,7 +385,8 @@ TEST_P(ChangeorMergeAccountTest, AChangeRacingAnOpeningOfTheTargetNeverBothWin)
         ASSERT_TRUE(open->wait(30000));
         delete change;
         delete open;
-        ASSERT_NE(moved.ok(), opened.ok()) << moved.message().toStdString() << " / " << opened.message().toStdString();
+        ASSERT_NE(moved.ok(), opened.ok())
+            << moved.message().toStdString() << " / " << opened.message().toStdString();
         const QStringList all = lines();
         if (moved.ok()) {
             EXPECT_EQ(opened.message(), DeskHeldMessage());

@@ -1,6 +1,7 @@
 #include "DeskOperations.h"
 
 #include "BoardOperations.h"
+#include "ChangeorMergeAccount.h"
 #include "Clock.h"
 #include "DeskBoard.h"
 #include "DeskBoardPanel.h"
@@ -13,7 +14,6 @@
 #include "OtherTill.h"
 #include "ScriptedResponder.h"
 #include "cfdyfrm.h"
-#include "ChangeorMergeAccount.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
 
@@ -477,13 +477,18 @@ TEST_P(DeskOperationsTest, ChangeAndMergeGoThroughTheirDialog)
     const auto restorePrinter = qScopeGuard([printer = GstrAccountPrinter] { GstrAccountPrinter = printer; });
     GstrAccountPrinter = QStringLiteral("前台");
     GstrAccountWidth = QStringLiteral("80");
-    ASSERT_TRUE(ExecSql(QStringLiteral("INSERT INTO zzczjl (zj, Operation, OlddeskNo, NewOddNum) VALUES (?, ?, ?, ?)"),
-                        {1000, QStringLiteral("换台"), QStringLiteral("0001"), QStringLiteral("旧单号")}));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("INSERT INTO zzczjl (zj, Operation, OlddeskNo, NewOddNum) VALUES (?, ?, ?, ?)"),
+        {1000, QStringLiteral("换台"), QStringLiteral("0001"), QStringLiteral("旧单号")}));
     const auto button = [](TForm& f, const char* name) {
         return f.findChild<QPushButton*>(QString::fromLatin1(name));
     };
-    const auto edit = [](TForm& f, const char* name) { return f.findChild<QLineEdit*>(QString::fromLatin1(name)); };
-    const auto label = [](TForm& f, const char* name) { return f.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    const auto edit = [](TForm& f, const char* name) {
+        return f.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto label = [](TForm& f, const char* name) {
+        return f.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
 
     select(QStringLiteral("0001"));
     script.expectModal(QStringLiteral("frmChangeorMergeAccount"), [&](TForm& f) {
@@ -555,7 +560,9 @@ TEST_P(DeskOperationsTest, ChangeAndMergeGoThroughTheirDialog)
     script.expect(Dialogs::Kind::Information, DeskMoveMessages::TargetNotOpen);
     panel()->SpeedButtonMA->click();
     EXPECT_EQ(flagOf(QStringLiteral("0002")), DeskState::Occupied);
-    EXPECT_EQ(GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM zzczjl"), {}, QStringLiteral("n")).valueOr(-1), 2);
+    EXPECT_EQ(GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM zzczjl"), {}, QStringLiteral("n"))
+                  .valueOr(-1),
+              2);
     EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), script.shownCaptions.size());
 }
 
@@ -571,8 +578,12 @@ TEST_P(DeskOperationsTest, TheChangeDialogOnTypedTableNumbers)
     const auto button = [](TForm& f, const char* name) {
         return f.findChild<QPushButton*>(QString::fromLatin1(name));
     };
-    const auto edit = [](TForm& f, const char* name) { return f.findChild<QLineEdit*>(QString::fromLatin1(name)); };
-    const auto label = [](TForm& f, const char* name) { return f.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    const auto edit = [](TForm& f, const char* name) {
+        return f.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto label = [](TForm& f, const char* name) {
+        return f.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
 
     select(QString());
     script.expectModal(QStringLiteral("frmChangeorMergeAccount"), [&](TForm& f) {
