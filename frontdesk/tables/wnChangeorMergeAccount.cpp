@@ -258,7 +258,16 @@ void TfrmChangeorMergeAccount::btnChangeorMergeClick()
     // The rows are held and tested again inside the move: another till may have come between.
     auto moved = MoveDeskAccount(mode(), *source, *target);
     if (!moved) {
-        refuse(moved.message());
+        // A refusal of the held rows is a notice; a database or file failure an error.
+        const QString text = moved.message();
+        const bool refused = text == DeskMoveMessages::SourceHeld ||
+                             text == DeskMoveMessages::SourceNotOpen ||
+                             text == DeskMoveMessages::TargetNotFree ||
+                             text == DeskMoveMessages::TargetNotOpen || text == DeskMoveMessages::TargetHeld;
+        if (refused)
+            refuse(text);
+        else
+            Dialogs::error(text, GMessageTexts[0]);
         return;
     }
     Fboolresult = true;
