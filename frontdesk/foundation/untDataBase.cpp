@@ -446,6 +446,15 @@ bool InsertRecord(const QString& table, const QStringList& columns, const SqlPar
     return ExecSql(sql, values);
 }
 
+ResultOf<qint64> InsertRecordReturningKey(const QString& table, const QStringList& columns,
+                                          const SqlParams& values)
+{
+    const QString sql = insertStatement(table, columns);
+    if (sql.isEmpty() || columns.size() != values.size())
+        return ResultOf<qint64>::failure(QStringLiteral("表%1没有这些列").arg(table));
+    return InsertReturningKey(sql + QStringLiteral(" RETURNING zj"), values);
+}
+
 bool InsertRecords(const QString& table, const QStringList& columns, const QList<SqlParams>& rows)
 {
     const QString sql = insertStatement(table, columns);

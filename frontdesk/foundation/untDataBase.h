@@ -89,6 +89,9 @@ ResultOf<qint64> InsertReturningKey(const QString& sql, const SqlParams& params)
 // Appends one row naming its columns; the names are written as the table definition spells them (reserved
 // words quoted). False when the table or a column is unknown or the statement fails.
 [[nodiscard]] bool InsertRecord(const QString& table, const QStringList& columns, const SqlParams& values);
+// InsertRecord giving the key the database gave the new row (the table's column zj).
+ResultOf<qint64> InsertRecordReturningKey(const QString& table, const QStringList& columns,
+                                          const SqlParams& values);
 // Appends the rows through one prepared statement, all or none; no statement runs for no rows. False as for
 // InsertRecord, or when a row does not give one value per column.
 [[nodiscard]] bool InsertRecords(const QString& table, const QStringList& columns, const QList<SqlParams>& rows);

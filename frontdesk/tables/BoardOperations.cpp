@@ -137,9 +137,8 @@ Result ClearDesk(TLstvData& desk)
     }
 
     const TDeskOperationLog log = DeskOperationLogOf(DeskOperation::Clear, serial, desk);
-    Result logged = AppendDeskOperationLog(log);
-    if (!logged)
-        return logged;
+    if (auto logged = AppendDeskOperationLog(log); !logged)
+        return logged.result();
     if (!ExecSql(QStringLiteral("UPDATE zzgl SET Flag = ?, Status = ?, GuestNumber = 0, ServicerNo = '', "
                                 "GuestInfo = '', ScheduledTime = '', Conflict = 0 WHERE SerialNumber = ?"),
                  {DeskState::Free, DeskState::statusText(DeskState::Free), serial}))

@@ -13,6 +13,7 @@
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
+#include "wnChangeorMergeAccount.h"
 #include "wnOpenAccount.h"
 #include "wnScheduleAccount.h"
 #include "wnok.h"
@@ -497,9 +498,19 @@ void TDeskOperations::showScheduleAccount(PLstvData aLstvData)
         unlock(aLstvData);
 }
 
-void TDeskOperations::showChangeorMergeAccount(PLstvData, int)
+void TDeskOperations::showChangeorMergeAccount(PLstvData aLstvData, int mode)
 {
-    ShowFunctionNotOpen();
+    auto form = std::make_unique<TfrmChangeorMergeAccount>(m_board, m_window);
+    form->create();
+    form->FLstvData = aLstvData;
+    form->FintChangeOrMergeOrCopy = mode;
+    form->ShowModal();
+    if (!form->Fboolresult)
+        return;
+    for (PLstvData data : {form->FlstvDataChangeorMerge, form->FLstvData})
+        if (data)
+            redraw(data);
+    refreshStatus();
 }
 
 void TDeskOperations::showAntiCheckout(PLstvData aLstvData, const QString& deskLabel, const QString& oddNumbers)

@@ -55,9 +55,9 @@ public:
     // The reservation dialog under the lock of the selected table (none for the reservation list); the
     // reserved table is selected and redrawn afterwards.
     void showScheduleAccount(PLstvData aLstvData);
-    // Dialogs still to come (change and merge TfrmChangeorMergeAccount, anti-checkout zzfjzfom): each waiting
-    // routine tells the cashier the function is not open yet.
+    // The change (mode 0) or merge (mode 1) dialog for one use; after a move both tables are redrawn.
     void showChangeorMergeAccount(PLstvData aLstvData, int mode);
+    // The anti-checkout dialog under the board's lock; afterwards the table's consumption is written and redrawn.
     void showAntiCheckout(PLstvData aLstvData, const QString& deskLabel, const QString& oddNumbers);
     // The print service's dish-check list and pre-bill of the table's bill; a failure or a notice is shown.
     void printDishCheckList(PLstvData aLstvData);

@@ -32,9 +32,9 @@ TDeskOperationLog DeskOperationLogOf(const QString& operation, const QString& se
     return log;
 }
 
-Result AppendDeskOperationLog(const TDeskOperationLog& row)
+ResultOf<qint64> AppendDeskOperationLog(const TDeskOperationLog& row)
 {
-    const bool written = InsertRecord(
+    auto written = InsertRecordReturningKey(
         QStringLiteral("zzczjl"),
         {QStringLiteral("Operation"), QStringLiteral("DateTime"), QStringLiteral("OlddeskNo"),
          QStringLiteral("OldDeskName"), QStringLiteral("OldOddNumbers"), QStringLiteral("GuestNumber"),
@@ -46,8 +46,8 @@ Result AppendDeskOperationLog(const TDeskOperationLog& row)
          row.ServicerName, row.GuestInfo, row.NewDeskNo, row.NewDeskName, row.NewOddNum, row.DishNo,
          row.DishName, row.DishNumber, row.DishMoney.toDbValue(), row.MachineNo, row.Remarks});
     if (!written)
-        return Result::failure(QStringLiteral("写入桌帐操作记录失败"));
-    return Result::success();
+        return ResultOf<qint64>::failure(QStringLiteral("写入桌帐操作记录失败：") + written.message());
+    return written.value();
 }
 
 bool WaterFileApplies()
@@ -92,7 +92,7 @@ ResultOf<TDeskRowState> HoldDeskRow(const QString& serialNumber)
     // transaction.
     TQuery row(
         QStringLiteral("UPDATE zzgl SET Flag = Flag WHERE SerialNumber = ? RETURNING zj, Flag, OddNumbers, "
-                       "WaterNo"),
+                       "WaterNo, Conflict"),
         {serialNumber});
     Result opened = row.open();
     if (!opened)
@@ -103,6 +103,7 @@ ResultOf<TDeskRowState> HoldDeskRow(const QString& serialNumber)
     state.Flag = row.fieldInteger(QStringLiteral("Flag"));
     state.OddNumbers = row.fieldString(QStringLiteral("OddNumbers")).trimmed();
     state.WaterNo = row.fieldInteger(QStringLiteral("WaterNo"));
+    state.Conflict = row.fieldInteger(QStringLiteral("Conflict"));
     return state;
 }
 
@@ -221,9 +222,8 @@ Result OpenDeskAccount(TLstvData& desk, const TOpenAccountInput& input)
         return Result::failure(QStringLiteral("更新桌帐失败"));
 
     const TDeskOperationLog log = DeskOperationLogOf(DeskOperation::Open, serial, opened);
-    Result logged = AppendDeskOperationLog(log);
-    if (!logged)
-        return logged;
+    if (auto logged = AppendDeskOperationLog(log); !logged)
+        return logged.result();
     Result committed = guard.value().commit();
     if (!committed)
         return committed;

@@ -43,7 +43,8 @@ struct TDeskOperationLog
     QString MachineNo;
     QString Remarks;
 };
-Result AppendDeskOperationLog(const TDeskOperationLog& row);
+// Appends the row; gives its key.
+ResultOf<qint64> AppendDeskOperationLog(const TDeskOperationLog& row);
 // The row of an operation on one table, now, on this machine, with the table's bill, guests and waiter.
 TDeskOperationLog DeskOperationLogOf(const QString& operation, const QString& serialNumber, const TLstvData& desk);
 
@@ -66,6 +67,7 @@ struct TDeskRowState
     int Flag = 0;
     QString OddNumbers;
     int WaterNo = 0;
+    int Conflict = 0; // the lock (DeskLock.h)
 };
 // Inside the caller's transaction: holds the table's row, so no other till gives the table a water number
 // until the transaction ends. A failure when the table has no row.

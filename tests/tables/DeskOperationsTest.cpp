@@ -1,6 +1,7 @@
 #include "DeskOperations.h"
 
 #include "BoardOperations.h"
+#include "ChangeorMergeAccount.h"
 #include "Clock.h"
 #include "DeskBoard.h"
 #include "DeskBoardPanel.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -450,8 +452,6 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
         const char* serial; // the selected table; "" for none
         const char* button;
     } cases[] = {
-        {"0001", "SpeedButtonCA"},        // change table
-        {"0001", "SpeedButtonMA"},        // merge tables
         {"0001", "btnTakeAway"},          // take-away counter (shown in fast-food mode)
         {"0001", "bwldd"},                // online orders (shown when they are on)
         {"0001", "btnBpdy"},              // receipt reprint
@@ -468,7 +468,7 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     }
     EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), int(std::size(cases)));
     EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), script.shownCaptions.size());
-    // Nothing was changed on the way: the anti-checkout's table is still settled and unlocked.
+    // Nothing was changed on the way: the settled table is still settled and unlocked.
     EXPECT_EQ(rowFlag(QStringLiteral("0003")), DeskState::Settled);
     EXPECT_EQ(rowConflict(QStringLiteral("0003")), 0);
     EXPECT_TRUE(bills.isEmpty());
@@ -554,6 +554,157 @@ TEST_P(DeskOperationsTest, DishCheckListAndPreBillGoThroughThePrintService)
     EXPECT_EQ(queued,
               QStringList({QStringLiteral("划菜单|前台|00015|"), QStringLiteral("预结单|前台|00015|38.00")}));
     EXPECT_EQ(script.shownTexts, QStringList{BoardMessages::NoPrintService});
+}
+
+// Change and merge from the board: the dialog's checks as the cashier meets them, then a change whose ticket
+// names its own log row and the moved bill, though an earlier change of the same table has a higher key.
+TEST_P(DeskOperationsTest, ChangeAndMergeGoThroughTheirDialog)
+{
+    CreateForm(cfdyfom);
+    const auto restorePrinter = qScopeGuard([printer = GstrAccountPrinter] { GstrAccountPrinter = printer; });
+    GstrAccountPrinter = QStringLiteral("前台");
+    GstrAccountWidth = QStringLiteral("80");
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("INSERT INTO zzczjl (zj, Operation, OlddeskNo, NewOddNum) VALUES (?, ?, ?, ?)"),
+        {1000, QStringLiteral("换台"), QStringLiteral("0001"), QStringLiteral("旧单号")}));
+    const auto button = [](TForm& f, const char* name) {
+        return f.findChild<QPushButton*>(QString::fromLatin1(name));
+    };
+    const auto edit = [](TForm& f, const char* name) {
+        return f.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto label = [](TForm& f, const char* name) {
+        return f.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
+
+    select(QStringLiteral("0001"));
+    script.expectModal(QStringLiteral("frmChangeorMergeAccount"), [&](TForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("桌账换台"));
+        EXPECT_EQ(button(f, "btnChangeorMerge")->text(), QStringLiteral("换台"));
+        EXPECT_EQ(edit(f, "edtSerialNumberold")->text(), QStringLiteral("0001"));
+        EXPECT_EQ(label(f, "lblDeskvalueOld"), QStringLiteral("0001|大厅一号"));
+        QLineEdit* target = edit(f, "edtSerialNumberNew");
+        target->setFocus();
+        QTest::keyClicks(target, QStringLiteral("1x"));
+        EXPECT_EQ(target->text(), QStringLiteral("1"));
+        QTest::keyClick(target, Qt::Key_Return); // the source's own number: emptied
+        EXPECT_EQ(target->text(), QString());
+        button(f, "btnChangeorMerge")->click();
+        QTest::keyClicks(target, QStringLiteral("3"));
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(target->text(), QStringLiteral("0003"));
+        EXPECT_EQ(label(f, "lblDeskvalueNew"), QStringLiteral("0003|大厅三号"));
+        button(f, "btnChangeorMerge")->click();
+        target->setText(QStringLiteral("0009"));
+        button(f, "btnChangeorMerge")->click();
+        target->clear();
+        target->setFocus();
+        button(f, "b2")->click();
+        button(f, "be")->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(target->text(), QStringLiteral("0002"));
+        button(f, "btnChangeorMerge")->click(); // asks, then changes
+        EXPECT_FALSE(f.isVisible());
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::EnterTarget);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::TargetNotFree);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::NoTarget);
+    script.expect(Dialogs::Kind::Confirm, DeskMoveMessages::ConfirmChange);
+    panel()->SpeedButtonCA->click();
+
+    EXPECT_EQ(flagOf(QStringLiteral("0001")), DeskState::Free);
+    EXPECT_EQ(flagOf(QStringLiteral("0002")), DeskState::Occupied);
+    EXPECT_EQ(frmmain->GetLstvData(QStringLiteral("0002"))->strOddNumbers, QStringLiteral("00021"));
+    const qint64 key = GetFieldInteger(QStringLiteral("SELECT zj FROM zzczjl WHERE NewOddNum = '00021'"), {},
+                                       QStringLiteral("zj"))
+                           .valueOr(-1);
+    EXPECT_EQ(cfdyfom->edzj->text(), QString::number(key));
+    EXPECT_EQ(cfdyfom->edzh->text(), QStringLiteral("0001"));
+    EXPECT_EQ(cfdyfom->eddh->text(), QStringLiteral("00021"));
+    auto tasks = query(QStringLiteral("SELECT PrintType, OddNumbers, Search1 FROM dyrw"));
+    ASSERT_EQ(tasks->recordCount(), 1);
+    EXPECT_EQ(tasks->fieldString(QStringLiteral("PrintType")), QStringLiteral("换台并台"));
+    EXPECT_EQ(tasks->fieldString(QStringLiteral("OddNumbers")), QStringLiteral("00021"));
+    EXPECT_TRUE(tasks->fieldString(QStringLiteral("Search1")).contains(QStringLiteral("00021")));
+    EXPECT_FALSE(tasks->fieldString(QStringLiteral("Search1")).contains(QStringLiteral("旧单号")));
+
+    // A merge into a table that is not open is refused; Esc leaves the dialog.
+    select(QStringLiteral("0002"));
+    script.expectModal(QStringLiteral("frmChangeorMergeAccount"), [&](TForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("桌账并台"));
+        EXPECT_EQ(button(f, "btnChangeorMerge")->text(), QStringLiteral("并台"));
+        QLineEdit* target = edit(f, "edtSerialNumberNew");
+        target->setFocus();
+        QTest::keyClicks(target, QStringLiteral("1"));
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(label(f, "lblDeskvalueNew"), QStringLiteral("0001|大厅一号"));
+        button(f, "btnChangeorMerge")->click();
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::TargetNotOpen);
+    panel()->SpeedButtonMA->click();
+    EXPECT_EQ(flagOf(QStringLiteral("0002")), DeskState::Occupied);
+    EXPECT_EQ(GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM zzczjl"), {}, QStringLiteral("n"))
+                  .valueOr(-1),
+              2);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), script.shownCaptions.size());
+}
+
+// Without a chosen table the cashier types both numbers: one to four digits, padded; a number without a
+// table, and a source another till holds, are refused before anything is asked.
+TEST_P(DeskOperationsTest, TheChangeDialogOnTypedTableNumbers)
+{
+    setNetworkEdition(QStringLiteral("001"));
+    OtherTill other;
+    ResultOf<bool> held = false;
+    other.run([&] { held = TryLockDesk(QStringLiteral("0001"), 2); });
+    ASSERT_TRUE(held.ok() && held.value());
+    const auto button = [](TForm& f, const char* name) {
+        return f.findChild<QPushButton*>(QString::fromLatin1(name));
+    };
+    const auto edit = [](TForm& f, const char* name) {
+        return f.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto label = [](TForm& f, const char* name) {
+        return f.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
+
+    select(QString());
+    script.expectModal(QStringLiteral("frmChangeorMergeAccount"), [&](TForm& f) {
+        QLineEdit* source = edit(f, "edtSerialNumberold");
+        EXPECT_EQ(source->text(), QString());
+        button(f, "btnChangeorMerge")->click();
+        source->setFocus();
+        QTest::keyClicks(source, QStringLiteral("12"));
+        QTest::keyClick(source, Qt::Key_Return);
+        EXPECT_EQ(source->text(), QStringLiteral("0012"));
+        EXPECT_EQ(label(f, "lblDeskvalueOld"), QStringLiteral("0012|"));
+        EXPECT_EQ(QApplication::focusWidget(), edit(f, "edtSerialNumberNew"));
+        button(f, "btnChangeorMerge")->click();
+        source->setText(QStringLiteral("12345"));
+        button(f, "btnChangeorMerge")->click();
+        source->clear();
+        source->setFocus();
+        QTest::keyClicks(source, QStringLiteral("a1"));
+        QTest::keyClick(source, Qt::Key_Return);
+        EXPECT_EQ(label(f, "lblDeskvalueOld"), QStringLiteral("0001|大厅一号"));
+        edit(f, "edtSerialNumberNew")->setText(QStringLiteral("0002"));
+        button(f, "btnChangeorMerge")->click();
+        button(f, "btqx")->click();
+        EXPECT_FALSE(f.isVisible());
+        return f.ModalResult;
+    });
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::EnterSource);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::NoSource);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::NoSource);
+    script.expect(Dialogs::Kind::Information, DeskMoveMessages::SourceHeld);
+    ops()->SpeedButtonCAClick(); // without a table the handler opens the dialog empty
+    EXPECT_EQ(rowFlag(QStringLiteral("0001")), DeskState::Occupied);
+    EXPECT_EQ(rowFlag(QStringLiteral("0002")), DeskState::Free);
+    EXPECT_EQ(logRows(QStringLiteral("换台")), 0);
 }
 
 PELLAGO_ON_BOTH_ENGINES(DeskOperationsTest);

@@ -2,9 +2,11 @@
 
 #include "BillReturn.h"
 #include "BillScreenFixture.h"
+#include "ChangeorMergeAccount.h"
 #include "GlobalVal.h"
 #include "PrintConsumer.h"
 #include "PrinterLayer.h"
+#include "QueuedTickets.h"
 #include "untDataBase.h"
 
 #include <QCoreApplication>
@@ -181,6 +183,35 @@ TEST_P(PlaceOrderPrintingTest, AReturnPrintsItsTicketAndCopyOnly)
             << queue.toStdString() << ": " << printedText(queue).toStdString();
         EXPECT_FALSE(printedText(queue).contains(QStringLiteral("米饭"))) << queue.toStdString();
     }
+}
+
+// A table change prints its change/merge ticket on the bill printer: the two tables of the move.
+TEST_P(PlaceOrderPrintingTest, AChangePrintsItsTicket)
+{
+    const QString frontName = QStringLiteral("前台 ") + m_prefix;
+    const QString front = addPrinter(QStringLiteral("front"), frontName, "80");
+    addLine(QStringLiteral("剁椒牛肉"), frontName, 1);
+    TLstvData target = addDeskRecord(QStringLiteral("0200"), QStringLiteral("包间八"), DeskState::Free);
+    auto moved = MoveDeskAccount(TDeskMoveMode::Change, desk, target);
+    ASSERT_TRUE(moved.ok()) << moved.message().toStdString();
+    auto queued = QueueTableChangeTicket(
+        {QString::number(moved.value().logKey), moved.value().movedBill, frontName, QStringLiteral("80")});
+    ASSERT_TRUE(queued.ok()) << queued.message().toStdString();
+    ASSERT_EQ(queued.value().rows, 1);
+
+    PrintConsumer consumer;
+    int printed = 0;
+    for (PrintTimer timer : {PrintTimer::Kitchen, PrintTimer::Bill})
+        for (const TickRow& row : consumer.tick(timer).rows) {
+            EXPECT_EQ(row.kind, TickRow::Kind::Printed) << row.message.toStdString();
+            ++printed;
+        }
+    EXPECT_EQ(printed, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printedText(front).contains(QStringLiteral("包间八")); }, 20000))
+        << printedText(front).toStdString();
+    const QString text = printedText(front);
+    EXPECT_TRUE(text.contains(QStringLiteral("换台"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("大厅一"))) << text.toStdString();
 }
 
 PELLAGO_ON_BOTH_ENGINES(PlaceOrderPrintingTest);
