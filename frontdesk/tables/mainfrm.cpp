@@ -39,6 +39,7 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 Tfrmmain* frmmain = nullptr;
@@ -73,7 +74,7 @@ QPushButton* serviceButton(QWidget* parent, const char* name, const QString& cap
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setMinimumSize(96, 56);
+    button->setMinimumSize(80, 52);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -154,12 +155,17 @@ Tfrmmain::Tfrmmain(QWidget* parent)
     links->addWidget(btnVendorLink2);
     top->addWidget(lblTitle2, 1);
 
-    auto* service = new QVBoxLayout;
-    for (QPushButton* button : {btnRefresh, btnWait, btnUsed, bfl1, bfl2, btnTakeAway, btnAll, suiImageButton3, bwldd,
-                                btnReport, btnBpdy, bjb, btnLock, suiImageButton4, bkqx, btnBackOffice,
-                                SpeedButtonClose})
-        service->addWidget(button);
-    service->addStretch();
+    // Two columns, so that every service button stays on a 768-pixel screen.
+    auto* service = new QGridLayout;
+    int cell = 0;
+    for (QPushButton* button : {btnRefresh, btnWait, btnUsed, bfl1, bfl2, btnAll, suiImageButton3, bwldd, btnReport,
+                                btnBpdy, bjb, btnLock, suiImageButton4, bkqx, btnBackOffice, SpeedButtonClose}) {
+        service->addWidget(button, cell / 2, cell % 2);
+        ++cell;
+    }
+    // The take-away button, shown in fast-food mode only, has the last row to itself.
+    service->addWidget(btnTakeAway, cell / 2, 0);
+    service->setRowStretch(cell / 2 + 1, 1);
     btnTakeAway->hide();
 
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
