@@ -7,6 +7,7 @@
 #include "GlobalVal.h"
 #include "KeySimulation.h"
 #include "cfdyfrm.h"
+#include "DeskDialogControls.h"
 #include "untDataBase.h"
 
 #include <QGridLayout>
@@ -14,35 +15,10 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumHeight(40);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false); // Enter is handled by the edits
-    b->setMinimumSize(64, 48);
-    return b;
-}
-
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
+using DeskDialogControls::button;
+using DeskDialogControls::edit;
+using DeskDialogControls::isEnter;
+using DeskDialogControls::label;
 
 // Digits, Backspace, Enter and Esc pass; every other typed character is dropped. Shortcuts pass untouched.
 bool dropsKey(const QKeyEvent* key)

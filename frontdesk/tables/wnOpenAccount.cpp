@@ -1,6 +1,7 @@
 #include "wnOpenAccount.h"
 
 #include "Clock.h"
+#include "DeskDialogControls.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
@@ -11,35 +12,10 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumHeight(40);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false); // Enter is handled by the edits
-    b->setMinimumSize(64, 48);
-    return b;
-}
-
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
+using DeskDialogControls::button;
+using DeskDialogControls::edit;
+using DeskDialogControls::isEnter;
+using DeskDialogControls::label;
 
 // A key that types a character without Ctrl or Alt; shortcuts such as paste pass untouched.
 bool typesText(const QKeyEvent* key)

@@ -3,6 +3,7 @@
 #include "BoardOperations.h"
 #include "Clock.h"
 #include "DeskBoard.h"
+#include "DeskDialogControls.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
@@ -15,30 +16,10 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumHeight(40);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false); // Enter is handled by the edits
-    b->setMinimumSize(64, 48);
-    return b;
-}
+using DeskDialogControls::button;
+using DeskDialogControls::edit;
+using DeskDialogControls::isEnter;
+using DeskDialogControls::label;
 
 QComboBox* chooser(QWidget* parent)
 {
@@ -69,10 +50,6 @@ QLineEdit* timeEdit(QWidget* parent)
     return e;
 }
 
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
 
 } // namespace
 
