@@ -507,9 +507,13 @@ void TDeskOperations::showChangeorMergeAccount(PLstvData aLstvData, int mode)
     form->ShowModal();
     if (!form->Fboolresult)
         return;
-    for (PLstvData data : {form->FlstvDataChangeorMerge, form->FLstvData})
-        if (data)
-            redraw(data);
+    // Both items are drawn again from their rows, the moved bill's time and amount on the new table.
+    for (PLstvData data : {form->FlstvDataChangeorMerge, form->FLstvData}) {
+        if (!data)
+            continue;
+        if (auto drawn = m_board->RefreshLstvtoRightStatus2(m_board->GetLstvItemsfromLstvData(data)); !drawn)
+            report(drawn.result());
+    }
     refreshStatus();
 }
 

@@ -408,8 +408,10 @@ void Tfrmmain::FormResize()
 void Tfrmmain::listDesks(const QString& flag)
 {
     CloseNumPad();
+    // Their captions back to the normal colour (white on the dark skin the shop's screens were drawn for; our
+    // light style sheet has its own).
     for (QPushButton* button : {btnAll, btnWait, btnUsed})
-        button->setStyleSheet(QStringLiteral("color: white;"));
+        button->setStyleSheet(QString());
     if (Result listed = DeskBoardPanel->ListDesksByFlag(flag); !listed)
         Dialogs::error(listed.message(), GMessageTexts[0]);
 }

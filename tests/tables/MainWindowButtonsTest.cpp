@@ -238,7 +238,7 @@ TEST_P(MainWindowButtonsTest, TheListingButtonsAndTheClassStripListTheirTables)
     button("btnUsed")->click();
     EXPECT_EQ(numbers(), QStringList{QStringLiteral("0001")});
     for (const char* name : {"btnAll", "btnWait", "btnUsed"})
-        EXPECT_EQ(button(name)->styleSheet(), QStringLiteral("color: white;")) << name;
+        EXPECT_EQ(button(name)->styleSheet(), QString()) << name;
     button("btnRefresh")->click();
     EXPECT_EQ(numbers(), QStringList({QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0101")}));
 
