@@ -66,9 +66,7 @@ bool storeRaw(QSqlDatabase& db, const QList<FloorRows>& floor)
             return false;
         }
         for (const QVariantList& values : rows.rows) {
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values[i]);
-            if (!insert.exec()) {
+            if (!ExecBound(insert, values)) {
                 db.rollback();
                 return false;
             }
@@ -78,6 +76,15 @@ bool storeRaw(QSqlDatabase& db, const QList<FloorRows>& floor)
 }
 
 } // namespace
+
+bool ExecBound(QSqlQuery& query, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    const bool ok = query.exec();
+    query.finish();
+    return ok;
+}
 
 FloorRows CopyRows(const QString& table, const QString& where, const QVariantList& params)
 {

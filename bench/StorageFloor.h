@@ -10,6 +10,7 @@
 #include "ShopSchema.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
@@ -31,5 +32,7 @@ FloorRows GivenRows(const ShopSchema::Table& table, QList<QVariantList> rows);
 // Times storing the rows; after each iteration (untimed) the rows stored are removed again: those above the
 // automatic key a table had before, or all its rows when it has no such key.
 void RunStorageFloor(benchmark::State& state, const QList<FloorRows>& floor);
+// Binds the values to the prepared statement by position and runs it; its result set is let go.
+bool ExecBound(QSqlQuery& query, const QVariantList& values);
 // The label of a write benchmark on the current engine, naming the floor it is read against.
 void LabelEngine(benchmark::State& state);

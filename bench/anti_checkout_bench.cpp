@@ -118,15 +118,6 @@ void reopenSettledBill(benchmark::State& state, DbEngine engine)
     LabelEngine(state);
 }
 
-bool run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    const bool ok = q.exec();
-    q.finish();
-    return ok;
-}
-
 // The same writes as plain statements: per line the stock, then the table, the payments, the lines, the
 // gifts, the log row and the card log.
 void storageFloor(benchmark::State& state, DbEngine engine)
@@ -146,33 +137,33 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         stock.prepare(QStringLiteral("update sp set Stock = Stock + ? where ProductNo = ?"));
         bool ok = true;
         for (int n = 0; n < Lines; ++n)
-            ok = ok && run(stock, {2.0, QString::number(1000 + n)});
+            ok = ok && ExecBound(stock, {2.0, QString::number(1000 + n)});
         QSqlQuery q(db);
         q.prepare(QStringLiteral(
             "update zzgl set OddNumbers = ?, Flag = 1, Status = ?, StartTime = ?, ServicerNo = ?, "
             "ServicerName = ?, GuestNumber = ? where SerialNumber = ?"));
-        ok = ok && run(q, {Bill, QStringLiteral("占用"), QStringLiteral("2024-03-02 11:30:00"),
+        ok = ok && ExecBound(q, {Bill, QStringLiteral("占用"), QStringLiteral("2024-03-02 11:30:00"),
                            QStringLiteral("008"), QStringLiteral("李四"), 4, Desk});
         q.prepare(QStringLiteral("delete from fkd where DeskNo = ? and OddNumbers = ? and Checkout = 1"));
-        ok = ok && run(q, {Desk, Bill});
+        ok = ok && ExecBound(q, {Desk, Bill});
         q.prepare(QStringLiteral(
             "update xsmx set ReturnPut = '0', Checkout = 0, CheckoutTime = '', DiscountRate = 100, "
             "DiscountMoney = 0, DiscountYHMoney = 0, AfterDiscountPrice = Price, PaidIn = Money, "
             "MethodPayment = '' where SerialNumber = ? and OddNumbers = ? and Checkout = 1"));
-        ok = ok && run(q, {Desk, Bill});
+        ok = ok && ExecBound(q, {Desk, Bill});
         q.prepare(QStringLiteral("update xsmx set PaidIn = 0 where SerialNumber = ? and OddNumbers = ? and "
                                  "ProductName like ?"));
-        ok = ok && run(q, {Desk, Bill, QStringLiteral("%(赠)%")});
+        ok = ok && ExecBound(q, {Desk, Bill, QStringLiteral("%(赠)%")});
         q.prepare(QStringLiteral(
             "insert into qxfjzjl (DateTime, Operation, DeskAccountNo, DeskAccountName, OddNumbers, "
             "OrderNumber, OrderMoney, CashierNo, CashierName, OperatorNo, OperatorName, Remarks) "
             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        ok = ok && run(q, {QStringLiteral("2024-03-02 12:30:00"), QStringLiteral("整桌反结账"), Desk,
+        ok = ok && ExecBound(q, {QStringLiteral("2024-03-02 12:30:00"), QStringLiteral("整桌反结账"), Desk,
                            QStringLiteral("大厅一号"), Bill, 60.0, QStringLiteral("675"), GstrCashierNo,
                            GstrCashierName, QStringLiteral("admin"), QStringLiteral("王经理"), QString()});
         q.prepare(QStringLiteral(
             "delete from czjl where OddNumbers = ? and (Operate = '积分抵现' or Operate = '消费')"));
-        ok = ok && run(q, {Bill});
+        ok = ok && ExecBound(q, {Bill});
         if (!ok || !db.commit()) {
             db.rollback();
             state.SkipWithError("floor statement failed");

@@ -107,15 +107,6 @@ void settleDineIn(benchmark::State& state, DbEngine engine)
     LabelEngine(state);
 }
 
-bool run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    const bool ok = q.exec();
-    q.finish();
-    return ok;
-}
-
 // The settlement's writes as plain statements: the typed payment and the change row, the payments settled, per
 // line the stock and the settle columns, the table.
 void storageFloor(benchmark::State& state, DbEngine engine)
@@ -145,11 +136,11 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         }
         QSqlQuery rows(db);
         rows.prepare(insert);
-        bool ok = run(rows, FkdValues(typed)) && run(rows, FkdValues(change));
+        bool ok = ExecBound(rows, FkdValues(typed)) && ExecBound(rows, FkdValues(change));
         QSqlQuery settle(db);
         settle.prepare(QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where "
                                       "OddNumbers = ? and Checkout = 0"));
-        ok = ok && run(settle, {now, shop.desk.strStartTime, shop.desk.strOddNumbers});
+        ok = ok && ExecBound(settle, {now, shop.desk.strStartTime, shop.desk.strOddNumbers});
         QSqlQuery stock(db);
         stock.prepare(QStringLiteral("update sp set Stock = Stock - ? where ProductNo = ?"));
         QSqlQuery line(db);
@@ -157,12 +148,12 @@ void storageFloor(benchmark::State& state, DbEngine engine)
                                     "MemberNo = ?, MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') || ?, "
                                     "bz5 = '' where zj = ?"));
         for (const auto& [zj, productNo] : shop.lines)
-            ok = ok && run(stock, {2.0, productNo}) &&
-                 run(line, {now, QStringLiteral("代金券;微信;现金;"), QString(), QString(), QString(), zj});
+            ok = ok && ExecBound(stock, {2.0, productNo}) &&
+                 ExecBound(line, {now, QStringLiteral("代金券;微信;现金;"), QString(), QString(), QString(), zj});
         QSqlQuery table(db);
         table.prepare(QStringLiteral("update zzgl set Flag = ?, Status = ?, CheckoutTime = ?, CurDiscounted = 1, "
                                      "CurDiscountYHed = 0, Conflict = 0 where SerialNumber = ?"));
-        ok = ok && run(table, {4, QStringLiteral("结账"), now, shop.desk.strSerialNumber});
+        ok = ok && ExecBound(table, {4, QStringLiteral("结账"), now, shop.desk.strSerialNumber});
         if (!ok || !db.commit()) {
             db.rollback();
             state.SkipWithError("floor statement failed");
