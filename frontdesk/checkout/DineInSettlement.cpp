@@ -94,13 +94,11 @@ ResultOf<QString> stockColumn()
         return QString();
     if (GSystenInfo.str_g_chkf.trimmed().isEmpty())
         GSystenInfo.str_g_chkf = QStringLiteral("01");
-    const QString column = QStringLiteral("kc") + GSystenInfo.str_g_chkf.trimmed();
-    const ShopSchema::Table* sp = ShopSchema::find(u"sp");
-    const int index = sp ? sp->indexOf(column) : -1;
-    if (index < 0)
+    const QString column = ShopSchema::warehouseStockColumn(GSystenInfo.str_g_chkf.trimmed());
+    if (column.isEmpty())
         return Result::failure(QStringLiteral("商品表没有仓库") + GSystenInfo.str_g_chkf.trimmed() +
                                QStringLiteral("的库存，无法结账！"));
-    return sp->columns[index].sqlName();
+    return column;
 }
 
 // The completion rows and every refusal; writes nothing. An empty value: the administrator refused, silently.

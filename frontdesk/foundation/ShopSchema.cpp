@@ -35,6 +35,14 @@ int Table::indexOf(QStringView column) const
     return -1;
 }
 
+QString warehouseStockColumn(const QString& warehouse)
+{
+    const Table* sp = find(u"sp");
+    const QString column = QStringLiteral("kc") + warehouse;
+    const int index = sp ? sp->indexOf(column) : -1;
+    return index < 0 ? QString() : sp->columns[index].sqlName();
+}
+
 QStringList Table::columnNames() const
 {
     QStringList names;

@@ -37,6 +37,10 @@ const QList<Table>& tables();
 // Without case; nullptr when the shop database has no such table.
 const Table* find(QStringView name);
 
+// The stock column "kc" + warehouse of the goods table sp as a statement writes it; empty when the table
+// definition has no such column.
+QString warehouseStockColumn(const QString& warehouse);
+
 // The engine's type for a column.
 QString columnTypeSql(DbEngine engine, const Column& column);
 QString createTableSql(DbEngine engine, const Table& table);

@@ -2,12 +2,9 @@
 
 #include "AdminCheck.h"
 #include "Clock.h"
-#include "DbConnection.h"
 #include "GlobalVal.h"
+#include "ShopSchema.h"
 #include "untDataBase.h"
-
-#include <QRegularExpression>
-#include <QSqlRecord>
 
 namespace {
 
@@ -77,14 +74,11 @@ ResultOf<QString> AntiCheckoutStockColumn()
     const QString warehouse = GstrOutboundWarehouse.trimmed();
     if (GintIsWarehouses != 1 || warehouse.isEmpty())
         return QString();
-    const QString column = QStringLiteral("kc") + warehouse;
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
-    const QSqlRecord sp = DbConnection::forThisThread().record(QStringLiteral("sp"));
-    const int index = plainName.match(column).hasMatch() ? sp.indexOf(column) : -1;
-    if (index < 0)
+    const QString column = ShopSchema::warehouseStockColumn(warehouse);
+    if (column.isEmpty())
         return Result::failure(QStringLiteral("商品表没有仓库") + warehouse +
                                QStringLiteral("的库存，无法反结账！"));
-    return sp.fieldName(index);
+    return column;
 }
 
 Result ReopenSettledBill(TLstvData& desk, const TAntiCheckoutRequest& request)
