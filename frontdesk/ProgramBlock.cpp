@@ -35,6 +35,8 @@
 #include "wnForDiscout.h"
 #include "wnInitDate.h"
 #include "wnPrinter.h"
+#include "wnQkCheckOut.h"
+#include "wnfrmMoneyPay.h"
 #include "wnfree.h"
 #include "wnok.h"
 #include "zdbzfrm.h"
@@ -82,9 +84,11 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(skyjbfom),
         form(dhkqdfom),
         form(spfom),
+        form(frmMoneyPay),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
+        form(frmQkCheckOut),
         // The bill screen's dialogs.
         form(zdbzfom),
         form(tjkwfom),
@@ -229,6 +233,9 @@ bool TProgramBlock::start()
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
     SetMainWindowRoutes(std::move(mainRoutes));
+    TSettingsHubRoutes hubRoutes;
+    hubRoutes.ShowMoneyPay = [] { frmMoneyPay->ShowModal(); };
+    SetSettingsHubRoutes(std::move(hubRoutes));
     m_formsCreated = true;
     return true;
 }
@@ -246,6 +253,7 @@ void TProgramBlock::release()
     if (m_formsCreated) {
         SetCheckOutDialogRoute({});
         SetMainWindowRoutes({});
+        SetSettingsHubRoutes({});
         const auto& forms = longLivedForms();
         for (auto it = forms.rbegin(); it != forms.rend(); ++it)
             it->release();

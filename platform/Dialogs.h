@@ -13,7 +13,7 @@ class TForm;
 // Tests install a responder that answers in advance, so nothing ever blocks under test.
 namespace Dialogs {
 
-enum class Kind { Information, Warning, Error, Confirm, Question, Input, OpenFile, ShellOpen, Modal };
+enum class Kind { Information, Warning, Error, Confirm, Question, Input, OpenFile, SaveFile, ShellOpen, Modal };
 
 class Responder
 {
@@ -21,7 +21,7 @@ public:
     virtual ~Responder() = default;
     // Confirm: true for OK. Question: true for Yes. The other boxes: the answer is ignored.
     virtual bool message(Kind kind, const QString& text, const QString& caption) = 0;
-    // Input and OpenFile: the text entered or the file chosen, nothing when cancelled.
+    // Input, OpenFile and SaveFile: the text entered or the file chosen, nothing when cancelled.
     virtual std::optional<QString> input(Kind kind, const QString& caption, const QString& prompt,
                                          const QString& value) = 0;
     virtual void shellOpen(const QString& target) = 0;
@@ -46,6 +46,8 @@ bool confirm(const QString& text, const QString& caption = {});
 bool question(const QString& text, const QString& caption = {});
 std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value = {});
 std::optional<QString> openFileName(const QString& caption, const QString& folder, const QString& filter);
+// The file to write, asked with the filter's first pattern's suffix added when the name has none.
+std::optional<QString> saveFileName(const QString& caption, const QString& folder, const QString& filter);
 // Opens a document or a web page with the desktop's handler.
 void shellOpen(const QString& target);
 

@@ -23,15 +23,29 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-void ShowHeldSales()
+namespace {
+
+TSettingsHubRoutes& hubRoutes()
 {
-    ShowFunctionNotOpen();
+    static TSettingsHubRoutes routes;
+    return routes;
 }
 
-void ShowMoneyPay()
+void runRoute(const std::function<void()>& route)
 {
-    ShowFunctionNotOpen();
+    if (route)
+        route();
+    else
+        ShowFunctionNotOpen();
 }
+
+} // namespace
+
+void SetSettingsHubRoutes(TSettingsHubRoutes routes) { hubRoutes() = std::move(routes); }
+
+void ShowHeldSales() { runRoute(hubRoutes().ShowHeldSales); }
+
+void ShowMoneyPay() { runRoute(hubRoutes().ShowMoneyPay); }
 
 void ShowDataOutIpad()
 {

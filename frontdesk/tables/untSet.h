@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+#include <functional>
+
 class TTakeAwayCaller;
 
 // The settings hub "设置": the less frequent functions behind one button of the main window and of the
@@ -38,9 +40,18 @@ protected:
     void FormShow() override;
 };
 
+// The forms of the checkout behind the hub, which the start-up block sets; one left empty says so when pressed.
+struct TSettingsHubRoutes
+{
+    std::function<void()> ShowHeldSales;
+    std::function<void()> ShowMoneyPay;
+};
+void SetSettingsHubRoutes(TSettingsHubRoutes routes);
+
+void ShowHeldSales(); // kcgzfom, from the take-away screen
+void ShowMoneyPay();  // frmMoneyPay
+
 // The forms behind the hub that come with later parts of the front desk.
-void ShowHeldSales();        // kcgzfom, from the take-away screen
-void ShowMoneyPay();         // frmMoneyPay
 void ShowDataOutIpad();      // frmDataOutIpad
 void ShowTemplateDesigner(); // cfdyfom's designer buttons
 

@@ -17,6 +17,7 @@ const char* kindName(Dialogs::Kind kind)
     case Dialogs::Kind::Question: return "question";
     case Dialogs::Kind::Input: return "input";
     case Dialogs::Kind::OpenFile: return "open file";
+    case Dialogs::Kind::SaveFile: return "save file";
     case Dialogs::Kind::ShellOpen: return "shell open";
     case Dialogs::Kind::Modal: return "modal form";
     }
