@@ -254,7 +254,11 @@ void Txsjzfom::btnQueryClick()
     if (m_rows.isEmpty()) {
         closeQueries();
         info(QStringLiteral("没有找到此范围的欠款单！"));
+        return;
     }
+    // A new query shows the first bill's lines until the list is moved.
+    if (auto lines = CreditBillLines(m_rows.constFirst().OddNumbers))
+        fillGrid(*DBGridEh2, *lines.value());
 }
 
 void Txsjzfom::reopenList()
