@@ -1,6 +1,6 @@
+#include "BillPrinterFixture.h"
 #include "CupsTestQueues.h"
 #include "DirectTickets.h"
-#include "PrintFixture.h"
 #include "PrinterLayer.h"
 #include "ReportPreview.h"
 #include "ScriptedResponder.h"
@@ -15,34 +15,9 @@ namespace {
 
 // The delivery and member-card tickets, printed at once on the bill printer, a queue of the private CUPS
 // scheduler, and read back from the PDF it printed.
-class DirectTicketsTest : public PrintFixture
+class DirectTicketsTest : public BillPrinterFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_cups.start();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        billPrinter = QStringLiteral("收银 打印机 ") + m_cups.prefix();
-        queue = m_cups.addQueue(QStringLiteral("bill"), billPrinter);
-        ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
-                                 {billPrinter, QStringLiteral("80")}));
-        GstrAccountPrinter = billPrinter;
-        GstrPrintOrPreview = QStringLiteral("dy");
-        CreateForm(cfdyfom);
-    }
-    void TearDown() override
-    {
-        delete cfdyfom;
-        cfdyfom = nullptr;
-        GstrAccountPrinter.clear();
-        GstrPrintOrPreview.clear();
-        PrintFixture::TearDown();
-    }
-
     qint64 addCardLog(const QString& operate, const QString& deposit, const QString& before, const QString& after)
     {
         auto key = InsertRecordReturningKey(
@@ -85,24 +60,6 @@ protected:
         cfdyfom->eddh->setText(QStringLiteral("2024050100017"));
     }
 
-    // Nothing was handed to the bill printer.
-    void expectNothingPrinted()
-    {
-        EXPECT_EQ(Printers().activeJobs(queue), 0);
-        EXPECT_EQ(CupsTestQueues::completedJobs(queue), 0);
-        EXPECT_FALSE(QFile::exists(CupsTestQueues::outFile(queue)));
-    }
-    QString printedText()
-    {
-        EXPECT_TRUE(CupsTestQueues::waitForCompleted(queue, 1)) << CupsTestQueues::completedJobs(queue);
-        return CupsTestQueues::printedText(queue);
-    }
-
-    QString billPrinter;
-    QString queue;
-
-private:
-    CupsTestQueues m_cups;
 };
 
 TEST_P(DirectTicketsTest, CardTicketsPrintTheLogRowsOfTheirKeys)
