@@ -154,6 +154,11 @@ TEST_P(DirectTicketsTest, ACardTicketThatCannotPrintSaysWhy)
     r = cfdyfom->bbkClick();
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.message().contains(QStringLiteral("bk.fr3"))) << r.message().toStdString();
+    // A template of another report program is refused by name as well.
+    folder.write(QStringLiteral("report/tk.fr3"), "<?xml version=\"1.0\"?><TfrxReport Version=\"4.0\"/>");
+    r = cfdyfom->btkClick();
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message().contains(QStringLiteral("tk.fr3"))) << r.message().toStdString();
     expectNothingPrinted();
 
     // A person pressing the button is shown the reason.
