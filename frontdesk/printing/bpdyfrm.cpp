@@ -130,7 +130,10 @@ Tbpdyfom::Tbpdyfom(QWidget* parent)
         keypad.append(button);
     }
 
-    auto* side = new QVBoxLayout;
+    auto* panel = new QWidget(this);
+    panel->setMaximumWidth(400);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addLayout(search);
     side->addWidget(Label1);
     side->addWidget(eddh);
@@ -149,8 +152,8 @@ Tbpdyfom::Tbpdyfom(QWidget* parent)
     grid->addWidget(DBGridEh1Footer);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(grid, 1);
-    layout->addLayout(side);
-    resize(1100, 560);
+    layout->addWidget(panel);
+    resize(1200, 600);
 
     connect(bzhcz, &QPushButton::clicked, this, &Tbpdyfom::bzhczClick);
     connect(Edzh, &QLineEdit::returnPressed, this, &Tbpdyfom::bzhczClick);
