@@ -101,14 +101,16 @@ public:
 
     Result save();
 
+    // The band or data block at the path; nullptr when there is none (a data block's absent group header ...).
+    const ReportBand* band(const BandPath& path) const;
+    const ReportDataBlock* block(const BandPath& path) const;
+
     // Checks a text object's content as typed: the failure names the faulty expression.
     static Result checkText(const QString& text);
 
 private:
     ReportBand* band(const BandPath& path);
-    const ReportBand* band(const BandPath& path) const;
     ReportDataBlock* block(const BandPath& path);
-    const ReportDataBlock* block(const BandPath& path) const;
     ReportObject* object(const BandPath& path, int index);
     Result changed();
 

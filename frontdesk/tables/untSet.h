@@ -42,6 +42,6 @@ protected:
 void ShowHeldSales();        // kcgzfom, from the take-away screen
 void ShowMoneyPay();         // frmMoneyPay
 void ShowDataOutIpad();      // frmDataOutIpad
-void ShowTemplateDesigner(); // cfdyfom's designer buttons
+void ShowTemplateDesigner(); // cfdyfom with its designer buttons, modally
 
 extern TfrmSet* frmSet;
