@@ -330,8 +330,9 @@ void TTemplateDesignerForm::loadBand()
     edBandHeight->setValue(0);
     if (band)
         edBandHeight->setValue(std::as_const(m_designer).band(*band)->height);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbDataset, edLink, edGroup, btnAddRow, btnAddDetail,
-                                                      chkGroupHeader, chkGroupFooter, chkFooter})
+    // The dataset box also names the dataset of a new data block, so it stays usable.
+    for (QWidget* w : std::initializer_list<QWidget*>{edLink, edGroup, btnAddRow, btnAddDetail, chkGroupHeader,
+                                                      chkGroupFooter, chkFooter})
         w->setEnabled(block.has_value());
     if (block) {
         const ReportDataBlock* d = std::as_const(m_designer).block(*block);

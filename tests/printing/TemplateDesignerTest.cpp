@@ -4,6 +4,9 @@
 #include "GlobalVal.h"
 #include "ReportTemplateWriter.h"
 #include "TemplateDesigner.h"
+#include "TemplateDesignerForm.h"
+
+#include "ScriptedResponder.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,6 +274,80 @@ TEST_F(TemplateDesignerTest, FilesThatCannotBeEditedAreRefusedByName)
         EXPECT_TRUE(file.message().contains(QString::fromUtf8(c.says))) << file.message().toStdString();
     }
     GstrAppDir.clear();
+}
+
+// The form's controls are the model's steps: bands and objects added, moved and removed, their properties set,
+// a faulty group shown and kept out.
+TEST_F(TemplateDesignerTest, TheFormsControlsEditTheTemplate)
+{
+    TTemplateDesignerForm form(open());
+    form.create();
+    const auto rows = [&] { return form.lstBands->count(); };
+    const int before = rows();
+
+    form.lstBands->setCurrentRow(0);
+    form.cbBandKind->setCurrentIndex(0); // 标题
+    form.btnAddBand->click();
+    ASSERT_EQ(rows(), before + 1);
+    EXPECT_EQ(form.lstBands->currentRow(), 1);
+    form.btnAddText->click();
+    form.edText->setPlainText(QStringLiteral("新标题"));
+    form.cbAlign->setCurrentIndex(1);
+    form.chkBold->setChecked(true);
+    form.edX->setValue(5);
+    const DesignerObject added = form.designer().objects({1}).value(0);
+    EXPECT_EQ(added.text, QStringLiteral("新标题"));
+    EXPECT_EQ(added.align, Qt::AlignHCenter);
+    EXPECT_TRUE(added.bold);
+    EXPECT_DOUBLE_EQ(added.x, 5);
+    EXPECT_EQ(form.previewPage().textLines().value(1), QStringLiteral("新标题"));
+
+    form.btnBandUp->click();
+    EXPECT_EQ(form.lstBands->currentRow(), 0);
+    EXPECT_EQ(form.previewPage().textLines().value(0), QStringLiteral("新标题"));
+    form.btnObjectDown->click(); // onto the shop's title below
+    EXPECT_TRUE(form.designer().objects({0}).isEmpty());
+    EXPECT_EQ(form.designer().objects({1}).size(), 2);
+    EXPECT_EQ(form.lstBands->currentRow(), 1);
+    form.lstBands->setCurrentRow(0);
+    form.btnRemoveBand->click();
+    EXPECT_EQ(rows(), before);
+
+    form.lstBands->setCurrentRow(Data);
+    EXPECT_TRUE(form.lstBands->currentItem()->text().startsWith(QStringLiteral("数据 frxDBmx2")));
+    EXPECT_EQ(form.cbDataset->currentText(), QStringLiteral("frxDBmx2"));
+    form.edGroup->setText(QStringLiteral("frxDBmx2.("));
+    Q_EMIT form.edGroup->editingFinished();
+    EXPECT_TRUE(form.lblError->text().contains(QStringLiteral("表达式"))) << form.lblError->text().toStdString();
+    EXPECT_EQ(form.designer().block({Data, {}, BandPath::Part::Block})->group->source(),
+              QStringLiteral("frxDBmx2.\"LargeClass\""));
+    form.edGroup->clear();
+    Q_EMIT form.edGroup->editingFinished();
+    EXPECT_TRUE(form.lblError->text().isEmpty());
+    EXPECT_FALSE(form.designer().block({Data, {}, BandPath::Part::Block})->group.has_value());
+    form.chkGroupHeader->setChecked(false);
+    EXPECT_FALSE(form.designer().block({Data, {}, BandPath::Part::Block})->groupHeader.present);
+
+    ScriptedResponder script;
+    script.expectInput(Dialogs::Kind::Input, QStringLiteral("dbtcmx"));
+    script.expectInput(Dialogs::Kind::Input, QStringLiteral("bs1"));
+    form.btnAddDetail->click();
+    ASSERT_EQ(form.designer().block({Data, {}, BandPath::Part::Block})->children.size(), 1);
+    EXPECT_EQ(form.designer().block({Data, {0}, BandPath::Part::Block})->link, QStringLiteral("bs1"));
+    // The sample rows have no set-meal parts: the preview says so instead of showing a page.
+    EXPECT_TRUE(form.lblPreviewError->text().contains(QStringLiteral("dbtcmx"))) << form.lblPreviewError->text().toStdString();
+    EXPECT_TRUE(form.previewPage().items.isEmpty());
+    form.lstBands->setCurrentRow(Data + 2); // below the block and its one row
+    EXPECT_TRUE(form.lstBands->currentItem()->text().contains(QStringLiteral("dbtcmx")));
+    form.btnRemoveBand->click();
+    EXPECT_TRUE(form.lblPreviewError->text().isEmpty());
+
+    form.lstBands->setCurrentRow(2);
+    form.edBandHeight->setValue(9);
+    EXPECT_DOUBLE_EQ(form.designer().band({2})->height, 9);
+    form.edPageWidth->setValue(60);
+    EXPECT_DOUBLE_EQ(form.previewPage().width, 60);
+    EXPECT_TRUE(form.designer().modified());
 }
 
 } // namespace
