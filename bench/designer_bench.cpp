@@ -1,7 +1,7 @@
-// The template designer's preview refresh after one change: an 80 mm payment ticket (fkd80) of 40 lines with a
-// set meal, its title text changed, laid out again on the sample rows and drawn as the preview image; once in
-// the model alone and once through the designer form (the text typed into its edit, the preview label redrawn).
-// Process time, as the target is.
+// The template designer's preview refresh after one change: an 80 mm payment ticket (fkd80) of 40 lines with
+// a set meal, its title text changed, laid out again on the sample rows and drawn as the preview image; once
+// in the model alone and once through the designer form (the text typed into its edit, the preview label
+// redrawn). Process time, as the target is.
 #include "ReportRenderer.h"
 #include "TemplateDesigner.h"
 #include "TemplateDesignerForm.h"
@@ -18,18 +18,29 @@ const QDateTime Now(QDate(2024, 5, 1), QTime(12, 30, 5));
 
 ReportDataset lines(int count, const QString& prefix)
 {
-    const QStringList fields{QStringLiteral("zj"),           QStringLiteral("OddNumbers"),  QStringLiteral("DeskName"),
-                             QStringLiteral("ProductName"),  QStringLiteral("Number"),      QStringLiteral("Unit"),
-                             QStringLiteral("Price"),        QStringLiteral("Money"),       QStringLiteral("PaidIn"),
-                             QStringLiteral("DiscountMoney"), QStringLiteral("DiscountYHMoney"), QStringLiteral("bs1"),
-                             QStringLiteral("GuestNumber"),  QStringLiteral("OrderName"),   QStringLiteral("StartTime")};
+    const QStringList fields{QStringLiteral("zj"),
+                             QStringLiteral("OddNumbers"),
+                             QStringLiteral("DeskName"),
+                             QStringLiteral("ProductName"),
+                             QStringLiteral("Number"),
+                             QStringLiteral("Unit"),
+                             QStringLiteral("Price"),
+                             QStringLiteral("Money"),
+                             QStringLiteral("PaidIn"),
+                             QStringLiteral("DiscountMoney"),
+                             QStringLiteral("DiscountYHMoney"),
+                             QStringLiteral("bs1"),
+                             QStringLiteral("GuestNumber"),
+                             QStringLiteral("OrderName"),
+                             QStringLiteral("StartTime")};
     QList<QVariantList> rows;
     for (int i = 0; i < count; ++i) {
         rows.append({i + 1, QStringLiteral("A20240501001"), QStringLiteral("大厅1号"),
-                     QString(prefix + QStringLiteral("香辣小龙虾配特制酱料%1").arg(i + 1)), 2, QStringLiteral("份"),
-                     QStringLiteral("64.25"), QStringLiteral("128.50"), QStringLiteral("120.00"), QStringLiteral("8.50"),
-                     QStringLiteral("0.00"), prefix.isEmpty() ? QString() : QStringLiteral("T1"), 4,
-                     QStringLiteral("张三"), QStringLiteral("2024-05-01 11:58:00")});
+                     QString(prefix + QStringLiteral("香辣小龙虾配特制酱料%1").arg(i + 1)), 2,
+                     QStringLiteral("份"), QStringLiteral("64.25"), QStringLiteral("128.50"),
+                     QStringLiteral("120.00"), QStringLiteral("8.50"), QStringLiteral("0.00"),
+                     prefix.isEmpty() ? QString() : QStringLiteral("T1"), 4, QStringLiteral("张三"),
+                     QStringLiteral("2024-05-01 11:58:00")});
     }
     return ReportDataset(fields, rows);
 }
@@ -39,22 +50,25 @@ ReportData sample()
 {
     ReportData data;
     data.set(QStringLiteral("frxDBtw"),
-             ReportDataset({QStringLiteral("UserName"), QStringLiteral("Ending1"), QStringLiteral("Ending2"),
-                            QStringLiteral("Ending3"), QStringLiteral("Ending4")},
-                           {{QStringLiteral("湘味小馆"), QStringLiteral("谢谢惠顾"), QStringLiteral("欢迎再次光临"),
-                             QStringLiteral("电话 0731-12345678"), QStringLiteral("长沙市岳麓区")}}));
+             ReportDataset(
+                 {QStringLiteral("UserName"), QStringLiteral("Ending1"), QStringLiteral("Ending2"),
+                  QStringLiteral("Ending3"), QStringLiteral("Ending4")},
+                 {{QStringLiteral("湘味小馆"), QStringLiteral("谢谢惠顾"), QStringLiteral("欢迎再次光临"),
+                   QStringLiteral("电话 0731-12345678"), QStringLiteral("长沙市岳麓区")}}));
     data.set(QStringLiteral("mx"), lines(40, QString()));
     data.set(QStringLiteral("frxDBmx2"), lines(37, QString()));
     ReportDataset setMeal = lines(1, QStringLiteral("套"));
     data.set(QStringLiteral("dbtc"), setMeal);
     data.set(QStringLiteral("dbtcmx"), lines(3, QStringLiteral("套")));
     data.set(QStringLiteral("frxDBfkd2"),
-             ReportDataset({QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("Flag")},
-                           {{QStringLiteral("现金"), QStringLiteral("3000.00"), QString()},
-                            {QStringLiteral("微信"), QStringLiteral("428.00"), QString()}}));
-    data.set(QStringLiteral("frxDBhy2"), ReportDataset({QStringLiteral("SerialNumber"), QStringLiteral("User"),
-                                                        QStringLiteral("Money"), QStringLiteral("Integral")},
-                                                       {}));
+             ReportDataset(
+                 {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("Flag")},
+                 {{QStringLiteral("现金"), QStringLiteral("3000.00"), QString()},
+                  {QStringLiteral("微信"), QStringLiteral("428.00"), QString()}}));
+    data.set(QStringLiteral("frxDBhy2"),
+             ReportDataset({QStringLiteral("SerialNumber"), QStringLiteral("User"), QStringLiteral("Money"),
+                            QStringLiteral("Integral")},
+                           {}));
     return data;
 }
 

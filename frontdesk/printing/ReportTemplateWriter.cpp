@@ -7,7 +7,10 @@
 
 namespace {
 
-QString number(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+QString number(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
 
 class Writer
 {
@@ -140,9 +143,9 @@ Result SaveReportTemplate(const ReportTemplate& report, const QString& path)
     const QString name = QFileInfo(path).fileName();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(QStringLiteral("票样 %1 不能保存: %2").arg(name, file.errorString()));
+        return Result::failure(QStringLiteral("票样 %1 不能保存，请检查report文件夹能否写入").arg(name));
     const QByteArray bytes = WriteReportTemplate(report);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return Result::failure(QStringLiteral("票样 %1 没有保存好: %2，原来的文件没有改动").arg(name, file.errorString()));
+        return Result::failure(QStringLiteral("票样 %1 没有保存好，原来的文件没有改动").arg(name));
     return Result::success();
 }

@@ -21,8 +21,14 @@ QString kindLabel(const QString& kind)
     return QStringLiteral("带区");
 }
 
-Result noSuchBand() { return Result::failure(QStringLiteral("没有选中的带区")); }
-Result noSuchObject() { return Result::failure(QStringLiteral("没有选中的对象")); }
+Result noSuchBand()
+{
+    return Result::failure(QStringLiteral("没有选中的带区"));
+}
+Result noSuchObject()
+{
+    return Result::failure(QStringLiteral("没有选中的对象"));
+}
 
 void listBlock(const ReportDataBlock& d, BandPath path, int depth, QList<DesignerBand>& out)
 {
@@ -62,8 +68,7 @@ void collectDatasets(const ReportDataBlock& d, QStringList& out)
         collectDatasets(child, out);
 }
 
-template <typename List>
-bool swapNeighbours(List& list, int index, int delta)
+template <typename List> bool swapNeighbours(List& list, int index, int delta)
 {
     const int other = index + delta;
     if ((delta != -1 && delta != 1) || index < 0 || index >= list.size() || other < 0 || other >= list.size())
@@ -74,7 +79,18 @@ bool swapNeighbours(List& list, int index, int delta)
 
 DesignerObject properties(const ReportObject& o)
 {
-    return {o.kind, o.x, o.y, o.w, o.h, o.align, o.wrap, o.stretch, o.fontSize, o.bold, o.lineWidth, o.dash,
+    return {o.kind,
+            o.x,
+            o.y,
+            o.w,
+            o.h,
+            o.align,
+            o.wrap,
+            o.stretch,
+            o.fontSize,
+            o.bold,
+            o.lineWidth,
+            o.dash,
             ReportTextSource(o.segments)};
 }
 
@@ -335,7 +351,9 @@ Result TemplateDesigner::setObject(const BandPath& path, int index, const Design
         if (!segments)
             return segments.result();
         next.h = p.h;
-        next.align = p.align & Qt::AlignHCenter ? Qt::AlignHCenter : p.align & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
+        next.align = p.align & Qt::AlignHCenter ? Qt::AlignHCenter
+                     : p.align & Qt::AlignRight ? Qt::AlignRight
+                                                : Qt::AlignLeft;
         next.wrap = p.wrap;
         next.stretch = p.stretch;
         next.segments = std::move(segments.value());
@@ -386,7 +404,10 @@ Result TemplateDesigner::save()
     return Result::success();
 }
 
-Result TemplateDesigner::checkText(const QString& text) { return ReportTemplate::parseText(text).result(); }
+Result TemplateDesigner::checkText(const QString& text)
+{
+    return ReportTemplate::parseText(text).result();
+}
 
 ReportDataBlock* TemplateDesigner::block(const BandPath& path)
 {

@@ -1,9 +1,10 @@
 #pragma once
 
-// A template being edited in the designer: the page, the bands in print order, the data blocks and the objects
-// on the bands, changed one step at a time. A step that would make a faulty template (an expression that does
-// not parse, a page narrower than its margins) is refused with the reason and changes nothing. The preview
-// lays the template out over the sample rows after each step; save writes it through the template writer.
+// A template being edited in the designer: the page, the bands in print order, the data blocks and the
+// objects on the bands, changed one step at a time. A step that would make a faulty template (an expression
+// that does not parse, a page narrower than its margins) is refused with the reason and changes nothing. The
+// preview lays the template out over the sample rows after each step; save writes it through the template
+// writer.
 
 #include "ReportData.h"
 #include "ReportRenderer.h"
@@ -18,7 +19,15 @@
 // Where a band sits: a top-level item, or a data block (Block) and its bands, reached through nested blocks.
 struct BandPath
 {
-    enum class Part { Item, Block, GroupHeader, Row, GroupFooter, Footer };
+    enum class Part
+    {
+        Item,
+        Block,
+        GroupHeader,
+        Row,
+        GroupFooter,
+        Footer
+    };
     int item = 0;
     QList<int> blocks{}; // child indexes below the item's data block
     Part part = Part::Item;
@@ -54,8 +63,9 @@ struct DesignerObject
 };
 
 // The kinds of top-level band, in the names the format uses.
-inline const QStringList DesignerBandKinds{QStringLiteral("title"), QStringLiteral("header"), QStringLiteral("band"),
-                                           QStringLiteral("summary"), QStringLiteral("footer")};
+inline const QStringList DesignerBandKinds{QStringLiteral("title"), QStringLiteral("header"),
+                                           QStringLiteral("band"), QStringLiteral("summary"),
+                                           QStringLiteral("footer")};
 
 class TemplateDesigner
 {
@@ -84,7 +94,8 @@ public:
     Result moveBand(const BandPath& path, int delta);
     Result setBandHeight(const BandPath& path, double height);
     // The group is an expression ("" for none); the link applies to nested blocks only.
-    Result setDataBlock(const BandPath& block, const QString& dataset, const QString& link, const QString& group);
+    Result setDataBlock(const BandPath& block, const QString& dataset, const QString& link,
+                        const QString& group);
 
     QList<DesignerObject> objects(const BandPath& band) const;
     // Adds a text or a line across the band and gives its index.
@@ -101,7 +112,8 @@ public:
 
     Result save();
 
-    // The band or data block at the path; nullptr when there is none (a data block's absent group header ...).
+    // The band or data block at the path; nullptr when there is none (a data block's absent group header
+    // ...).
     const ReportBand* band(const BandPath& path) const;
     const ReportDataBlock* block(const BandPath& path) const;
 

@@ -17,8 +17,7 @@
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -64,7 +63,8 @@ QString objectLabel(const DesignerObject& o)
 TTemplateDesignerForm::TTemplateDesignerForm(TemplateDesigner designer, QWidget* parent)
     : TForm(parent), edPageWidth(spin(this, "edPageWidth", 10, 300)), edMargin(spin(this, "edMargin", 0, 50)),
       edFont(named(new QLineEdit(this), "edFont")), edFontSize(spin(this, "edFontSize", 1, 72)),
-      lstBands(named(new QListWidget(this), "lstBands")), cbBandKind(named(new QComboBox(this), "cbBandKind")),
+      lstBands(named(new QListWidget(this), "lstBands")),
+      cbBandKind(named(new QComboBox(this), "cbBandKind")),
       btnAddBand(button(this, "btnAddBand", QStringLiteral("添加带区"))),
       btnRemoveBand(button(this, "btnRemoveBand", QStringLiteral("删除带区"))),
       btnBandUp(button(this, "btnBandUp", QStringLiteral("上移"))),
@@ -86,20 +86,22 @@ TTemplateDesignerForm::TTemplateDesignerForm(TemplateDesigner designer, QWidget*
       edH(spin(this, "edH", 0, 1000)), cbAlign(named(new QComboBox(this), "cbAlign")),
       chkWrap(named(new QCheckBox(QStringLiteral("折行"), this), "chkWrap")),
       chkStretch(named(new QCheckBox(QStringLiteral("自动伸展"), this), "chkStretch")),
-      edSize(spin(this, "edSize", 1, 72)), chkBold(named(new QCheckBox(QStringLiteral("粗体"), this), "chkBold")),
+      edSize(spin(this, "edSize", 1, 72)),
+      chkBold(named(new QCheckBox(QStringLiteral("粗体"), this), "chkBold")),
       edLineWidth(spin(this, "edLineWidth", 0.05, 5)),
       chkDash(named(new QCheckBox(QStringLiteral("虚线"), this), "chkDash")),
       edText(named(new QPlainTextEdit(this), "edText")), lstFields(named(new QListWidget(this), "lstFields")),
       btnInsertField(button(this, "btnInsertField", QStringLiteral("插入字段"))),
       lblError(named(new QLabel(this), "lblError")), imgPreview(named(new QLabel(this), "imgPreview")),
-      lblPreviewError(named(new QLabel(this), "lblPreviewError")), lblStatus(named(new QLabel(this), "lblStatus")),
+      lblPreviewError(named(new QLabel(this), "lblPreviewError")),
+      lblStatus(named(new QLabel(this), "lblStatus")),
       btnSave(button(this, "btnSave", QStringLiteral("保存"))),
       btnClose(button(this, "btnClose", QStringLiteral("关闭"))), m_designer(std::move(designer))
 {
     setObjectName(QStringLiteral("frmTemplateDesigner"));
     setWindowTitle(QStringLiteral("票样设计 - ") + QFileInfo(m_designer.path()).fileName());
-    cbBandKind->addItems({QStringLiteral("标题"), QStringLiteral("页头"), QStringLiteral("带区"), QStringLiteral("汇总"),
-                          QStringLiteral("页脚"), QStringLiteral("数据")});
+    cbBandKind->addItems({QStringLiteral("标题"), QStringLiteral("页头"), QStringLiteral("带区"),
+                          QStringLiteral("汇总"), QStringLiteral("页脚"), QStringLiteral("数据")});
     cbAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
     cbDataset->setEditable(true);
     edLineWidth->setSingleStep(0.1);
@@ -129,7 +131,8 @@ TTemplateDesignerForm::TTemplateDesignerForm(TemplateDesigner designer, QWidget*
     bandProps->addRow(QStringLiteral("关联字段"), edLink);
     bandProps->addRow(QStringLiteral("分组"), edGroup);
     auto* blockBands = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{chkGroupHeader, chkGroupFooter, chkFooter, btnAddDetail})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{chkGroupHeader, chkGroupFooter, chkFooter, btnAddDetail})
         blockBands->addWidget(w);
     auto* bandColumn = new QVBoxLayout;
     bandColumn->addLayout(page);
@@ -146,9 +149,9 @@ TTemplateDesignerForm::TTemplateDesignerForm(TemplateDesigner designer, QWidget*
     objectButtons->addWidget(btnObjectUp, 1, 0, 1, 2);
     objectButtons->addWidget(btnObjectDown, 1, 2);
     auto* geometry = new QGridLayout;
-    const QList<std::pair<QString, QWidget*>> cells{{QStringLiteral("左"), edX},    {QStringLiteral("上"), edY},
-                                                    {QStringLiteral("宽"), edW},    {QStringLiteral("高"), edH},
-                                                    {QStringLiteral("字号"), edSize}, {QStringLiteral("线宽"), edLineWidth}};
+    const QList<std::pair<QString, QWidget*>> cells{
+        {QStringLiteral("左"), edX}, {QStringLiteral("上"), edY},      {QStringLiteral("宽"), edW},
+        {QStringLiteral("高"), edH}, {QStringLiteral("字号"), edSize}, {QStringLiteral("线宽"), edLineWidth}};
     for (int i = 0; i < cells.size(); ++i) {
         geometry->addWidget(new QLabel(cells[i].first, this), i / 2, (i % 2) * 2);
         geometry->addWidget(cells[i].second, i / 2, (i % 2) * 2 + 1);
@@ -209,7 +212,8 @@ TTemplateDesignerForm::TTemplateDesignerForm(TemplateDesigner designer, QWidget*
             [this](bool on) { blockBandToggled(BandPath::Part::GroupHeader, on); });
     connect(chkGroupFooter, &QCheckBox::toggled, this,
             [this](bool on) { blockBandToggled(BandPath::Part::GroupFooter, on); });
-    connect(chkFooter, &QCheckBox::toggled, this, [this](bool on) { blockBandToggled(BandPath::Part::Footer, on); });
+    connect(chkFooter, &QCheckBox::toggled, this,
+            [this](bool on) { blockBandToggled(BandPath::Part::Footer, on); });
     connect(lstObjects, &QListWidget::currentRowChanged, this, &TTemplateDesignerForm::objectSelected);
     connect(btnAddText, &QPushButton::clicked, this, [this] { btnAddObjectClick(ReportObject::Kind::Text); });
     connect(btnAddLine, &QPushButton::clicked, this, [this] { btnAddObjectClick(ReportObject::Kind::Line); });
@@ -331,8 +335,8 @@ void TTemplateDesignerForm::loadBand()
     if (band)
         edBandHeight->setValue(std::as_const(m_designer).band(*band)->height);
     // The dataset box also names the dataset of a new data block, so it stays usable.
-    for (QWidget* w : std::initializer_list<QWidget*>{edLink, edGroup, btnAddRow, btnAddDetail, chkGroupHeader,
-                                                      chkGroupFooter, chkFooter})
+    for (QWidget* w : std::initializer_list<QWidget*>{edLink, edGroup, btnAddRow, btnAddDetail,
+                                                      chkGroupHeader, chkGroupFooter, chkFooter})
         w->setEnabled(block.has_value());
     if (block) {
         const ReportDataBlock* d = std::as_const(m_designer).block(*block);
@@ -353,13 +357,15 @@ void TTemplateDesignerForm::loadBand()
 void TTemplateDesignerForm::btnAddBandClick()
 {
     const int row = lstBands->currentRow();
-    const int at = row >= 0 && row < m_bands.size() ? m_bands[row].path.item + 1 : int(m_designer.report().items.size());
+    const int at =
+        row >= 0 && row < m_bands.size() ? m_bands[row].path.item + 1 : int(m_designer.report().items.size());
     const int kind = cbBandKind->currentIndex();
     const Result r = kind < DesignerBandKinds.size() ? m_designer.addBand(at, DesignerBandKinds[kind])
                                                      : m_designer.addDataBlock(at, cbDataset->currentText());
     step(r);
     if (r)
-        loadBands(bandRow({at, {}, kind < DesignerBandKinds.size() ? BandPath::Part::Item : BandPath::Part::Block, 0}));
+        loadBands(bandRow(
+            {at, {}, kind < DesignerBandKinds.size() ? BandPath::Part::Item : BandPath::Part::Block, 0}));
 }
 
 void TTemplateDesignerForm::btnRemoveBandClick()
@@ -409,13 +415,14 @@ void TTemplateDesignerForm::dataBlockChanged()
     if (!block)
         return;
     const int row = lstBands->currentRow();
-    const Result r = m_designer.setDataBlock(*block, cbDataset->currentText(), edLink->text(), edGroup->text());
+    const Result r =
+        m_designer.setDataBlock(*block, cbDataset->currentText(), edLink->text(), edGroup->text());
     step(r);
     if (r) {
         m_loading = true;
         m_bands = m_designer.bands();
-        lstBands->item(bandRow(*block))->setText(QString(m_bands[bandRow(*block)].depth * 4, u' ')
-                                                 + m_bands[bandRow(*block)].label);
+        lstBands->item(bandRow(*block))
+            ->setText(QString(m_bands[bandRow(*block)].depth * 4, u' ') + m_bands[bandRow(*block)].label);
         lstBands->setCurrentRow(row);
         m_loading = false;
     }
@@ -493,10 +500,11 @@ void TTemplateDesignerForm::loadObject()
     const bool has = index >= 0 && index < objects.size();
     const DesignerObject o = has ? objects[index] : DesignerObject();
     const bool text = has && o.kind == ReportObject::Kind::Text;
-    for (QWidget* w : std::initializer_list<QWidget*>{edX, edY, edW, edSize, chkBold, btnRemoveObject, btnObjectUp,
-                                                      btnObjectDown})
+    for (QWidget* w : std::initializer_list<QWidget*>{edX, edY, edW, edSize, chkBold, btnRemoveObject,
+                                                      btnObjectUp, btnObjectDown})
         w->setEnabled(has);
-    for (QWidget* w : std::initializer_list<QWidget*>{edH, cbAlign, chkWrap, chkStretch, edText, btnInsertField})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edH, cbAlign, chkWrap, chkStretch, edText, btnInsertField})
         w->setEnabled(text);
     for (QWidget* w : std::initializer_list<QWidget*>{edLineWidth, chkDash})
         w->setEnabled(has && !text);
@@ -582,7 +590,9 @@ void TTemplateDesignerForm::objectChanged()
     p.h = kept(edH, was.h);
     p.fontSize = kept(edSize, was.fontSize);
     p.bold = chkBold->isChecked();
-    p.align = cbAlign->currentIndex() == 1 ? Qt::AlignHCenter : cbAlign->currentIndex() == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    p.align = cbAlign->currentIndex() == 1   ? Qt::AlignHCenter
+              : cbAlign->currentIndex() == 2 ? Qt::AlignRight
+                                             : Qt::AlignLeft;
     p.wrap = chkWrap->isChecked();
     p.stretch = chkStretch->isChecked();
     p.lineWidth = kept(edLineWidth, was.lineWidth);
@@ -631,7 +641,10 @@ void TTemplateDesignerForm::btnSaveClick()
     lblStatus->setText(QStringLiteral("已保存 ") + QFileInfo(m_designer.path()).fileName());
 }
 
-void TTemplateDesignerForm::btnCloseClick() { Close(); }
+void TTemplateDesignerForm::btnCloseClick()
+{
+    Close();
+}
 
 bool TTemplateDesignerForm::FormCloseQuery()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The template designer "票样设计": a thin form over TemplateDesigner. Every change of a control is one step of
-// the model and redraws the preview on the sample rows; a text whose expression is faulty is shown with the
-// reason and stays out of the template.
+// The template designer "票样设计": a thin form over TemplateDesigner. Every change of a control is one step
+// of the model and redraws the preview on the sample rows; a text whose expression is faulty is shown with
+// the reason and stays out of the template.
 
 #include "TemplateDesigner.h"
 #include "VclForm.h"
@@ -99,7 +99,8 @@ protected:
     bool FormCloseQuery() override;
 
 private:
-    // A step of the model: its failure is shown beside the controls; success redraws the lists and the preview.
+    // A step of the model: its failure is shown beside the controls; success redraws the lists and the
+    // preview.
     void step(const Result& result);
     void loadPage();
     void loadBands(int select);
@@ -117,6 +118,6 @@ private:
     bool m_loading = false;
 };
 
-// Opens the designer on the template file over the sample rows, modally (object name "frmTemplateDesigner"). A
-// file that cannot be edited is refused with the reason.
+// Opens the designer on the template file over the sample rows, modally (object name "frmTemplateDesigner").
+// A file that cannot be edited is refused with the reason.
 Result ShowTemplateDesignerForm(const QString& path, const ReportData& sample);

@@ -1,7 +1,7 @@
 // The template writer: what it writes parses back to the same template and prints the same ticket.
+#include "ReportTemplateWriter.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
-#include "ReportTemplateWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,9 @@ ReportData DataFor(const QByteArray& xml, const ReportTemplate& t)
     for (const QString& dataset : t.datasets)
         fields[dataset.toLower()];
     static const QRegularExpression field(QStringLiteral(R"((\w+)\."([^"]+)\")"));
-    for (auto m = field.globalMatch(QString::fromUtf8(xml).replace(QStringLiteral("&quot;"), QStringLiteral("\""))); m.hasNext();) {
+    for (auto m = field.globalMatch(
+             QString::fromUtf8(xml).replace(QStringLiteral("&quot;"), QStringLiteral("\"")));
+         m.hasNext();) {
         const auto hit = m.next();
         QStringList& list = fields[hit.captured(1).toLower()];
         if (!list.contains(hit.captured(2), Qt::CaseInsensitive))
@@ -52,8 +54,8 @@ ReportData DataFor(const QByteArray& xml, const ReportTemplate& t)
             rows.append(QVariantList(it.value().size(), QString::fromLatin1(value)));
         data.set(it.key(), ReportDataset(it.value(), rows));
     }
-    for (const char* name : {"bbgs", "sky", "ksrq", "jsrq", "rjxf", "tjxf", "zsje", "yhje", "tcje", "tcsl", "zjje",
-                             "zzfl", "yybs", "krzs"})
+    for (const char* name : {"bbgs", "sky", "ksrq", "jsrq", "rjxf", "tjxf", "zsje", "yhje", "tcje", "tcsl",
+                             "zjje", "zzfl", "yybs", "krzs"})
         data.setVariable(QString::fromLatin1(name), QStringLiteral("'12.5'"));
     data.setVariable(QStringLiteral("zdss"), QStringLiteral("12.5"));
     return data;

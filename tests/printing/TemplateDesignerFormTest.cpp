@@ -1,8 +1,8 @@
-// The print service shown for editing templates, the sample rows of an order, and the designer over them: what
-// it saves is what the next printout of that template prints.
+// The print service shown for editing templates, the sample rows of an order, and the designer over them:
+// what it saves is what the next printout of that template prints.
+#include "TemplateDesignerForm.h"
 #include "QueuedTickets.h"
 #include "SampleDatasets.h"
-#include "TemplateDesignerForm.h"
 #include "TicketShop.h"
 #include "cfdyfrm.h"
 
@@ -20,18 +20,21 @@
 namespace {
 
 const QStringList ActionButtons{
-    QStringLiteral("bdk"),    QStringLiteral("bcf"),     QStringLiteral("bdcfb"),   QStringLiteral("bcc"),
-    QStringLiteral("bdpcc"),  QStringLiteral("bdc"),     QStringLiteral("bzd"),     QStringLiteral("bjq"),
-    QStringLiteral("bdpjq"),  QStringLiteral("bfkd"),    QStringLiteral("bfcfkd"),  QStringLiteral("bdpztd"),
-    QStringLiteral("bhtbtd"), QStringLiteral("bkcjzd"),  QStringLiteral("bwmscd"),  QStringLiteral("bkccwbb"),
+    QStringLiteral("bdk"),     QStringLiteral("bcf"),     QStringLiteral("bdcfb"),  QStringLiteral("bcc"),
+    QStringLiteral("bdpcc"),   QStringLiteral("bdc"),     QStringLiteral("bzd"),    QStringLiteral("bjq"),
+    QStringLiteral("bdpjq"),   QStringLiteral("bfkd"),    QStringLiteral("bfcfkd"), QStringLiteral("bdpztd"),
+    QStringLiteral("bhtbtd"),  QStringLiteral("bkcjzd"),  QStringLiteral("bwmscd"), QStringLiteral("bkccwbb"),
     QStringLiteral("bkcdpbb"), QStringLiteral("bkcflbb"), QStringLiteral("bzzflbb")};
 const QStringList WithoutRoutine{QStringLiteral("bjq"), QStringLiteral("bdpjq"), QStringLiteral("bfcfkd"),
                                  QStringLiteral("bdpztd")};
 
-QPushButton* serviceButton(const QString& name) { return cfdyfom->findChild<QPushButton*>(name); }
+QPushButton* serviceButton(const QString& name)
+{
+    return cfdyfom->findChild<QPushButton*>(name);
+}
 
-// Without a debug folder only the designer buttons show; with one the printouts show too, except those the shop
-// has no producer for.
+// Without a debug folder only the designer buttons show; with one the printouts show too, except those the
+// shop has no producer for.
 TEST(TemplateEditorTest, OnlyTheDesignerButtonsShowWithoutADebugFolder)
 {
     ProgramFolder folder;
@@ -112,17 +115,23 @@ TEST_P(TemplateDesignerFormTest, SampleRowsAreTheOrdersAndTheFirstLogs)
 {
     addLine({.name = QStringLiteral("宫保鸡丁"), .largeClass = QStringLiteral("热菜")});
     addLine({.name = QStringLiteral("拍黄瓜"), .largeClass = QStringLiteral("凉菜")});
-    addLine({.name = QStringLiteral("双人套餐"), .bs1 = QStringLiteral("套1"), .smallClass = QStringLiteral("套餐")});
-    addLine({.name = QStringLiteral("米饭"), .bs1 = QStringLiteral("套1"), .smallClass = QStringLiteral("主食")});
+    addLine({.name = QStringLiteral("双人套餐"),
+             .bs1 = QStringLiteral("套1"),
+             .smallClass = QStringLiteral("套餐")});
+    addLine(
+        {.name = QStringLiteral("米饭"), .bs1 = QStringLiteral("套1"), .smallClass = QStringLiteral("主食")});
     addLine({.name = QStringLiteral("别的单"), .odd = QStringLiteral("A2")});
     for (const auto& [odd, method] : {std::pair{"A1", "现金"}, std::pair{"A2", "微信"}})
-        ASSERT_TRUE(InsertRecord(QStringLiteral("fkd"), {QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("fkd"),
+                                 {QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod")},
                                  {QString::fromUtf8(odd), QString::fromUtf8(method)}));
     for (const auto& [machine, customer] : {std::pair{"02", "张先生"}, std::pair{"03", "别的机器"}})
-        ASSERT_TRUE(InsertRecord(QStringLiteral("sc"),
-                                 {QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"), QStringLiteral("Customer")},
-                                 {QStringLiteral("A1"), QString::fromUtf8(machine), QString::fromUtf8(customer)}));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("czjl"), {QStringLiteral("SerialNumber"), QStringLiteral("Operate")},
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("sc"),
+            {QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"), QStringLiteral("Customer")},
+            {QStringLiteral("A1"), QString::fromUtf8(machine), QString::fromUtf8(customer)}));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("czjl"),
+                             {QStringLiteral("SerialNumber"), QStringLiteral("Operate")},
                              {QStringLiteral("V0001"), QStringLiteral("充值")}));
 
     cfdyfom->eddh->setText(QStringLiteral(" A1 "));
@@ -134,12 +143,16 @@ TEST_P(TemplateDesignerFormTest, SampleRowsAreTheOrdersAndTheFirstLogs)
         const char* field;
         QStringList rows;
     } cases[] = {
-        {"frxDBmx", "ProductName", {QStringLiteral("拍黄瓜"), QStringLiteral("宫保鸡丁")}}, // by class, no set meals
+        {"frxDBmx",
+         "ProductName",
+         {QStringLiteral("拍黄瓜"), QStringLiteral("宫保鸡丁")}}, // by class, no set meals
         {"frxDBmx2", "ProductName", {QStringLiteral("拍黄瓜"), QStringLiteral("宫保鸡丁")}},
         {"dbtc", "ProductName", {QStringLiteral("双人套餐")}},
         {"dbtcmx", "ProductName", {QStringLiteral("米饭")}},
-        {"mx", "ProductName",
-         {QStringLiteral("宫保鸡丁"), QStringLiteral("拍黄瓜"), QStringLiteral("双人套餐"), QStringLiteral("米饭")}},
+        {"mx",
+         "ProductName",
+         {QStringLiteral("宫保鸡丁"), QStringLiteral("拍黄瓜"), QStringLiteral("双人套餐"),
+          QStringLiteral("米饭")}},
         {"frxDBfkd2", "PaymentMethod", {QStringLiteral("现金")}},
         {"frxDBsc", "Customer", {QStringLiteral("张先生")}},
         {"frxDBhyczjl", "SerialNumber", {QStringLiteral("V0001")}},
@@ -149,7 +162,8 @@ TEST_P(TemplateDesignerFormTest, SampleRowsAreTheOrdersAndTheFirstLogs)
         {"frxDBtw", "UserName", {QStringLiteral("湘味小馆")}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(values(data, QString::fromLatin1(c.dataset), QString::fromLatin1(c.field)), c.rows) << c.dataset;
+        EXPECT_EQ(values(data, QString::fromLatin1(c.dataset), QString::fromLatin1(c.field)), c.rows)
+            << c.dataset;
 
     // A number with a quote in it is a value like any other.
     auto odd = OpenSampleDatasets(QStringLiteral("A1' OR '1'='1"), GstrMachineNo);
@@ -157,14 +171,18 @@ TEST_P(TemplateDesignerFormTest, SampleRowsAreTheOrdersAndTheFirstLogs)
     EXPECT_EQ(odd.value().find(QStringLiteral("mx"))->rowCount(), 0);
 }
 
-// "编辑票样" opens dc80 on an order's rows; a changed text shows in the preview, a faulty one is shown and not
-// saved, and the next dish-check list prints what was saved.
+// "编辑票样" opens dc80 on an order's rows; a changed text shows in the preview, a faulty one is shown and
+// not saved, and the next dish-check list prints what was saved.
 TEST_P(TemplateDesignerFormTest, TheDishCheckListPrintsWhatTheDesignerSaved)
 {
-    addLine({.name = QStringLiteral("宫保鸡丁"), .printer = QStringLiteral("热菜间"), .number = 2, .isOrder = 1});
-    addLine({.name = QStringLiteral("拍黄瓜"), .printer = QStringLiteral("热菜间"), .largeClass = QStringLiteral("凉菜"),
+    addLine(
+        {.name = QStringLiteral("宫保鸡丁"), .printer = QStringLiteral("热菜间"), .number = 2, .isOrder = 1});
+    addLine({.name = QStringLiteral("拍黄瓜"),
+             .printer = QStringLiteral("热菜间"),
+             .largeClass = QStringLiteral("凉菜"),
              .isOrder = 1});
-    addBillPrinter(QStringLiteral("T01"), QStringLiteral("划菜单"), QStringLiteral("前台"), QStringLiteral("80"));
+    addBillPrinter(QStringLiteral("T01"), QStringLiteral("划菜单"), QStringLiteral("前台"),
+                   QStringLiteral("80"));
     cfdyfom->eddh->setText(QStringLiteral("A1"));
 
     ScriptedResponder script;
@@ -187,7 +205,8 @@ TEST_P(TemplateDesignerFormTest, TheDishCheckListPrintsWhatTheDesignerSaved)
         EXPECT_TRUE(d.previewPage().textLines().contains(QStringLiteral("划菜核对单")));
 
         d.edText->setPlainText(QStringLiteral("划菜[frxDBmx2.\"DeskName\""));
-        EXPECT_TRUE(d.lblError->text().contains(QStringLiteral("没有对应"))) << d.lblError->text().toStdString();
+        EXPECT_TRUE(d.lblError->text().contains(QStringLiteral("没有对应")))
+            << d.lblError->text().toStdString();
         EXPECT_TRUE(d.previewPage().textLines().contains(QStringLiteral("划菜核对单")));
         d.btnSave->click(); // refused while the text is faulty
 

@@ -1,9 +1,9 @@
 // The designer's template model: each step shows in the preview and is saved as shown; a refused step changes
 // nothing.
+#include "TemplateDesigner.h"
 #include "DesignerTemplates.h"
 #include "GlobalVal.h"
 #include "ReportTemplateWriter.h"
-#include "TemplateDesigner.h"
 #include "TemplateDesignerForm.h"
 
 #include "ScriptedResponder.h"
@@ -23,16 +23,25 @@ const QDateTime Moment(QDate(2024, 5, 1), QTime(12, 30, 5));
 ReportData Sample()
 {
     ReportData data;
-    const QStringList fields{QStringLiteral("ProductName"), QStringLiteral("Number"), QStringLiteral("LargeClass"),
-                             QStringLiteral("DeskName"),    QStringLiteral("GuestNumber"), QStringLiteral("OddNumbers"),
+    const QStringList fields{QStringLiteral("ProductName"), QStringLiteral("Number"),
+                             QStringLiteral("LargeClass"),  QStringLiteral("DeskName"),
+                             QStringLiteral("GuestNumber"), QStringLiteral("OddNumbers"),
                              QStringLiteral("StartTime"),   QStringLiteral("OrderName")};
     const auto line = [](const char* dish, int number, const char* largeClass) {
-        return QVariantList{QString::fromUtf8(dish), number, QString::fromUtf8(largeClass), QStringLiteral("大厅1号"), 4,
-                            QStringLiteral("A1"), QStringLiteral("2024-05-01 12:00:00"), QStringLiteral("小王")};
+        return QVariantList{QString::fromUtf8(dish),
+                            number,
+                            QString::fromUtf8(largeClass),
+                            QStringLiteral("大厅1号"),
+                            4,
+                            QStringLiteral("A1"),
+                            QStringLiteral("2024-05-01 12:00:00"),
+                            QStringLiteral("小王")};
     };
-    data.set(QStringLiteral("frxDBmx2"), ReportDataset(fields, {line("宫保鸡丁", 2, "热菜"), line("水煮鱼", 1, "热菜"),
-                                                                line("拍黄瓜", 3, "凉菜")}));
-    data.set(QStringLiteral("frxDBtw"), ReportDataset({QStringLiteral("UserName")}, {{QStringLiteral("湘味小馆")}}));
+    data.set(QStringLiteral("frxDBmx2"),
+             ReportDataset(fields, {line("宫保鸡丁", 2, "热菜"), line("水煮鱼", 1, "热菜"),
+                                    line("拍黄瓜", 3, "凉菜")}));
+    data.set(QStringLiteral("frxDBtw"),
+             ReportDataset({QStringLiteral("UserName")}, {{QStringLiteral("湘味小馆")}}));
     return data;
 }
 
@@ -87,9 +96,14 @@ TEST_F(TemplateDesignerTest, EachStepShowsInThePreviewAndIsSavedAsShown)
         QStringList shown;
         QStringList gone;
     } cases[] = {
-        {"a changed title", text({1}, 0, QStringLiteral("划菜核对单")), {QStringLiteral("划菜核对单")}, {QStringLiteral("划菜单")}},
-        {"a field inserted into a text", text({1}, 0, QStringLiteral("划菜单[frxDBmx2.\"DeskName\"]")),
-         {QStringLiteral("划菜单大厅1号")}, {}},
+        {"a changed title",
+         text({1}, 0, QStringLiteral("划菜核对单")),
+         {QStringLiteral("划菜核对单")},
+         {QStringLiteral("划菜单")}},
+        {"a field inserted into a text",
+         text({1}, 0, QStringLiteral("划菜单[frxDBmx2.\"DeskName\"]")),
+         {QStringLiteral("划菜单大厅1号")},
+         {}},
         {"a new title band with a text",
          [](TemplateDesigner& d) {
              if (const Result r = d.addBand(0, QStringLiteral("title")); !r)
@@ -101,9 +115,14 @@ TEST_F(TemplateDesignerTest, EachStepShowsInThePreviewAndIsSavedAsShown)
              o.text = QStringLiteral("第[COUNT(frxDBmx2)]道");
              return d.setObject({0}, added.value(), o);
          },
-         {QStringLiteral("第3道")}, {}},
-        {"the group header removed", [](TemplateDesigner& d) { return d.removeBand({Data, {}, BandPath::Part::GroupHeader}); },
-         {QStringLiteral("宫保鸡丁 2")}, {QStringLiteral("凉菜")}},
+         {QStringLiteral("第3道")},
+         {}},
+        {"the group header removed",
+         [](TemplateDesigner& d) {
+             return d.removeBand({Data, {}, BandPath::Part::GroupHeader});
+         },
+         {QStringLiteral("宫保鸡丁 2")},
+         {QStringLiteral("凉菜")}},
         {"a second row per dish",
          [](TemplateDesigner& d) {
              if (const Result r = d.addRow({Data, {}, BandPath::Part::Block}); !r)
@@ -116,15 +135,22 @@ TEST_F(TemplateDesignerTest, EachStepShowsInThePreviewAndIsSavedAsShown)
              o.text = QStringLiteral("备注:[frxDBmx2.\"OrderName\"]");
              return d.setObject(second, 0, o);
          },
-         {QStringLiteral("备注:小王")}, {}},
+         {QStringLiteral("备注:小王")},
+         {}},
         {"the dish text moved to the footer",
          [](TemplateDesigner& d) { return d.moveObject(row(), 0, {11}); },
-         {QStringLiteral("打印时间:2024-05-01 12:30:05 宫保鸡丁"), QStringLiteral("2")}, {QStringLiteral("宫保鸡丁 2")}},
-        {"no grouping", [](TemplateDesigner& d) {
-             return d.setDataBlock({Data, {}, BandPath::Part::Block}, QStringLiteral("frxDBmx2"), QString(), QString());
+         {QStringLiteral("打印时间:2024-05-01 12:30:05 宫保鸡丁"), QStringLiteral("2")},
+         {QStringLiteral("宫保鸡丁 2")}},
+        {"no grouping",
+         [](TemplateDesigner& d) {
+             return d.setDataBlock({Data, {}, BandPath::Part::Block}, QStringLiteral("frxDBmx2"), QString(),
+                                   QString());
          },
-         {QStringLiteral("热菜")}, {QStringLiteral("凉菜")}},
-        {"a removed band", [](TemplateDesigner& d) { return d.removeBand({0}); }, {QStringLiteral("划菜单")},
+         {QStringLiteral("热菜")},
+         {QStringLiteral("凉菜")}},
+        {"a removed band",
+         [](TemplateDesigner& d) { return d.removeBand({0}); },
+         {QStringLiteral("划菜单")},
          {QStringLiteral("湘味小馆")}},
     };
     for (const auto& c : cases) {
@@ -174,12 +200,15 @@ TEST_F(TemplateDesignerTest, PageAndBandOrderAndHeights)
     EXPECT_EQ(labels, (QStringList{QStringLiteral("标题"), QStringLiteral("标题"), QStringLiteral("页头"),
                                    QStringLiteral("页头"), QStringLiteral("页头"), QStringLiteral("页头"),
                                    QStringLiteral("页头"), QStringLiteral("页头"),
-                                   QStringLiteral("数据 frxDBmx2 分组 frxDBmx2.\"LargeClass\""), QStringLiteral(">组头"),
-                                   QStringLiteral(">行 1"), QStringLiteral(">组尾"), QStringLiteral("汇总"),
-                                   QStringLiteral("汇总"), QStringLiteral("页脚")}));
+                                   QStringLiteral("数据 frxDBmx2 分组 frxDBmx2.\"LargeClass\""),
+                                   QStringLiteral(">组头"), QStringLiteral(">行 1"), QStringLiteral(">组尾"),
+                                   QStringLiteral("汇总"), QStringLiteral("汇总"), QStringLiteral("页脚")}));
 
     // A nested block over the set-meal parts, linked to its header by bs1, and a line in the header.
-    ASSERT_TRUE(designer.addChildBlock({Data, {}, BandPath::Part::Block}, QStringLiteral("dbtcmx"), QStringLiteral("bs1")).ok());
+    ASSERT_TRUE(
+        designer
+            .addChildBlock({Data, {}, BandPath::Part::Block}, QStringLiteral("dbtcmx"), QStringLiteral("bs1"))
+            .ok());
     EXPECT_TRUE(designer.report().datasets.contains(QStringLiteral("dbtcmx")));
     ASSERT_TRUE(designer.removeBand({Data, {0}, BandPath::Part::Block}).ok());
     // A dataset that only the removed block read is no longer required.
@@ -206,15 +235,26 @@ TEST_F(TemplateDesignerTest, ARefusedStepChangesNothing)
         Step step;
         const char* says;
     } cases[] = {
-        {"an expression without its end", text(QStringLiteral("合计:[SUM(frxDBmx2.\"Number\"")), "没有对应的"},
+        {"an expression without its end", text(QStringLiteral("合计:[SUM(frxDBmx2.\"Number\"")),
+         "没有对应的"},
         {"a faulty expression", text(QStringLiteral("合计:[SUM(frxDBmx2.\"Number\",)]")), "表达式"},
-        {"a faulty group", [&](TemplateDesigner& d) { return d.setDataBlock(block, QStringLiteral("frxDBmx2"), {}, QStringLiteral("frxDBmx2.(")); }, "表达式"},
-        {"a link on a top-level block", [&](TemplateDesigner& d) { return d.setDataBlock(block, QStringLiteral("frxDBmx2"), QStringLiteral("bs1"), {}); }, "关联"},
-        {"a page narrower than its margins", [](TemplateDesigner& d) { return d.setPage(6, 3, QStringLiteral("Noto Sans CJK SC"), 9); }, "边距"},
+        {"a faulty group",
+         [&](TemplateDesigner& d) {
+             return d.setDataBlock(block, QStringLiteral("frxDBmx2"), {}, QStringLiteral("frxDBmx2.("));
+         },
+         "表达式"},
+        {"a link on a top-level block",
+         [&](TemplateDesigner& d) {
+             return d.setDataBlock(block, QStringLiteral("frxDBmx2"), QStringLiteral("bs1"), {});
+         },
+         "关联"},
+        {"a page narrower than its margins",
+         [](TemplateDesigner& d) { return d.setPage(6, 3, QStringLiteral("Noto Sans CJK SC"), 9); }, "边距"},
         {"a negative height", [](TemplateDesigner& d) { return d.setBandHeight({2}, -1); }, "高度"},
         {"a band that is not there", [](TemplateDesigner& d) { return d.removeBand({40}); }, "带区"},
         {"an object that is not there", [](TemplateDesigner& d) { return d.removeObject({2}, 9); }, "对象"},
-        {"a band of unknown kind", [](TemplateDesigner& d) { return d.addBand(0, QStringLiteral("page")); }, "page"},
+        {"a band of unknown kind", [](TemplateDesigner& d) { return d.addBand(0, QStringLiteral("page")); },
+         "page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,11 +279,13 @@ TEST_F(TemplateDesignerTest, FilesThatCannotBeEditedAreRefusedByName)
     const QString other = dir.filePath(QStringLiteral("zd80.fr3"));
     QFile file(other);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="utf-8"?><TfrxReport Version="4.9.31"><TfrxReportPage/></TfrxReport>)");
+    file.write(
+        R"(<?xml version="1.0" encoding="utf-8"?><TfrxReport Version="4.9.31"><TfrxReportPage/></TfrxReport>)");
     file.close();
     auto foreign = TemplateDesigner::open(other);
     ASSERT_FALSE(foreign.ok());
-    EXPECT_TRUE(foreign.message().contains(QStringLiteral("其他报表软件的格式"))) << foreign.message().toStdString();
+    EXPECT_TRUE(foreign.message().contains(QStringLiteral("其他报表软件的格式")))
+        << foreign.message().toStdString();
     EXPECT_TRUE(foreign.message().contains(QStringLiteral("zd80.fr3")));
 
     // The designer buttons' files: a width without its file is refused naming the file; the card tickets come
@@ -251,7 +293,8 @@ TEST_F(TemplateDesignerTest, FilesThatCannotBeEditedAreRefusedByName)
     GstrAppDir = dir.path() + u'/';
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("report")));
     ASSERT_TRUE(QFile::copy(path, dir.filePath(QStringLiteral("report/dc80.fr3"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PELLAGO_REPORT_DIR "/bk.fr3"), dir.filePath(QStringLiteral("report/bk.fr3"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELLAGO_REPORT_DIR "/bk.fr3"),
+                            dir.filePath(QStringLiteral("report/bk.fr3"))));
     const auto entry = [](const char* button) {
         for (const DesignerTemplate& e : DesignerTemplates()) {
             if (qstrcmp(e.button, button) == 0)
@@ -260,14 +303,19 @@ TEST_F(TemplateDesignerTest, FilesThatCannotBeEditedAreRefusedByName)
         return DesignerTemplate{};
     };
     EXPECT_EQ(DesignerTemplates().size(), 21);
-    EXPECT_EQ(DesignerTemplateFile(entry("bbdc"), QStringLiteral(" 80")).valueOr({}), dir.filePath(QStringLiteral("report/dc80.fr3")));
-    EXPECT_EQ(DesignerTemplateFile(entry("Button4"), QStringLiteral("80")).valueOr({}), dir.filePath(QStringLiteral("report/bk.fr3")));
+    EXPECT_EQ(DesignerTemplateFile(entry("bbdc"), QStringLiteral(" 80")).valueOr({}),
+              dir.filePath(QStringLiteral("report/dc80.fr3")));
+    EXPECT_EQ(DesignerTemplateFile(entry("Button4"), QStringLiteral("80")).valueOr({}),
+              dir.filePath(QStringLiteral("report/bk.fr3")));
     const struct
     {
         const char* button;
         const char* width;
         const char* says;
-    } refused[] = {{"bbdc", "44", "dc44.fr3"}, {"bbcf", "80", "cf80.fr3"}, {"bbdc", "../80", "宽度"}, {"Button3", "80", "tk.fr3"}};
+    } refused[] = {{"bbdc", "44", "dc44.fr3"},
+                   {"bbcf", "80", "cf80.fr3"},
+                   {"bbdc", "../80", "宽度"},
+                   {"Button3", "80", "tk.fr3"}};
     for (const auto& c : refused) {
         auto file = DesignerTemplateFile(entry(c.button), QString::fromUtf8(c.width));
         ASSERT_FALSE(file.ok()) << c.button;
@@ -276,8 +324,8 @@ TEST_F(TemplateDesignerTest, FilesThatCannotBeEditedAreRefusedByName)
     GstrAppDir.clear();
 }
 
-// The form's controls are the model's steps: bands and objects added, moved and removed, their properties set,
-// a faulty group shown and kept out.
+// The form's controls are the model's steps: bands and objects added, moved and removed, their properties
+// set, a faulty group shown and kept out.
 TEST_F(TemplateDesignerTest, TheFormsControlsEditTheTemplate)
 {
     TTemplateDesignerForm form(open());
@@ -318,7 +366,8 @@ TEST_F(TemplateDesignerTest, TheFormsControlsEditTheTemplate)
     EXPECT_EQ(form.cbDataset->currentText(), QStringLiteral("frxDBmx2"));
     form.edGroup->setText(QStringLiteral("frxDBmx2.("));
     Q_EMIT form.edGroup->editingFinished();
-    EXPECT_TRUE(form.lblError->text().contains(QStringLiteral("表达式"))) << form.lblError->text().toStdString();
+    EXPECT_TRUE(form.lblError->text().contains(QStringLiteral("表达式")))
+        << form.lblError->text().toStdString();
     EXPECT_EQ(form.designer().block({Data, {}, BandPath::Part::Block})->group->source(),
               QStringLiteral("frxDBmx2.\"LargeClass\""));
     form.edGroup->clear();
@@ -335,7 +384,8 @@ TEST_F(TemplateDesignerTest, TheFormsControlsEditTheTemplate)
     ASSERT_EQ(form.designer().block({Data, {}, BandPath::Part::Block})->children.size(), 1);
     EXPECT_EQ(form.designer().block({Data, {0}, BandPath::Part::Block})->link, QStringLiteral("bs1"));
     // The sample rows have no set-meal parts: the preview says so instead of showing a page.
-    EXPECT_TRUE(form.lblPreviewError->text().contains(QStringLiteral("dbtcmx"))) << form.lblPreviewError->text().toStdString();
+    EXPECT_TRUE(form.lblPreviewError->text().contains(QStringLiteral("dbtcmx")))
+        << form.lblPreviewError->text().toStdString();
     EXPECT_TRUE(form.previewPage().items.isEmpty());
     form.lstBands->setCurrentRow(Data + 2); // below the block and its one row
     EXPECT_TRUE(form.lstBands->currentItem()->text().contains(QStringLiteral("dbtcmx")));
