@@ -190,8 +190,13 @@ TEST_P(TemplateDesignerFormTest, TheDishCheckListPrintsWhatTheDesignerSaved)
     cfdyfom->edkd->setCurrentText(QStringLiteral("44"));
     script.expect(Dialogs::Kind::Error, QStringLiteral("report/dc44.fr3"));
     serviceButton(QStringLiteral("bbdc"))->click();
-
+    // A file of another report program is refused with the reason.
     cfdyfom->edkd->setCurrentText(QStringLiteral("80"));
+    folder.write(QStringLiteral("report/zd80.fr3"),
+                 R"(<?xml version="1.0" encoding="utf-8"?><TfrxReport Version="4.9.31"></TfrxReport>)");
+    script.expect(Dialogs::Kind::Error, QStringLiteral("zd80.fr3 是其他报表软件的格式"));
+    serviceButton(QStringLiteral("bbzd"))->click();
+
     script.expectModal(QStringLiteral("frmTemplateDesigner"), [](TForm& form) {
         auto& d = static_cast<TTemplateDesignerForm&>(form);
         EXPECT_TRUE(d.previewPage().textLines().contains(QStringLiteral("宫保鸡丁 2")))
