@@ -363,9 +363,11 @@ void TTemplateDesignerForm::btnAddBandClick()
     const Result r = kind < DesignerBandKinds.size() ? m_designer.addBand(at, DesignerBandKinds[kind])
                                                      : m_designer.addDataBlock(at, cbDataset->currentText());
     step(r);
-    if (r)
-        loadBands(bandRow(
-            {at, {}, kind < DesignerBandKinds.size() ? BandPath::Part::Item : BandPath::Part::Block, 0}));
+    if (!r)
+        return;
+    m_bands = m_designer.bands();
+    loadBands(
+        bandRow({at, {}, kind < DesignerBandKinds.size() ? BandPath::Part::Item : BandPath::Part::Block, 0}));
 }
 
 void TTemplateDesignerForm::btnRemoveBandClick()

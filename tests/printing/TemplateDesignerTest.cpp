@@ -397,6 +397,14 @@ TEST_F(TemplateDesignerTest, TheFormsControlsEditTheTemplate)
     EXPECT_DOUBLE_EQ(form.designer().band({2})->height, 9);
     form.edPageWidth->setValue(60);
     EXPECT_DOUBLE_EQ(form.previewPage().width, 60);
+    // A data block added after the first title is selected, with its row below it.
+    form.lstBands->setCurrentRow(0);
+    form.cbBandKind->setCurrentIndex(5); // 数据
+    form.cbDataset->setCurrentText(QStringLiteral("frxDBtw"));
+    form.btnAddBand->click();
+    EXPECT_EQ(form.lstBands->currentRow(), 1);
+    EXPECT_EQ(form.lstBands->item(1)->text(), QStringLiteral("数据 frxDBtw"));
+    EXPECT_EQ(form.lstBands->item(2)->text().trimmed(), QStringLiteral("行 1"));
     EXPECT_TRUE(form.designer().modified());
 }
 
