@@ -289,6 +289,12 @@ void TTemplateDesignerForm::loadBands(int select)
     bandSelected();
 }
 
+void TTemplateDesignerForm::selectBand(const BandPath& path)
+{
+    m_bands = m_designer.bands();
+    loadBands(bandRow(path));
+}
+
 int TTemplateDesignerForm::bandRow(const BandPath& path) const
 {
     for (int i = 0; i < m_bands.size(); ++i) {
@@ -365,9 +371,7 @@ void TTemplateDesignerForm::btnAddBandClick()
     step(r);
     if (!r)
         return;
-    m_bands = m_designer.bands();
-    loadBands(
-        bandRow({at, {}, kind < DesignerBandKinds.size() ? BandPath::Part::Item : BandPath::Part::Block, 0}));
+    selectBand({at, {}, kind < DesignerBandKinds.size() ? BandPath::Part::Item : BandPath::Part::Block, 0});
 }
 
 void TTemplateDesignerForm::btnRemoveBandClick()
@@ -397,8 +401,7 @@ void TTemplateDesignerForm::moveBandClick(int delta)
         moved.blocks.last() += delta;
     else
         moved.item += delta;
-    m_bands = m_designer.bands();
-    loadBands(bandRow(moved));
+    selectBand(moved);
 }
 
 void TTemplateDesignerForm::bandHeightChanged()
@@ -438,7 +441,7 @@ void TTemplateDesignerForm::btnAddRowClick()
     const Result r = m_designer.addRow(*block);
     step(r);
     if (r)
-        loadBands(lstBands->currentRow());
+        selectBand(*block);
 }
 
 void TTemplateDesignerForm::btnAddDetailClick()
@@ -455,7 +458,7 @@ void TTemplateDesignerForm::btnAddDetailClick()
     const Result r = m_designer.addChildBlock(*block, *dataset, *link);
     step(r);
     if (r)
-        loadBands(lstBands->currentRow());
+        selectBand(*block);
 }
 
 void TTemplateDesignerForm::blockBandToggled(BandPath::Part part, bool present)
@@ -465,11 +468,10 @@ void TTemplateDesignerForm::blockBandToggled(BandPath::Part part, bool present)
     const auto block = currentBlock();
     if (!block)
         return;
-    const int row = lstBands->currentRow();
     const Result r = m_designer.setBlockBand(*block, part, present);
     step(r);
     if (r)
-        loadBands(row);
+        selectBand(*block);
 }
 
 void TTemplateDesignerForm::loadObjects(int select)

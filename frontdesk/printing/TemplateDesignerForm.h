@@ -111,6 +111,8 @@ private:
     std::optional<BandPath> currentBand() const;
     std::optional<BandPath> currentBlock() const;
     int bandRow(const BandPath& path) const;
+    // Redraws the band list and selects the band at the path.
+    void selectBand(const BandPath& path);
 
     TemplateDesigner m_designer;
     QList<DesignerBand> m_bands;
