@@ -56,6 +56,8 @@ public:
     static ResultOf<ReportExpression> parse(const QString& source);
     ResultOf<ReportValue> evaluate(ReportScope& scope) const;
     const QString& source() const { return m_source; }
+    // Two expressions are the same when their texts are.
+    bool operator==(const ReportExpression& other) const { return m_source == other.m_source; }
 
 private:
     ReportExpression(QString source, std::shared_ptr<const Node> root);

@@ -124,9 +124,10 @@ private:
                 o.stretch = flag("stretch");
                 const QStringView align = attr("align");
                 o.align = align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft;
-                const QString content = m_xml.readElementText();
-                if (const Result r = segments(content, o.segments); !r)
-                    return r;
+                auto segments = ReportTemplate::parseText(m_xml.readElementText());
+                if (!segments)
+                    return fail(segments.message());
+                o.segments = std::move(segments.value());
             } else if (tag == u"line") {
                 o.kind = ReportObject::Kind::Line;
                 o.lineWidth = number("width", 0.2);
@@ -139,51 +140,6 @@ private:
                 return fail(m_error);
             b.objects.append(std::move(o));
         }
-        return Result::success();
-    }
-
-    Result segments(const QString& content, QList<ReportSegment>& out)
-    {
-        QString literal;
-        qsizetype i = 0;
-        while (i < content.size()) {
-            const QChar c = content[i];
-            if (c == u'[' && i + 1 < content.size() && content[i + 1] == u'[') {
-                literal += c;
-                i += 2;
-                continue;
-            }
-            if (c != u'[') {
-                literal += c;
-                ++i;
-                continue;
-            }
-            // Find the closing bracket outside quotes.
-            qsizetype j = i + 1;
-            QChar quote;
-            for (; j < content.size(); ++j) {
-                const QChar d = content[j];
-                if (!quote.isNull()) {
-                    if (d == quote)
-                        quote = QChar();
-                } else if (d == u'\'' || d == u'"') {
-                    quote = d;
-                } else if (d == u']') {
-                    break;
-                }
-            }
-            if (j >= content.size())
-                return fail(QStringLiteral("“[”没有对应的“]”: %1").arg(content));
-            if (!literal.isEmpty())
-                out.append({std::exchange(literal, QString()), std::nullopt});
-            auto expr = ReportExpression::parse(content.mid(i + 1, j - i - 1));
-            if (!expr)
-                return fail(expr.message());
-            out.append({QString(), std::move(expr.value())});
-            i = j + 1;
-        }
-        if (!literal.isEmpty())
-            out.append({literal, std::nullopt});
         return Result::success();
     }
 
@@ -234,6 +190,66 @@ private:
 };
 
 } // namespace
+
+ResultOf<QList<ReportSegment>> ReportTemplate::parseText(const QString& content)
+{
+    QList<ReportSegment> out;
+    QString literal;
+    qsizetype i = 0;
+    while (i < content.size()) {
+        const QChar c = content[i];
+        if (c == u'[' && i + 1 < content.size() && content[i + 1] == u'[') {
+            literal += c;
+            i += 2;
+            continue;
+        }
+        if (c != u'[') {
+            literal += c;
+            ++i;
+            continue;
+        }
+        // Find the closing bracket outside quotes.
+        qsizetype j = i + 1;
+        QChar quote;
+        for (; j < content.size(); ++j) {
+            const QChar d = content[j];
+            if (!quote.isNull()) {
+                if (d == quote)
+                    quote = QChar();
+            } else if (d == u'\'' || d == u'"') {
+                quote = d;
+            } else if (d == u']') {
+                break;
+            }
+        }
+        if (j >= content.size())
+            return Result::failure(QStringLiteral("“[”没有对应的“]”: %1").arg(content));
+        if (!literal.isEmpty())
+            out.append({std::exchange(literal, QString()), std::nullopt});
+        auto expr = ReportExpression::parse(content.mid(i + 1, j - i - 1));
+        if (!expr)
+            return expr.result();
+        out.append({QString(), std::move(expr.value())});
+        i = j + 1;
+    }
+    if (!literal.isEmpty())
+        out.append({literal, std::nullopt});
+    return out;
+}
+
+bool ReportDataBlock::operator==(const ReportDataBlock& other) const
+{
+    return dataset == other.dataset && link == other.link && group == other.group
+           && groupHeader == other.groupHeader && groupFooter == other.groupFooter && footer == other.footer
+           && rows == other.rows && children == other.children;
+}
+
+bool ReportItem::operator==(const ReportItem& other) const
+{
+    if (kind != other.kind || !(band == other.band) || bool(data) != bool(other.data))
+        return false;
+    return !data || *data == *other.data;
+}
 
 ResultOf<ReportTemplate> ReportTemplate::parse(const QByteArray& xml, const QString& name)
 {

@@ -34,6 +34,8 @@ struct ReportSegment
 {
     QString literal;
     std::optional<ReportExpression> expression; // set when the segment is an expression
+
+    bool operator==(const ReportSegment&) const = default;
 };
 
 struct ReportObject
@@ -49,6 +51,8 @@ struct ReportObject
     double lineWidth = 0.2;
     bool dash = false;
     QList<ReportSegment> segments;
+
+    bool operator==(const ReportObject&) const = default;
 };
 
 struct ReportBand
@@ -56,6 +60,8 @@ struct ReportBand
     bool present = false;
     double height = 0;
     QList<ReportObject> objects;
+
+    bool operator==(const ReportBand&) const = default;
 };
 
 struct ReportDataBlock
@@ -66,6 +72,8 @@ struct ReportDataBlock
     ReportBand groupHeader, groupFooter, footer;
     QList<ReportBand> rows;                     // printed one under the other for each record
     QList<ReportDataBlock> children;
+
+    bool operator==(const ReportDataBlock& other) const;
 };
 
 struct ReportItem
@@ -73,6 +81,9 @@ struct ReportItem
     QString kind;                               // title, header, band, summary, footer, data
     ReportBand band;
     std::shared_ptr<ReportDataBlock> data;
+
+    // Compares the data blocks, not their pointers.
+    bool operator==(const ReportItem& other) const;
 };
 
 class ReportTemplate
@@ -81,6 +92,8 @@ public:
     // A missing file, a file of another report program or a faulty template is refused with the reason.
     static ResultOf<ReportTemplate> load(const QString& path);
     static ResultOf<ReportTemplate> parse(const QByteArray& xml, const QString& name);
+    // The content of a text object: literal runs and [expressions], each expression checked.
+    static ResultOf<QList<ReportSegment>> parseText(const QString& content);
 
     QString name;
     double pageWidth = 72.3;
@@ -92,4 +105,6 @@ public:
     QList<ReportItem> items;
 
     double contentWidth() const { return pageWidth - 2 * margin; }
+
+    bool operator==(const ReportTemplate&) const = default;
 };

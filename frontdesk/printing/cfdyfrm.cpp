@@ -4,6 +4,11 @@
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "ReportPreview.h"
+#include "SampleDatasets.h"
+#include "TemplateDesignerForm.h"
+#include "untPublicConst.h"
+
+#include <QDir>
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -12,6 +17,14 @@
 Tcfdyfom* cfdyfom = nullptr;
 
 namespace {
+
+QPushButton* plainButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* result = new QPushButton(caption, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    result->setMinimumSize(120, 48);
+    return result;
+}
 
 QLineEdit* edit(QWidget* parent, const char* name, const QString& text)
 {
@@ -62,7 +75,11 @@ Tcfdyfom::Tcfdyfom(QWidget* parent)
       bzzflbb(button("bzzflbb", QStringLiteral("桌帐分类报表"), &Tcfdyfom::bzzflbbClick)),
       bbk(button("bbk", QStringLiteral("办卡"), &Tcfdyfom::bbkClick)),
       bcz(button("bcz", QStringLiteral("充值"), &Tcfdyfom::bczClick)),
-      btk(button("btk", QStringLiteral("退款"), &Tcfdyfom::btkClick))
+      btk(button("btk", QStringLiteral("退款"), &Tcfdyfom::btkClick)),
+      bdk(plainButton(this, "bdk", QStringLiteral("打开mx"))), bjq(plainButton(this, "bjq", QStringLiteral("叫起单"))),
+      bdpjq(plainButton(this, "bdpjq", QStringLiteral("单品叫起"))),
+      bfcfkd(plainButton(this, "bfcfkd", QStringLiteral("分拆付款单"))),
+      bdpztd(plainButton(this, "bdpztd", QStringLiteral("单品转台单")))
 {
     setObjectName(QStringLiteral("cfdyfom"));
     setWindowTitle(QStringLiteral("厨房打印"));
@@ -71,21 +88,67 @@ Tcfdyfom::Tcfdyfom(QWidget* parent)
     edkd->addItems({QStringLiteral("44"), QStringLiteral("58"), QStringLiteral("76"), QStringLiteral("80"),
                     QStringLiteral("120")});
     edkd->setCurrentText(QStringLiteral("58"));
-    for (QWidget* hidden : std::initializer_list<QWidget*>{edch, edzj, eddcdfb, bbk, bcz, btk})
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{edch, edzj, eddcdfb, bbk, bcz, btk, bjq, bdpjq, bfcfkd, bdpztd})
         hidden->setVisible(false);
+    connect(bdk, &QPushButton::clicked, this, [this] {
+        if (const Result r = bdkClick(); !r)
+            Dialogs::error(r.message(), GMessageTexts[0]);
+    });
+    for (const DesignerTemplate& entry : DesignerTemplates()) {
+        QPushButton* designer = plainButton(this, entry.button, entry.caption);
+        connect(designer, &QPushButton::clicked, this, [this, &entry] {
+            if (const Result r = DesignTemplate(entry); !r)
+                Dialogs::error(r.message(), GMessageTexts[0]);
+        });
+        FDesignerButtons.append(designer);
+    }
 
     auto* edits = new QFormLayout;
     edits->addRow(QStringLiteral("单号"), eddh);
     edits->addRow(QStringLiteral("桌号"), edzh);
-    edits->addRow(QStringLiteral("宽度"), edkd);
+    edits->addRow(QStringLiteral("厨房打印机宽度"), edkd);
     auto* buttons = new QGridLayout;
-    const QList<QPushButton*> shown{bcf,    bdcfb,  bcc,     bdpcc,   bdc,     bzd,    bfkd,
-                                    bkcjzd, bhtbtd, bwmscd, bkccwbb, bkcdpbb, bkcflbb, bzzflbb};
+    const QList<QPushButton*> shown{bdk,    bcf,    bdcfb,   bcc,     bdpcc,   bdc,     bzd,
+                                    bjq,    bdpjq,  bfkd,    bfcfkd,  bdpztd,  bhtbtd,  bkcjzd,
+                                    bwmscd, bkccwbb, bkcdpbb, bkcflbb, bzzflbb};
     for (int i = 0; i < shown.size(); ++i)
-        buttons->addWidget(shown[i], i / 4, i % 4);
+        buttons->addWidget(shown[i], i / 5, i % 5);
+    auto* designers = new QGridLayout;
+    for (int i = 0; i < FDesignerButtons.size(); ++i)
+        designers->addWidget(FDesignerButtons[i], i / 5, i % 5);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(edits);
     layout->addLayout(buttons);
+    layout->addLayout(designers);
+}
+
+void Tcfdyfom::FormShow()
+{
+    // The printouts themselves are for the shop's technician, who keeps a debug folder beside the program.
+    const bool debug = QDir(GstrDebugDir).exists();
+    for (QPushButton* b : {bdk, bcf, bdcfb, bcc, bdpcc, bdc, bzd, bfkd, bhtbtd, bkcjzd, bwmscd, bkccwbb, bkcdpbb,
+                           bkcflbb, bzzflbb})
+        b->setVisible(debug);
+}
+
+Result Tcfdyfom::bdkClick()
+{
+    auto data = OpenSampleDatasets(eddh->text(), GstrMachineNo);
+    if (!data)
+        return data.result();
+    FSampleData = std::move(data.value());
+    return Result::success();
+}
+
+Result Tcfdyfom::DesignTemplate(const DesignerTemplate& entry)
+{
+    if (const Result r = bdkClick(); !r)
+        return r;
+    auto path = DesignerTemplateFile(entry, edkd->currentText());
+    if (!path)
+        return path.result();
+    return ShowTemplateDesignerForm(path.value(), FSampleData);
 }
 
 PrintServiceInput Tcfdyfom::input() const

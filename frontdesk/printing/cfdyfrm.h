@@ -7,7 +7,9 @@
 // click. A person pressing a button is shown both. A printout asked for as a preview is shown in the preview
 // window by the handler, whoever clicked.
 
+#include "DesignerTemplates.h"
 #include "PrintService.h"
+#include "ReportData.h"
 #include "Result.h"
 #include "VclForm.h"
 
@@ -54,6 +56,17 @@ public:
     QPushButton* bbk;
     QPushButton* bcz;
     QPushButton* btk;
+    // The sample rows for the designer ("打开mx").
+    QPushButton* bdk;
+    // Printouts the shop has no producer for; hidden.
+    QPushButton* bjq;
+    QPushButton* bdpjq;
+    QPushButton* bfcfkd;
+    QPushButton* bdpztd;
+    // The designer buttons, one per template (DesignerTemplates()), named and captioned as the table says.
+    QList<QPushButton*> FDesignerButtons;
+    // The rows bdk opened last.
+    ReportData FSampleData;
 
     Result bcfClick();
     Result bdcfbClick();
@@ -72,8 +85,14 @@ public:
     Result bbkClick();
     Result bczClick();
     Result btkClick();
+    Result bdkClick();
+    // Opens the sample rows of eddh and the designer on the button's template at the width in edkd.
+    Result DesignTemplate(const DesignerTemplate& entry);
 
     PrintServiceInput input() const;
+
+protected:
+    void FormShow() override;
 
 private:
     Result run(const QPushButton* button);

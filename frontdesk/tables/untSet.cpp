@@ -2,6 +2,7 @@
 
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
+#include "cfdyfrm.h"
 #include "csszfrm.h"
 #include "gqspfrm.h"
 #include "wnPrinter.h"
@@ -54,7 +55,8 @@ void ShowDataOutIpad()
 
 void ShowTemplateDesigner()
 {
-    ShowFunctionNotOpen();
+    if (cfdyfom)
+        cfdyfom->ShowModal();
 }
 
 TfrmSet::TfrmSet(QWidget* parent)

@@ -53,6 +53,6 @@ void ShowMoneyPay();  // frmMoneyPay
 
 // The forms behind the hub that come with later parts of the front desk.
 void ShowDataOutIpad();      // frmDataOutIpad
-void ShowTemplateDesigner(); // cfdyfom's designer buttons
+void ShowTemplateDesigner(); // cfdyfom with its designer buttons, modally
 
 extern TfrmSet* frmSet;

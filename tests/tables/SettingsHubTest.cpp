@@ -2,6 +2,7 @@
 #include "untSet.h"
 
 #include "ShopDb.h"
+#include "cfdyfrm.h"
 #include "csszfrm.h"
 #include "gqspfrm.h"
 
@@ -94,12 +95,13 @@ TEST(PrinterRemindTest, TheStoredTextKeepsItsLineBreaks)
 }
 
 // The hub names its credit button after the screen that opened it; the functions whose forms come later tell
-// the cashier so.
-TEST(SettingsHubTest, WaitingFunctionsShowTheNotice)
+// the cashier so, and "编辑票样" shows the print service with its designer buttons.
+TEST(SettingsHubTest, WaitingFunctionsShowTheNoticeAndTheTemplateEditorOpens)
 {
     ProgramFolder folder;
     folder.init();
     CreateForm(frmSet);
+    CreateForm(cfdyfom);
     for (bool takeAway : {false, true}) {
         GboolTakeAwayOpen = takeAway;
         ScriptedResponder script;
@@ -114,12 +116,18 @@ TEST(SettingsHubTest, WaitingFunctionsShowTheNotice)
             EXPECT_FALSE(hub.isVisible());
             return hub.ModalResult;
         });
-        for (int i = 0; i < 3; ++i)
-            script.expect(Dialogs::Kind::Information, NotOpen);
+        script.expect(Dialogs::Kind::Information, NotOpen);
+        script.expectModal(QStringLiteral("cfdyfom"), [](TForm& form) {
+            EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("bbdc"))->isHidden());
+            return int(mrCancel);
+        });
+        script.expect(Dialogs::Kind::Information, NotOpen);
         frmSet->ShowModal();
-        EXPECT_EQ(script.shownTexts, (QStringList{NotOpen, NotOpen, NotOpen}));
+        EXPECT_EQ(script.shownTexts, (QStringList{NotOpen, NotOpen}));
     }
     GboolTakeAwayOpen = false;
+    delete cfdyfom;
+    cfdyfom = nullptr;
     delete frmSet;
     frmSet = nullptr;
 }
