@@ -5,6 +5,7 @@
 // as they were.
 
 #include "GlobalVal.h"
+#include "ReportRenderer.h"
 #include "Result.h"
 
 #include <QHash>
@@ -24,6 +25,10 @@ struct TicketsQueued
 {
     int rows = 0;
     QString notice{};
+    // A printout to be shown rather than printed ("yl", or its printer not installed), with the preview's
+    // caption; the print service's form shows it.
+    std::optional<LaidOutPage> preview{};
+    QString previewCaption{};
 };
 
 // What the kitchen routing needs of a bill line.

@@ -110,14 +110,14 @@ TEST_P(ShiftHandOverTest, ThePeriodStartsAtTheEarliestOpenShift)
         EXPECT_EQ(start.value(), c.start) << c.name;
 
         GReportCardPeriod = {};
-        GstrReportClassClause = QStringLiteral("old");
+        GstrReportClass = QStringLiteral("old");
         for (bool preview : {false, true}) {
             ApplyShiftReportRequest(MakeShiftReportRequest(start.value(), c.end, preview));
             EXPECT_EQ(GstrReportKind, QStringLiteral("jb")) << c.name;
             EXPECT_EQ(GstrPrintOrPreview, preview ? QStringLiteral("yl") : QStringLiteral("dy")) << c.name;
             EXPECT_EQ(GstrReportStartTime, c.start) << c.name;
             EXPECT_EQ(GstrReportEndTime, c.end) << c.name;
-            EXPECT_TRUE(GstrReportClassClause.isEmpty()) << c.name;
+            EXPECT_TRUE(GstrReportClass.isEmpty()) << c.name;
             EXPECT_EQ(GReportCardPeriod, c.card) << c.name;
         }
     }
@@ -223,7 +223,8 @@ TEST_P(ShiftHandOverTest, ThePrintAsksThePrintServiceForTheShiftReport)
         EXPECT_EQ(cfdyfom->edkd->currentText(), QStringLiteral("58"));
         return mrCancel;
     });
-    script.expect(Dialogs::Kind::Error, QStringLiteral("打印服务没有 bkccwbb 的打印功能"));
+    // No bill in the shift: the cash report refuses.
+    script.expect(Dialogs::Kind::Error, QStringLiteral("没有营业数据！"));
     skyjbfom->ShowModal();
     delete skyjbfom;
     skyjbfom = nullptr;
