@@ -9,6 +9,7 @@
 #include "gqspfrm.h"
 #include "Guidefrm.h"
 #include "jichengfrm.h"
+#include "kcbbfrm.h"
 #include "khxzfrm.h"
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
@@ -77,6 +78,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmPrinterRemind),
         form(zzfjzfom),
         form(cfdyfom),
+        form(kcbbfom),
         form(khxzfom),
         form(dhkxzfom),
         form(skyjbfom),

@@ -1,0 +1,6 @@
+#include "ReprintForm.h"
+
+#include "FunctionNotOpen.h"
+
+// The reprint form arrives with the receipt reprint.
+void ShowReprintForm() { ShowFunctionNotOpen(); }
