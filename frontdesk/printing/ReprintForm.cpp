@@ -3,4 +3,7 @@
 #include "FunctionNotOpen.h"
 
 // The reprint form arrives with the receipt reprint.
-void ShowReprintForm() { ShowFunctionNotOpen(); }
+void ShowReprintForm()
+{
+    ShowFunctionNotOpen();
+}

@@ -6,7 +6,10 @@ namespace {
 
 const QString DateForm = QStringLiteral("yyyy-MM-dd");
 
-QString chosen(const QString& text, const QString& all) { return text == all ? QString() : text; }
+QString chosen(const QString& text, const QString& all)
+{
+    return text == all ? QString() : text;
+}
 
 } // namespace
 
@@ -101,9 +104,10 @@ ResultOf<ReportClassLists> ReadReportClassLists()
     ReportClassLists lists;
     lists.dishClasses << AllDishClassesText;
     lists.deskClasses << AllDeskClassesText;
-    auto dl = OpenQuery(QStringLiteral("SELECT LargeClass FROM dl WHERE LargeClass <> ? AND LargeClass <> ? AND "
-                                       "SerialNumber <> '' ORDER BY zj"),
-                        {QStringLiteral("套餐"), QStringLiteral("全部")});
+    auto dl =
+        OpenQuery(QStringLiteral("SELECT LargeClass FROM dl WHERE LargeClass <> ? AND LargeClass <> ? AND "
+                                 "SerialNumber <> '' ORDER BY zj"),
+                  {QStringLiteral("套餐"), QStringLiteral("全部")});
     if (!dl)
         return dl.result();
     for (TQuery& q = *dl.value(); !q.eof(); q.next())

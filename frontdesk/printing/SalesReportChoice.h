@@ -18,17 +18,21 @@ inline const QString AllDeskClassesText = QStringLiteral("全部桌帐");
 inline const QString NoReportRightText = QStringLiteral("当前收款员没有读取报表权限!");
 inline const QString BadReportPeriodText = QStringLiteral("时间范围有误！");
 
-enum class ReportTab { Today, Period };
+enum class ReportTab
+{
+    Today,
+    Period
+};
 
 struct ReportFormChoice
 {
     ReportTab tab = ReportTab::Today;
     bool allCashiers = false;
     bool preview = false;
-    QString dishClass{};          // the dish-class list's text
-    QString deskClass{};          // the table-class list's text
-    QDate today{};                // the today tab's day
-    QDate startDate{}, endDate{}; // the period tab's dates
+    QString dishClass{};            // the dish-class list's text
+    QString deskClass{};            // the table-class list's text
+    QDate today{};                  // the today tab's day
+    QDate startDate{}, endDate{};   // the period tab's dates
     QString startTime{}, endTime{}; // its time boxes, "hh:mm"
 };
 
@@ -53,8 +57,8 @@ ResultOf<ReportParameters> ReportParametersFor(SalesReportKind report, const Rep
                                                int reportRight);
 void ApplyReportParameters(const ReportParameters& parameters);
 
-// The lists the form offers: "全部分类" and the dish classes (dl without 套餐 and 全部 and without a number, in
-// zj order); "全部桌帐" and the table classes (zzfl in zj order).
+// The lists the form offers: "全部分类" and the dish classes (dl without 套餐 and 全部 and without a number,
+// in zj order); "全部桌帐" and the table classes (zzfl in zj order).
 struct ReportClassLists
 {
     QStringList dishClasses;

@@ -46,19 +46,23 @@ private:
 
 Condition period(const QString& column, const SalesReportRequest& r)
 {
-    return {QStringLiteral(" AND ") + column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" <= ?"),
+    return {QStringLiteral(" AND ") + column + QStringLiteral(" >= ? AND ") + column +
+                QStringLiteral(" <= ?"),
             {r.startTime, r.endTime}};
 }
 
-bool currentCashier(const SalesReportRequest& r) { return r.kind == QLatin1String("dq"); }
+bool currentCashier(const SalesReportRequest& r)
+{
+    return r.kind == QLatin1String("dq");
+}
 
 // The current cashier's rows by number and name for "dq"; every cashier's otherwise.
 Condition cashier(const SalesReportRequest& r, const QString& prefix)
 {
     if (!currentCashier(r))
         return {};
-    return {QStringLiteral(" AND ") + prefix + QStringLiteral("CashierNo = ? AND ") + prefix
-                + QStringLiteral("CashierName = ?"),
+    return {QStringLiteral(" AND ") + prefix + QStringLiteral("CashierNo = ? AND ") + prefix +
+                QStringLiteral("CashierName = ?"),
             {r.cashierNo, r.cashierName}};
 }
 
@@ -83,11 +87,12 @@ Condition cardPeriod(const ReportCardPeriod& p)
     };
     if (p.startDate == p.endDate) {
         const Condition f = from(p.startTime), u = upTo(p.endTime);
-        return {QStringLiteral(" AND DateTime = ?") + f.sql + u.sql, SqlParams{p.startDate} + f.params + u.params};
+        return {QStringLiteral(" AND DateTime = ?") + f.sql + u.sql,
+                SqlParams{p.startDate} + f.params + u.params};
     }
     const Condition f = from(p.startTime), u = upTo(p.endTime);
-    return {QStringLiteral(" AND ((DateTime > ? AND DateTime < ?) OR (DateTime = ?") + f.sql
-                + QStringLiteral(") OR (DateTime = ?") + u.sql + QStringLiteral("))"),
+    return {QStringLiteral(" AND ((DateTime > ? AND DateTime < ?) OR (DateTime = ?") + f.sql +
+                QStringLiteral(") OR (DateTime = ?") + u.sql + QStringLiteral("))"),
             SqlParams{p.startDate, p.endDate, p.startDate} + f.params + SqlParams{p.endDate} + u.params};
 }
 
@@ -147,7 +152,10 @@ Bills billsOf(const ReportDataset& perBill)
     return b;
 }
 
-Currency perHead(Currency total, qint64 count) { return count > 0 ? total.dividedBy(count) : total; }
+Currency perHead(Currency total, qint64 count)
+{
+    return count > 0 ? total.dividedBy(count) : total;
+}
 
 void setCommonVariables(ReportData& data, const SalesReportRequest& r)
 {
@@ -164,9 +172,10 @@ void setCommonVariables(ReportData& data, const SalesReportRequest& r)
     data.setVariable(QStringLiteral("jsrq"), TextVariable(r.endTime));
 }
 
-const QString OpenBillsJoin = QStringLiteral(" FROM zzgl, xsmx WHERE zzgl.Flag = 1 AND xsmx.Checkout <> 1 AND "
-                                             "zzgl.SerialNumber = xsmx.SerialNumber AND "
-                                             "zzgl.OddNumbers = xsmx.OddNumbers");
+const QString OpenBillsJoin =
+    QStringLiteral(" FROM zzgl, xsmx WHERE zzgl.Flag = 1 AND xsmx.Checkout <> 1 AND "
+                   "zzgl.SerialNumber = xsmx.SerialNumber AND "
+                   "zzgl.OddNumbers = xsmx.OddNumbers");
 
 Result cashReport(const SalesReportRequest& r, ReportData& data)
 {
@@ -176,43 +185,54 @@ Result cashReport(const SalesReportRequest& r, ReportData& data)
     const Condition settled = period(QStringLiteral("CheckoutTime"), r);
 
     const Currency pay = read.money(
-        Statement(QStringLiteral("SELECT sum(PaymentMoney) AS PaymentMoney FROM fkd WHERE Checkout = 1")).add(paid).add(c),
+        Statement(QStringLiteral("SELECT sum(PaymentMoney) AS PaymentMoney FROM fkd WHERE Checkout = 1"))
+            .add(paid)
+            .add(c),
         QStringLiteral("PaymentMoney"));
-    const Currency gift = read.money(Statement(QStringLiteral("SELECT sum(Money) AS gift FROM xsmx WHERE Checkout = 1 "
-                                                              "AND Flag = '赠送'"))
-                                         .add(settled)
-                                         .add(c),
-                                     QStringLiteral("gift"));
-    const Currency discount = read.money(Statement(QStringLiteral("SELECT sum(DiscountMoney + DiscountYHMoney) AS "
-                                                                  "discount FROM xsmx WHERE Checkout = 1 AND "
-                                                                  "Flag <> '赠送'"))
-                                             .add(settled)
-                                             .add(c),
-                                         QStringLiteral("discount"));
-    const Statement returns = Statement(QStringLiteral("SELECT sum(PaidIn) AS returned, sum(Number) AS quantity FROM "
-                                                       "xsmx WHERE Checkout = 1 AND Flag = '退菜'"))
-                                  .add(settled)
-                                  .add(c);
-    const QList<Currency> returnFigures = read.money(returns, {QStringLiteral("returned"), QStringLiteral("quantity")});
+    const Currency gift =
+        read.money(Statement(QStringLiteral("SELECT sum(Money) AS gift FROM xsmx WHERE Checkout = 1 "
+                                            "AND Flag = '赠送'"))
+                       .add(settled)
+                       .add(c),
+                   QStringLiteral("gift"));
+    const Currency discount =
+        read.money(Statement(QStringLiteral("SELECT sum(DiscountMoney + DiscountYHMoney) AS "
+                                            "discount FROM xsmx WHERE Checkout = 1 AND "
+                                            "Flag <> '赠送'"))
+                       .add(settled)
+                       .add(c),
+                   QStringLiteral("discount"));
+    const Statement returns =
+        Statement(QStringLiteral("SELECT sum(PaidIn) AS returned, sum(Number) AS quantity FROM "
+                                 "xsmx WHERE Checkout = 1 AND Flag = '退菜'"))
+            .add(settled)
+            .add(c);
+    const QList<Currency> returnFigures =
+        read.money(returns, {QStringLiteral("returned"), QStringLiteral("quantity")});
     const Currency returned = returnFigures.value(0);
     const Currency returnedQuantity = returnFigures.value(1);
-    const Currency settledTotal = read.money(
-        Statement(QStringLiteral("SELECT sum(PaidIn) AS settled FROM xsmx WHERE Checkout = 1")).add(settled).add(c),
-        QStringLiteral("settled"));
+    const Currency settledTotal =
+        read.money(Statement(QStringLiteral("SELECT sum(PaidIn) AS settled FROM xsmx WHERE Checkout = 1"))
+                       .add(settled)
+                       .add(c),
+                   QStringLiteral("settled"));
     // The open bills of occupied tables, whoever serves them and whenever they were opened.
-    const Currency open = read.money(Statement(QStringLiteral("SELECT sum(xsmx.PaidIn) AS unsettled") + OpenBillsJoin),
-                                     QStringLiteral("unsettled"));
+    const Currency open =
+        read.money(Statement(QStringLiteral("SELECT sum(xsmx.PaidIn) AS unsettled") + OpenBillsJoin),
+                   QStringLiteral("unsettled"));
 
     const ReportDataset perBill = read.dataset(
-        Statement(QStringLiteral("SELECT max(OddNumbers) AS OddNumbers, max(GuestNumber) AS GuestNumber FROM xsmx "
-                                 "WHERE Checkout = 1"))
+        Statement(
+            QStringLiteral("SELECT max(OddNumbers) AS OddNumbers, max(GuestNumber) AS GuestNumber FROM xsmx "
+                           "WHERE Checkout = 1"))
             .add(settled)
             .add(c)
             .add(QStringLiteral(" GROUP BY OddNumbers ORDER BY OddNumbers")));
     const ReportDataset methods = read.dataset(
-        Statement(QStringLiteral("SELECT max(PaymentMethod) AS PaymentMethod, sum(PaymentMoney) AS PaymentMoney, "
-                                 "max(PaymentTime) AS PaymentTime, max(CashierNo) AS CashierNo, max(CashierName) AS "
-                                 "CashierName FROM fkd WHERE Checkout = 1"))
+        Statement(QStringLiteral(
+                      "SELECT max(PaymentMethod) AS PaymentMethod, sum(PaymentMoney) AS PaymentMoney, "
+                      "max(PaymentTime) AS PaymentTime, max(CashierNo) AS CashierNo, max(CashierName) AS "
+                      "CashierName FROM fkd WHERE Checkout = 1"))
             .add(paid)
             .add(c)
             .add(QStringLiteral(" GROUP BY PaymentMethod ORDER BY PaymentMethod")));
@@ -223,13 +243,15 @@ Result cashReport(const SalesReportRequest& r, ReportData& data)
         return Result::failure(NoBusinessDataText);
 
     const ReportDataset openBills = read.dataset(
-        Statement(QStringLiteral("SELECT max(xsmx.OddNumbers) AS OddNumbers, sum(xsmx.PaidIn) AS \"实收\"")
-                  + OpenBillsJoin + QStringLiteral(" GROUP BY xsmx.OddNumbers ORDER BY xsmx.OddNumbers")));
+        Statement(QStringLiteral("SELECT max(xsmx.OddNumbers) AS OddNumbers, sum(xsmx.PaidIn) AS \"实收\"") +
+                  OpenBillsJoin + QStringLiteral(" GROUP BY xsmx.OddNumbers ORDER BY xsmx.OddNumbers")));
     // Card issues and top-ups of this front desk.
     const ReportDataset deposits = read.dataset(
-        Statement(QStringLiteral("SELECT * FROM czjl WHERE (Operate = '办卡' OR Operate = '充值') AND MachineNo = ?"))
+        Statement(QStringLiteral(
+                      "SELECT * FROM czjl WHERE (Operate = '办卡' OR Operate = '充值') AND MachineNo = ?"))
             .add(Condition{QString(), {r.machineNo}})
-            .add(currentCashier(r) ? Condition{QStringLiteral(" AND Operator = ?"), {r.cashierName}} : Condition{})
+            .add(currentCashier(r) ? Condition{QStringLiteral(" AND Operator = ?"), {r.cashierName}}
+                                   : Condition{})
             .add(cardPeriod(r.cardPeriod))
             .add(QStringLiteral(" ORDER BY zj")));
     if (!read.status())
@@ -256,14 +278,16 @@ Result cashReport(const SalesReportRequest& r, ReportData& data)
 const QString DishFigures = QStringLiteral(
     "SELECT max(xsmx.ProductNo) AS \"商品号\", max(xsmx.ProductName) AS \"品名\", max(xsmx.ename) AS enames, "
     "sum(xsmx.Number) AS \"数量\", sum(xsmx.Money) AS \"金额\", sum(xsmx.PaidIn) AS \"实收\", "
-    "sum(xsmx.DiscountMoney) AS \"折扣金额\", sum(xsmx.DiscountYHMoney) AS \"优惠金额\", max(xsmx.Flag) AS \"标志\"");
+    "sum(xsmx.DiscountMoney) AS \"折扣金额\", sum(xsmx.DiscountYHMoney) AS \"优惠金额\", max(xsmx.Flag) AS "
+    "\"标志\"");
 
 Result dishReport(const SalesReportRequest& r, ReportData& data)
 {
     Reader read;
     const bool byDesk = !r.dishDeskClass.isEmpty();
-    Statement s(byDesk ? DishFigures + QStringLiteral(", max(zzgl.Class) AS \"桌帐分类\" FROM xsmx, zzgl WHERE "
-                                                      "xsmx.SerialNumber = zzgl.SerialNumber AND xsmx.Checkout = 1")
+    Statement s(byDesk ? DishFigures +
+                             QStringLiteral(", max(zzgl.Class) AS \"桌帐分类\" FROM xsmx, zzgl WHERE "
+                                            "xsmx.SerialNumber = zzgl.SerialNumber AND xsmx.Checkout = 1")
                        : DishFigures + QStringLiteral(" FROM xsmx WHERE xsmx.Checkout = 1"));
     s.add(period(QStringLiteral("xsmx.CheckoutTime"), r))
         .add(cashier(r, QStringLiteral("xsmx.")))
@@ -284,10 +308,11 @@ Result classReport(const SalesReportRequest& r, ReportData& data)
 {
     Reader read;
     const ReportDataset classes = read.dataset(
-        Statement(QStringLiteral("SELECT max(xsmx.LargeClass) AS \"大类\", sum(xsmx.Number) AS \"数量\", "
-                                 "sum(xsmx.Money) AS \"金额\", sum(xsmx.PaidIn) AS \"实收\", sum(xsmx.DiscountMoney) "
-                                 "AS \"折扣金额\", sum(xsmx.DiscountYHMoney) AS \"优惠金额\", max(dl.SerialNumber) AS "
-                                 "\"编号\" FROM xsmx, dl WHERE xsmx.Checkout = 1"))
+        Statement(QStringLiteral(
+                      "SELECT max(xsmx.LargeClass) AS \"大类\", sum(xsmx.Number) AS \"数量\", "
+                      "sum(xsmx.Money) AS \"金额\", sum(xsmx.PaidIn) AS \"实收\", sum(xsmx.DiscountMoney) "
+                      "AS \"折扣金额\", sum(xsmx.DiscountYHMoney) AS \"优惠金额\", max(dl.SerialNumber) AS "
+                      "\"编号\" FROM xsmx, dl WHERE xsmx.Checkout = 1"))
             .add(period(QStringLiteral("xsmx.CheckoutTime"), r))
             .add(cashier(r, QStringLiteral("xsmx.")))
             .add(QStringLiteral(" AND xsmx.LargeClass = dl.LargeClass"))
@@ -316,36 +341,43 @@ Result deskClassReport(const SalesReportRequest& r, ReportData& data)
         return s;
     };
 
-    const Currency pay = read.money(Statement(QStringLiteral("SELECT sum(fkd.PaymentMoney) AS paid FROM fkd, zzgl "
-                                                             "WHERE fkd.Checkout = 1"))
-                                        .add(paid)
-                                        .add(byPayment)
-                                        .add(paymentDesk)
-                                        .add(d),
-                                    QStringLiteral("paid"));
-    const Currency gift = read.money(lines(QStringLiteral("SELECT sum(xsmx.Money) AS gift FROM xsmx, zzgl WHERE "
-                                                          "xsmx.Checkout = 1 AND xsmx.Flag = '赠送'")),
-                                     QStringLiteral("gift"));
-    const Currency discount = read.money(lines(QStringLiteral("SELECT sum(xsmx.DiscountMoney + xsmx.DiscountYHMoney) "
-                                                              "AS discount FROM xsmx, zzgl WHERE xsmx.Checkout = 1 AND "
-                                                              "xsmx.Flag <> '赠送'")),
-                                         QStringLiteral("discount"));
-    const Currency returned = read.money(lines(QStringLiteral("SELECT sum(xsmx.PaidIn) AS returned FROM xsmx, zzgl "
-                                                              "WHERE xsmx.Checkout = 1 AND xsmx.Flag = '退菜'")),
-                                         QStringLiteral("returned"));
+    const Currency pay =
+        read.money(Statement(QStringLiteral("SELECT sum(fkd.PaymentMoney) AS paid FROM fkd, zzgl "
+                                            "WHERE fkd.Checkout = 1"))
+                       .add(paid)
+                       .add(byPayment)
+                       .add(paymentDesk)
+                       .add(d),
+                   QStringLiteral("paid"));
+    const Currency gift =
+        read.money(lines(QStringLiteral("SELECT sum(xsmx.Money) AS gift FROM xsmx, zzgl WHERE "
+                                        "xsmx.Checkout = 1 AND xsmx.Flag = '赠送'")),
+                   QStringLiteral("gift"));
+    const Currency discount =
+        read.money(lines(QStringLiteral("SELECT sum(xsmx.DiscountMoney + xsmx.DiscountYHMoney) "
+                                        "AS discount FROM xsmx, zzgl WHERE xsmx.Checkout = 1 AND "
+                                        "xsmx.Flag <> '赠送'")),
+                   QStringLiteral("discount"));
+    const Currency returned =
+        read.money(lines(QStringLiteral("SELECT sum(xsmx.PaidIn) AS returned FROM xsmx, zzgl "
+                                        "WHERE xsmx.Checkout = 1 AND xsmx.Flag = '退菜'")),
+                   QStringLiteral("returned"));
     const ReportDataset perBill = read.dataset(
-        lines(QStringLiteral("SELECT max(xsmx.OddNumbers) AS OddNumbers, max(xsmx.GuestNumber) AS GuestNumber FROM "
-                             "xsmx, zzgl WHERE xsmx.Checkout = 1"))
+        lines(QStringLiteral(
+                  "SELECT max(xsmx.OddNumbers) AS OddNumbers, max(xsmx.GuestNumber) AS GuestNumber FROM "
+                  "xsmx, zzgl WHERE xsmx.Checkout = 1"))
             .add(QStringLiteral(" GROUP BY xsmx.OddNumbers ORDER BY xsmx.OddNumbers")));
     const ReportDataset classes = read.dataset(
-        lines(QStringLiteral("SELECT max(zzgl.Class) AS \"大类\", sum(xsmx.Number) AS \"数量\", sum(xsmx.Money) AS "
-                             "\"金额\", sum(xsmx.PaidIn) AS \"实收\", sum(xsmx.DiscountMoney) AS \"折扣金额\", "
-                             "sum(xsmx.DiscountYHMoney) AS \"优惠金额\" FROM xsmx, zzgl WHERE xsmx.Checkout = 1"))
+        lines(QStringLiteral(
+                  "SELECT max(zzgl.Class) AS \"大类\", sum(xsmx.Number) AS \"数量\", sum(xsmx.Money) AS "
+                  "\"金额\", sum(xsmx.PaidIn) AS \"实收\", sum(xsmx.DiscountMoney) AS \"折扣金额\", "
+                  "sum(xsmx.DiscountYHMoney) AS \"优惠金额\" FROM xsmx, zzgl WHERE xsmx.Checkout = 1"))
             .add(QStringLiteral(" GROUP BY zzgl.Class ORDER BY zzgl.Class")));
     const ReportDataset methods = read.dataset(
-        Statement(QStringLiteral("SELECT max(fkd.PaymentMethod) AS \"付款方式\", sum(fkd.PaymentMoney) AS \"付款金额\", "
-                                 "max(fkd.PaymentTime) AS \"付款时间\", max(fkd.CashierNo) AS \"收款员编号\", "
-                                 "max(fkd.CashierName) AS \"收款员姓名\" FROM fkd, zzgl WHERE fkd.Checkout = 1"))
+        Statement(QStringLiteral(
+                      "SELECT max(fkd.PaymentMethod) AS \"付款方式\", sum(fkd.PaymentMoney) AS \"付款金额\", "
+                      "max(fkd.PaymentTime) AS \"付款时间\", max(fkd.CashierNo) AS \"收款员编号\", "
+                      "max(fkd.CashierName) AS \"收款员姓名\" FROM fkd, zzgl WHERE fkd.Checkout = 1"))
             .add(paid)
             .add(byPayment)
             .add(paymentDesk)
@@ -470,7 +502,8 @@ ResultOf<TicketsQueued> PrintSalesReport(SalesReportKind kind, const SalesReport
 
     TicketsQueued done;
     const QString title = SalesReportTitle(kind);
-    if (printOrPreview == QLatin1String("yl") || printer.trimmed().isEmpty() || !Printers().isInstalled(printer)) {
+    if (printOrPreview == QLatin1String("yl") || printer.trimmed().isEmpty() ||
+        !Printers().isInstalled(printer)) {
         done.preview = page.value();
         done.previewCaption = title;
         return done;

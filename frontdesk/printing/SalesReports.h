@@ -11,7 +11,13 @@
 
 #include <QString>
 
-enum class SalesReportKind { Cash, Dish, Class, DeskClass };
+enum class SalesReportKind
+{
+    Cash,
+    Dish,
+    Class,
+    DeskClass
+};
 
 // What a report is asked for; the defaults are the report parameters as the callers left them.
 struct SalesReportRequest

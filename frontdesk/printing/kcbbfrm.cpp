@@ -16,8 +16,7 @@ Tkcbbfom* kcbbfom = nullptr;
 
 namespace {
 
-template <typename W>
-W* named(W* widget, const char* name)
+template <typename W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -41,8 +40,7 @@ QLineEdit* timeBox(QWidget* parent, const char* name)
 
 } // namespace
 
-Tkcbbfom::Tkcbbfom(QWidget* parent)
-    : TForm(parent), PageControl1(named(new QTabWidget(this), "PageControl1"))
+Tkcbbfom::Tkcbbfom(QWidget* parent) : TForm(parent), PageControl1(named(new QTabWidget(this), "PageControl1"))
 {
     setObjectName(QStringLiteral("kcbbfom"));
     setWindowTitle(QStringLiteral("销售报表"));
@@ -113,8 +111,8 @@ Tkcbbfom::Tkcbbfom(QWidget* parent)
     for (int i = 0; i < periodButtons.size(); ++i)
         periodLayout->addWidget(periodButtons[i], 4 + i / 3, i % 3);
     auto* pad = new QGridLayout;
-    const std::pair<const char*, int> keys[] = {{"1", '1'}, {"2", '2'}, {"3", '3'}, {"4", '4'},
-                                                {"5", '5'}, {"6", '6'}, {"7", '7'}, {"8", '8'},
+    const std::pair<const char*, int> keys[] = {{"1", '1'}, {"2", '2'}, {"3", '3'},     {"4", '4'},
+                                                {"5", '5'}, {"6", '6'}, {"7", '7'},     {"8", '8'},
                                                 {"9", '9'}, {"0", '0'}, {"←", VK_BACK}, {"确认", VK_RETURN}};
     int index = 0;
     for (const auto& [text, code] : keys) {
@@ -179,11 +177,20 @@ void Tkcbbfom::FormShow()
     GstrPrintOrPreview = QStringLiteral("dy");
 }
 
-void Tkcbbfom::FormClose() { t1->stop(); }
+void Tkcbbfom::FormClose()
+{
+    t1->stop();
+}
 
-void Tkcbbfom::t1Timer() { txttime->setText(Clock::nowText()); }
+void Tkcbbfom::t1Timer()
+{
+    txttime->setText(Clock::nowText());
+}
 
-void Tkcbbfom::ckyl1Click() { GstrPrintOrPreview = ckyl1->isChecked() ? QStringLiteral("yl") : QStringLiteral("dy"); }
+void Tkcbbfom::ckyl1Click()
+{
+    GstrPrintOrPreview = ckyl1->isChecked() ? QStringLiteral("yl") : QStringLiteral("dy");
+}
 
 ReportFormChoice Tkcbbfom::choice(ReportTab tab) const
 {
@@ -246,6 +253,12 @@ void Tkcbbfom::btnBpdy1Click()
     Close();
 }
 
-void Tkcbbfom::btnBpdy2Click() { ShowReprintForm(); }
+void Tkcbbfom::btnBpdy2Click()
+{
+    ShowReprintForm();
+}
 
-void Tkcbbfom::btnCloseClick() { Close(); }
+void Tkcbbfom::btnCloseClick()
+{
+    Close();
+}

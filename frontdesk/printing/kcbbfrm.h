@@ -1,7 +1,7 @@
 #pragma once
 
-// The sales report form "销售报表": the cashier's choice of report, cashiers, classes and period, handed to the
-// print service's report buttons as report parameters. Tab "当日报表" covers today; tab "报表" a period,
+// The sales report form "销售报表": the cashier's choice of report, cashiers, classes and period, handed to
+// the print service's report buttons as report parameters. Tab "当日报表" covers today; tab "报表" a period,
 // always previewed and over every class.
 
 #include "SalesReportChoice.h"

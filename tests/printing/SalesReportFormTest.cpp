@@ -18,7 +18,10 @@
 
 namespace {
 
-QString text(const std::optional<QString>& value) { return value ? *value : QStringLiteral("-"); }
+QString text(const std::optional<QString>& value)
+{
+    return value ? *value : QStringLiteral("-");
+}
 
 // The parameters as one line: kind|print or preview|start|end|card period|class|dish table class|its name|
 // table class|its name, "-" for what the button leaves alone.
@@ -27,11 +30,19 @@ QString describe(const ResultOf<ReportParameters>& result)
     if (!result)
         return result.message();
     const ReportParameters& p = result.value();
-    const QString card = p.cardPeriod ? p.cardPeriod->startDate + u' ' + p.cardPeriod->startTime + u'~'
-                                            + p.cardPeriod->endDate + u' ' + p.cardPeriod->endTime
+    const QString card = p.cardPeriod ? p.cardPeriod->startDate + u' ' + p.cardPeriod->startTime + u'~' +
+                                            p.cardPeriod->endDate + u' ' + p.cardPeriod->endTime
                                       : QStringLiteral("-");
-    return QStringList{p.kind, p.printOrPreview, p.startTime, p.endTime, card, text(p.dishClass),
-                       text(p.dishDeskClass), text(p.dishDeskName), text(p.deskClass), text(p.deskClassName)}
+    return QStringList{p.kind,
+                       p.printOrPreview,
+                       p.startTime,
+                       p.endTime,
+                       card,
+                       text(p.dishClass),
+                       text(p.dishDeskClass),
+                       text(p.dishDeskName),
+                       text(p.deskClass),
+                       text(p.deskClassName)}
         .join(u'|');
 }
 
@@ -71,12 +82,14 @@ TEST(SalesReportChoiceTest, EachButtonSetsTheParametersOfItsReport)
         int right;
         const char* expected;
     } cases[] = {
-        {"today cash, this cashier, one class", SalesReportKind::Cash, todayTab(false, false, "热菜", "全部桌帐"), 1,
+        {"today cash, this cashier, one class", SalesReportKind::Cash,
+         todayTab(false, false, "热菜", "全部桌帐"), 1,
          "dq|dy|2015-03-01 00:00:00|2015-03-01 23:59:59|2015-03-01 ~2015-03-01 |热菜|-|-|-|-"},
-        {"today dish, all cashiers, one table class", SalesReportKind::Dish, todayTab(true, true, "全部分类", "包'厢"),
-         1, "qb|yl|2015-03-01 00:00:00|2015-03-01 23:59:59|-||包'厢|包'厢|-|-"},
-        {"today dish, every table class", SalesReportKind::Dish, todayTab(false, false, "凉'菜", "全部桌帐"), 1,
-         "dq|dy|2015-03-01 00:00:00|2015-03-01 23:59:59|-|凉'菜||全部桌帐|-|-"},
+        {"today dish, all cashiers, one table class", SalesReportKind::Dish,
+         todayTab(true, true, "全部分类", "包'厢"), 1,
+         "qb|yl|2015-03-01 00:00:00|2015-03-01 23:59:59|-||包'厢|包'厢|-|-"},
+        {"today dish, every table class", SalesReportKind::Dish, todayTab(false, false, "凉'菜", "全部桌帐"),
+         1, "dq|dy|2015-03-01 00:00:00|2015-03-01 23:59:59|-|凉'菜||全部桌帐|-|-"},
         {"today class", SalesReportKind::Class, todayTab(true, false, "凉'菜", "包'厢"), 1,
          "qb|dy|2015-03-01 00:00:00|2015-03-01 23:59:59|-|凉'菜|-|-|-|-"},
         {"today table class", SalesReportKind::DeskClass, todayTab(false, true, "热菜", "包'厢"), 1,
@@ -87,9 +100,11 @@ TEST(SalesReportChoiceTest, EachButtonSetsTheParametersOfItsReport)
          "qb|yl|2015-03-01 22:00:00|2015-03-03 02:00:59|2015-03-01 22:00:00~2015-03-03 02:00:59||-|-|-|-"},
         {"period dish covers every class", SalesReportKind::Dish, periodTab(true, 2, "00:00", "23:59"), 1,
          "qb|yl|2015-03-01 00:00:00|2015-03-02 23:59:59|-|||全部桌帐|-|-"},
-        {"period table class covers every class", SalesReportKind::DeskClass, periodTab(false, 2, "00:00", "23:59"),
-         1, "dq|yl|2015-03-01 00:00:00|2015-03-02 23:59:59|-|-|-|-||全部桌帐"},
-        {"reversed period cash", SalesReportKind::Cash, periodTab(false, 1, "12:00", "08:00"), 1, "时间范围有误！"},
+        {"period table class covers every class", SalesReportKind::DeskClass,
+         periodTab(false, 2, "00:00", "23:59"), 1,
+         "dq|yl|2015-03-01 00:00:00|2015-03-02 23:59:59|-|-|-|-||全部桌帐"},
+        {"reversed period cash", SalesReportKind::Cash, periodTab(false, 1, "12:00", "08:00"), 1,
+         "时间范围有误！"},
         {"reversed period table class", SalesReportKind::DeskClass, periodTab(false, 1, "12:00", "08:00"), 1,
          "时间范围有误！"},
         {"reversed period dish runs", SalesReportKind::Dish, periodTab(false, 1, "12:00", "08:00"), 1,
@@ -100,7 +115,8 @@ TEST(SalesReportChoiceTest, EachButtonSetsTheParametersOfItsReport)
          "当前收款员没有读取报表权限!"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(describe(ReportParametersFor(c.report, c.choice, c.right)), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(describe(ReportParametersFor(c.report, c.choice, c.right)), QString::fromUtf8(c.expected))
+            << c.name;
 }
 
 // A button sets only what its report reads; what it leaves alone keeps its last value.
@@ -135,12 +151,15 @@ protected:
             return;
         ASSERT_TRUE(SeedSalesShop());
         for (const char* cls : {"套餐", "全部"})
-            ASSERT_TRUE(InsertRecord(QStringLiteral("dl"), {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
+            ASSERT_TRUE(InsertRecord(QStringLiteral("dl"),
+                                     {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
                                      {QStringLiteral("09"), QString::fromUtf8(cls)}));
-        ASSERT_TRUE(InsertRecord(QStringLiteral("dl"), {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("dl"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
                                  {QString(), QStringLiteral("无编号")}));
         for (const char* cls : {"大厅", "包'厢"})
-            ASSERT_TRUE(InsertRecord(QStringLiteral("zzfl"), {QStringLiteral("DeskClass")}, {QString::fromUtf8(cls)}));
+            ASSERT_TRUE(InsertRecord(QStringLiteral("zzfl"), {QStringLiteral("DeskClass")},
+                                     {QString::fromUtf8(cls)}));
         GstrMachineNo = SalesShop::MachineNo;
         GstrCashierNo = SalesShop::ThisCashierNo;
         GstrCashierName = SalesShop::ThisCashierName;
@@ -185,8 +204,8 @@ protected:
 };
 
 // At its showing the form offers the classes and resets its choices; today's reports print at once unless
-// "打印前预览" is ticked, the period's are always previewed, and a reversed period is refused for the cash and
-// table-class reports only.
+// "打印前预览" is ticked, the period's are always previewed, and a reversed period is refused for the cash
+// and table-class reports only.
 TEST_P(SalesReportFormTest, TheTabsHandTheirChoicesToThePrintService)
 {
     Tkcbbfom form;
@@ -197,8 +216,8 @@ TEST_P(SalesReportFormTest, TheTabsHandTheirChoicesToThePrintService)
     script.expectModal(QStringLiteral("kcbbfom"), [&](TForm&) -> int {
         EXPECT_EQ(items(form.combfl1), (QStringList{QStringLiteral("全部分类"), QStringLiteral("热菜"),
                                                     QStringLiteral("凉'菜"), QStringLiteral("饮料")}));
-        EXPECT_EQ(items(form.combzzfl2), (QStringList{QStringLiteral("全部桌帐"), QStringLiteral("大厅"),
-                                                      QStringLiteral("包'厢")}));
+        EXPECT_EQ(items(form.combzzfl2),
+                  (QStringList{QStringLiteral("全部桌帐"), QStringLiteral("大厅"), QStringLiteral("包'厢")}));
         EXPECT_TRUE(form.r1->isChecked());
         EXPECT_TRUE(form.r3->isChecked());
         EXPECT_TRUE(form.ckyl2->isChecked());
@@ -232,10 +251,12 @@ TEST_P(SalesReportFormTest, TheTabsHandTheirChoicesToThePrintService)
         form.et2->setText(QStringLiteral("13:00"));
         expectPreview(lines);
         form.btnCwbb2->click();
-        EXPECT_TRUE(has(lines, QStringLiteral("结束:2024-05-01 13:00:59"))) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(has(lines, QStringLiteral("结束:2024-05-01 13:00:59")))
+            << lines.join(u'\n').toStdString();
         EXPECT_TRUE(has(lines, QStringLiteral("会员存款:100.00"))) << lines.join(u'\n').toStdString();
-        EXPECT_EQ(GReportCardPeriod, (ReportCardPeriod{QStringLiteral("2024-05-01"), QStringLiteral("12:00:00"),
-                                                       QStringLiteral("2024-05-01"), QStringLiteral("13:00:59")}));
+        EXPECT_EQ(GReportCardPeriod,
+                  (ReportCardPeriod{QStringLiteral("2024-05-01"), QStringLiteral("12:00:00"),
+                                    QStringLiteral("2024-05-01"), QStringLiteral("13:00:59")}));
 
         // Reversed: the cash and table-class reports are refused, the dish report runs.
         form.d1->setDate(QDate(2024, 5, 2));

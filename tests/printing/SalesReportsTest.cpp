@@ -103,28 +103,30 @@ TEST_P(SalesReportsTest, TheCashReportCountsTheSettledBillsOfThePeriod)
          {QStringLiteral("A1 4"), QStringLiteral("A2 2")},
          {QStringLiteral("办卡 100"), QStringLiteral("充值 50")},
          {QStringLiteral("'(全部收款员报表)'"), QStringLiteral("'003|欧''阳'"), QStringLiteral("'7.67'"),
-          QStringLiteral("'23.00'"), QStringLiteral("'12.00'"), QStringLiteral("'6.00'"), QStringLiteral("'-28.00'"),
-          QStringLiteral("'-1.00'"), QStringLiteral("'76.00'")}},
+          QStringLiteral("'23.00'"), QStringLiteral("'12.00'"), QStringLiteral("'6.00'"),
+          QStringLiteral("'-28.00'"), QStringLiteral("'-1.00'"), QStringLiteral("'76.00'")}},
         {"dq",
          {QStringLiteral("现金 22")},
          {QStringLiteral("A1 4")},
          {QStringLiteral("办卡 100")},
          {QStringLiteral("'(当前收款员报表)'"), QStringLiteral("'003|欧''阳'"), QStringLiteral("'5.50'"),
-          QStringLiteral("'22.00'"), QStringLiteral("'12.00'"), QStringLiteral("'6.00'"), QStringLiteral("'-28.00'"),
-          QStringLiteral("'-1.00'"), QStringLiteral("'52.00'")}},
+          QStringLiteral("'22.00'"), QStringLiteral("'12.00'"), QStringLiteral("'6.00'"),
+          QStringLiteral("'-28.00'"), QStringLiteral("'-1.00'"), QStringLiteral("'52.00'")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const ReportData data = built(SalesReportKind::Cash, today(QString::fromLatin1(c.kind)));
-        EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBfkd"), {QStringLiteral("PaymentMethod"),
-                                                                 QStringLiteral("PaymentMoney")})),
+        EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBfkd"),
+                              {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney")})),
                   c.methods);
-        EXPECT_EQ(rows(data, QStringLiteral("frxDBmx"), {QStringLiteral("OddNumbers"), QStringLiteral("GuestNumber")}),
+        EXPECT_EQ(rows(data, QStringLiteral("frxDBmx"),
+                       {QStringLiteral("OddNumbers"), QStringLiteral("GuestNumber")}),
                   c.bills);
-        EXPECT_EQ(rows(data, QStringLiteral("frxDBhy"), {QStringLiteral("OddNumbers"), QStringLiteral("实收")}),
-                  QStringList{QStringLiteral("B3 30")});
-        EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBDhyck"), {QStringLiteral("Operate"),
-                                                                   QStringLiteral("DepositMoney")})),
+        EXPECT_EQ(
+            rows(data, QStringLiteral("frxDBhy"), {QStringLiteral("OddNumbers"), QStringLiteral("实收")}),
+            QStringList{QStringLiteral("B3 30")});
+        EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBDhyck"),
+                              {QStringLiteral("Operate"), QStringLiteral("DepositMoney")})),
                   sorted(c.deposits));
         const QStringList figures{var(data, "bbgs"), var(data, "sky"),  var(data, "rjxf"),
                                   var(data, "tjxf"), var(data, "zsje"), var(data, "yhje"),
@@ -144,8 +146,10 @@ TEST_P(SalesReportsTest, APeriodWithoutSalesHasNoCashReportAndEmptyLists)
     r.startTime = QStringLiteral("2024-06-01 00:00:00");
     r.endTime = QStringLiteral("2024-06-01 23:59:59");
     EXPECT_EQ(SalesReportData(SalesReportKind::Cash, r).message(), NoBusinessDataText);
-    EXPECT_TRUE(rows(built(SalesReportKind::Dish, r), QStringLiteral("frxDBmx"), {QStringLiteral("品名")}).isEmpty());
-    EXPECT_TRUE(rows(built(SalesReportKind::Class, r), QStringLiteral("frxDBmx"), {QStringLiteral("大类")}).isEmpty());
+    EXPECT_TRUE(
+        rows(built(SalesReportKind::Dish, r), QStringLiteral("frxDBmx"), {QStringLiteral("品名")}).isEmpty());
+    EXPECT_TRUE(rows(built(SalesReportKind::Class, r), QStringLiteral("frxDBmx"), {QStringLiteral("大类")})
+                    .isEmpty());
     const ReportData desks = built(SalesReportKind::DeskClass, r);
     EXPECT_TRUE(rows(desks, QStringLiteral("frxDBmx"), {QStringLiteral("大类")}).isEmpty());
     EXPECT_EQ(var(desks, "rjxf"), QStringLiteral("'0'"));
@@ -155,8 +159,9 @@ TEST_P(SalesReportsTest, APeriodWithoutSalesHasNoCashReportAndEmptyLists)
 // bound, and the printed table-class name doubles it.
 TEST_P(SalesReportsTest, TheDishAndClassReportsFollowTheirChoices)
 {
-    const QStringList dishFields{QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("金额"),
-                                 QStringLiteral("实收"), QStringLiteral("折扣金额"), QStringLiteral("优惠金额")};
+    const QStringList dishFields{QStringLiteral("品名"),     QStringLiteral("数量"),
+                                 QStringLiteral("金额"),     QStringLiteral("实收"),
+                                 QStringLiteral("折扣金额"), QStringLiteral("优惠金额")};
     const QStringList classFields{QStringLiteral("大类"), QStringLiteral("数量"), QStringLiteral("金额"),
                                   QStringLiteral("实收")};
     const QString beer = QStringLiteral("啤酒 3 24 24 0 0"), chicken = QStringLiteral("宫保鸡丁 1 28 22 4 2"),
@@ -168,11 +173,26 @@ TEST_P(SalesReportsTest, TheDishAndClassReportsFollowTheirChoices)
         QString dishClass, deskClass, deskName;
         QStringList dishes, classes;
     } cases[] = {
-        {"all", "qb", {}, {}, QStringLiteral("全部桌帐"), {beer, chicken, fungus},
+        {"all",
+         "qb",
+         {},
+         {},
+         QStringLiteral("全部桌帐"),
+         {beer, chicken, fungus},
          {QStringLiteral("热菜 1 28 22"), QStringLiteral("凉'菜 1 12 0"), QStringLiteral("饮料 3 24 24")}},
-        {"this cashier", "dq", {}, {}, QStringLiteral("全部桌帐"), {chicken, fungus},
+        {"this cashier",
+         "dq",
+         {},
+         {},
+         QStringLiteral("全部桌帐"),
+         {chicken, fungus},
          {QStringLiteral("热菜 1 28 22"), QStringLiteral("凉'菜 1 12 0")}},
-        {"one dish class", "qb", QStringLiteral("凉'菜"), {}, QStringLiteral("全部桌帐"), {fungus},
+        {"one dish class",
+         "qb",
+         QStringLiteral("凉'菜"),
+         {},
+         QStringLiteral("全部桌帐"),
+         {fungus},
          {QStringLiteral("凉'菜 1 12 0")}},
         {"one table class", "qb", {}, QStringLiteral("包'厢"), QStringLiteral("包'厢"), {beer}, {}},
         {"a class with no sales", "dq", QStringLiteral("饮料"), {}, QStringLiteral("全部桌帐"), {}, {}},
@@ -209,19 +229,33 @@ TEST_P(SalesReportsTest, TheTableClassReportRoundsItsFiguresToTheShortestForm)
         QStringList classes, methods;
         const char* figures[7]; // yybs krzs rjxf tjxf zsje yhje tcje
     } cases[] = {
-        {"all tables", "qb", {}, 0,
+        {"all tables",
+         "qb",
+         {},
+         0,
          {QStringLiteral("包'厢 3 24 24"), QStringLiteral("大厅 2 40 22")},
          {QStringLiteral("会员卡 24"), QStringLiteral("现金 22")},
          {"'2'", "'6'", "'7.67'", "'23'", "'12'", "'6'", "'-28'"}},
-        {"one class", "qb", QStringLiteral("大厅"), 0,
+        {"one class",
+         "qb",
+         QStringLiteral("大厅"),
+         0,
          {QStringLiteral("大厅 2 40 22")},
          {QStringLiteral("现金 22")},
          {"'1'", "'4'", "'5.5'", "'22'", "'12'", "'6'", "'-28'"}},
-        {"whole yuan", "qb", QStringLiteral("大厅"), 2,
+        {"whole yuan",
+         "qb",
+         QStringLiteral("大厅"),
+         2,
          {QStringLiteral("大厅 2 40 22")},
          {QStringLiteral("现金 22")},
          {"'1'", "'4'", "'6'", "'22'", "'12'", "'6'", "'-28'"}},
-        {"this cashier, a class of others", "dq", QStringLiteral("包'厢"), 0, {}, {},
+        {"this cashier, a class of others",
+         "dq",
+         QStringLiteral("包'厢"),
+         0,
+         {},
+         {},
          {"'0'", "'0'", "'0'", "'0'", "'0'", "'0'", "'0'"}},
     };
     for (const auto& c : cases) {
@@ -235,7 +269,8 @@ TEST_P(SalesReportsTest, TheTableClassReportRoundsItsFiguresToTheShortestForm)
                               {QStringLiteral("大类"), QStringLiteral("数量"), QStringLiteral("金额"),
                                QStringLiteral("实收")})),
                   sorted(c.classes));
-        EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBfkd"), {QStringLiteral("付款方式"), QStringLiteral("付款金额")})),
+        EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBfkd"),
+                              {QStringLiteral("付款方式"), QStringLiteral("付款金额")})),
                   c.methods);
         const QStringList figures{var(data, "yybs"), var(data, "krzs"), var(data, "rjxf"), var(data, "tjxf"),
                                   var(data, "zsje"), var(data, "yhje"), var(data, "tcje")};
@@ -257,11 +292,20 @@ TEST_P(SalesReportsTest, TheShiftReportCoversTheHandOversPeriod)
         QStringList methods, bills, deposits;
         QString rjxf;
     } cases[] = {
-        {"same day", QStringLiteral("2024-05-01 12:00:00"), QStringLiteral("2024-05-01 13:00:00"),
-         {QStringLiteral("现金 22")}, {QStringLiteral("A1 4")}, {QStringLiteral("办卡 100")}, QStringLiteral("'5.50'")},
-        {"across midnight", QStringLiteral("2024-04-30 22:00:00"), QStringLiteral("2024-05-01 13:00:00"),
-         {QStringLiteral("现金 32")}, {QStringLiteral("A0 1"), QStringLiteral("A1 4")},
-         {QStringLiteral("充值 20"), QStringLiteral("办卡 100")}, QStringLiteral("'6.40'")},
+        {"same day",
+         QStringLiteral("2024-05-01 12:00:00"),
+         QStringLiteral("2024-05-01 13:00:00"),
+         {QStringLiteral("现金 22")},
+         {QStringLiteral("A1 4")},
+         {QStringLiteral("办卡 100")},
+         QStringLiteral("'5.50'")},
+        {"across midnight",
+         QStringLiteral("2024-04-30 22:00:00"),
+         QStringLiteral("2024-05-01 13:00:00"),
+         {QStringLiteral("现金 32")},
+         {QStringLiteral("A0 1"), QStringLiteral("A1 4")},
+         {QStringLiteral("充值 20"), QStringLiteral("办卡 100")},
+         QStringLiteral("'6.40'")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +315,8 @@ TEST_P(SalesReportsTest, TheShiftReportCoversTheHandOversPeriod)
         EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBfkd"),
                               {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney")})),
                   c.methods);
-        EXPECT_EQ(rows(data, QStringLiteral("frxDBmx"), {QStringLiteral("OddNumbers"), QStringLiteral("GuestNumber")}),
+        EXPECT_EQ(rows(data, QStringLiteral("frxDBmx"),
+                       {QStringLiteral("OddNumbers"), QStringLiteral("GuestNumber")}),
                   c.bills);
         EXPECT_EQ(sorted(rows(data, QStringLiteral("frxDBDhyck"),
                               {QStringLiteral("Operate"), QStringLiteral("DepositMoney")})),
@@ -320,7 +365,8 @@ TEST_P(SalesReportsTest, AReportIsPrintedAtOnceOrPreviewed)
                                      QString::fromLatin1(c.printOrPreview));
         if (c.failure) {
             ASSERT_FALSE(done.ok());
-            EXPECT_TRUE(done.message().contains(QString::fromUtf8(c.failure))) << done.message().toStdString();
+            EXPECT_TRUE(done.message().contains(QString::fromUtf8(c.failure)))
+                << done.message().toStdString();
             EXPECT_TRUE(printers.jobs.isEmpty());
             continue;
         }
@@ -329,10 +375,13 @@ TEST_P(SalesReportsTest, AReportIsPrintedAtOnceOrPreviewed)
         EXPECT_EQ(done.value().preview.has_value(), c.previewed);
         const QStringList text = c.printed ? PdfTextLines(printers.jobs.value(0).pdf)
                                            : done.value().preview.value_or(LaidOutPage{}).textLines();
-        for (const QString& part : {QStringLiteral("前台收款报表"), QStringLiteral("结账+未结账金额总计:76.00"),
-                                    QStringLiteral("未结账金额:30.00"), QStringLiteral("台均消费:23.00")})
-            EXPECT_TRUE(std::any_of(text.begin(), text.end(), [&](const QString& l) { return l.contains(part); }))
-                << part.toStdString() << "\n" << text.join(u'\n').toStdString();
+        for (const QString& part :
+             {QStringLiteral("前台收款报表"), QStringLiteral("结账+未结账金额总计:76.00"),
+              QStringLiteral("未结账金额:30.00"), QStringLiteral("台均消费:23.00")})
+            EXPECT_TRUE(
+                std::any_of(text.begin(), text.end(), [&](const QString& l) { return l.contains(part); }))
+                << part.toStdString() << "\n"
+                << text.join(u'\n').toStdString();
         if (c.printed) {
             const double width = QString::fromLatin1(c.width) == QLatin1String("58") ? 53 : 72.3;
             EXPECT_NEAR(printers.jobs[0].pageMm.width(), width, 0.01);
@@ -378,7 +427,8 @@ TEST_P(SalesReportsTest, ThePrintServiceButtonsShowThePreviewOrTheRefusal)
         const Result r = (cfdyfom->*b.click)();
         EXPECT_TRUE(r.ok()) << r.message().toStdString();
         EXPECT_TRUE(shown.join(u'\n').contains(QString::fromUtf8(b.text))) << shown.join(u'\n').toStdString();
-        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("003|欧'阳"))) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("003|欧'阳")))
+            << shown.join(u'\n').toStdString();
     }
     GstrReportStartTime = QStringLiteral("2024-06-01 00:00:00");
     GstrReportEndTime = QStringLiteral("2024-06-01 23:59:59");
