@@ -20,13 +20,13 @@ void WriteDebugTrace(const QString& text);
 // The trace's time: "yyyy-mm-dd hh:mm:ss:zzz".
 QString TraceTime();
 
-// What a click queued, and what the cashier must be told although the rest went through.
+// What a click queued or printed at once, and what the cashier must be told although the rest went through.
 struct TicketsQueued
 {
     int rows = 0;
     QString notice{};
-    // A printout to be shown rather than printed ("yl", or its printer not installed), with the preview's
-    // caption; the print service's form shows it.
+    int printed = 0; // pages printed at once, without a task
+    // A page to be shown in the preview window instead of printed, with the window's caption.
     std::optional<LaidOutPage> preview{};
     QString previewCaption{};
 };

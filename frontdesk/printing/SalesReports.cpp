@@ -508,7 +508,8 @@ ResultOf<TicketsQueued> PrintSalesReport(SalesReportKind kind, const SalesReport
         done.previewCaption = title;
         return done;
     }
-    if (const Result printed = PrintPageDirectly(page.value(), printer, title); !printed)
+    if (const Result printed = PrintPageNow(page.value(), printer, title); !printed)
         return printed;
+    done.printed = 1;
     return done;
 }

@@ -373,6 +373,7 @@ TEST_P(SalesReportsTest, AReportIsPrintedAtOnceOrPreviewed)
         ASSERT_TRUE(done.ok()) << done.message().toStdString();
         EXPECT_EQ(printers.jobs.size(), c.printed ? 1 : 0);
         EXPECT_EQ(done.value().preview.has_value(), c.previewed);
+        EXPECT_EQ(done.value().printed, c.printed ? 1 : 0);
         const QStringList text = c.printed ? PdfTextLines(printers.jobs.value(0).pdf)
                                            : done.value().preview.value_or(LaidOutPage{}).textLines();
         for (const QString& part :
