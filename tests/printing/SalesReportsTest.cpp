@@ -155,6 +155,14 @@ TEST_P(SalesReportsTest, APeriodWithoutSalesHasNoCashReportAndEmptyLists)
     EXPECT_EQ(var(desks, "rjxf"), QStringLiteral("'0'"));
 }
 
+// Payments without guests: the per-guest figure is the takings, in each report's number form.
+TEST_P(SalesReportsTest, WithoutGuestsThePerGuestFigureIsTheTakings)
+{
+    ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET GuestNumber = 0")));
+    EXPECT_EQ(var(built(SalesReportKind::Cash, today(QStringLiteral("qb"))), "rjxf"), QStringLiteral("'46.00'"));
+    EXPECT_EQ(var(built(SalesReportKind::DeskClass, today(QStringLiteral("qb"))), "rjxf"), QStringLiteral("'46'"));
+}
+
 // The dish and class reports, narrowed by cashier, dish class and table class; names with an apostrophe are
 // bound, and the printed table-class name doubles it.
 TEST_P(SalesReportsTest, TheDishAndClassReportsFollowTheirChoices)
