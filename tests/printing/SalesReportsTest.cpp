@@ -159,8 +159,10 @@ TEST_P(SalesReportsTest, APeriodWithoutSalesHasNoCashReportAndEmptyLists)
 TEST_P(SalesReportsTest, WithoutGuestsThePerGuestFigureIsTheTakings)
 {
     ASSERT_TRUE(ExecSql(QStringLiteral("UPDATE xsmx SET GuestNumber = 0")));
-    EXPECT_EQ(var(built(SalesReportKind::Cash, today(QStringLiteral("qb"))), "rjxf"), QStringLiteral("'46.00'"));
-    EXPECT_EQ(var(built(SalesReportKind::DeskClass, today(QStringLiteral("qb"))), "rjxf"), QStringLiteral("'46'"));
+    EXPECT_EQ(var(built(SalesReportKind::Cash, today(QStringLiteral("qb"))), "rjxf"),
+              QStringLiteral("'46.00'"));
+    EXPECT_EQ(var(built(SalesReportKind::DeskClass, today(QStringLiteral("qb"))), "rjxf"),
+              QStringLiteral("'46'"));
 }
 
 // The dish and class reports, narrowed by cashier, dish class and table class; names with an apostrophe are
