@@ -10,6 +10,7 @@
 #include "gqspfrm.h"
 #include "Guidefrm.h"
 #include "jichengfrm.h"
+#include "kcbbfrm.h"
 #include "khxzfrm.h"
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
@@ -80,6 +81,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmPrinterRemind),
         form(zzfjzfom),
         form(cfdyfom),
+        form(kcbbfom),
         form(bpdyfom),
         form(khxzfom),
         form(dhkxzfom),

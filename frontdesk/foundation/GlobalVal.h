@@ -225,13 +225,13 @@ extern QString GstrGuestInfo;
 extern int GintOrderTimes;
 extern QString GstrOrderTime;
 
-// 12. Report parameters
+// 12. Report parameters. Every one is a value the report statements bind; none is SQL text.
 extern QString GstrReportKind;
 extern QString GstrReportStartTime;
 extern QString GstrReportEndTime;
-extern QString GstrReportCardDateClause;
 // The period of a card-log filter as values the report binds: a date between startDate and endDate, on the
-// start date from startTime on and on the end date up to endTime (both included).
+// start date from startTime on and on the end date up to endTime (both included). An empty time is no bound
+// on its day; both dates empty is no filter at all.
 struct ReportCardPeriod
 {
     QString startDate;
@@ -242,11 +242,14 @@ struct ReportCardPeriod
     bool operator==(const ReportCardPeriod&) const = default;
 };
 extern ReportCardPeriod GReportCardPeriod;
-extern QString GstrReportDishDeskClause;
-extern QString GstrReportClassClause;
+// The dish class (LargeClass) the dish and class reports cover; empty for every class.
+extern QString GstrReportClass;
+// The table class (zzgl.Class) of the dish report, empty for every class, and the name it prints.
+extern QString GstrReportDishDeskClass;
 extern QString GstrReportDishDeskName;
 extern QString GstrPrintOrPreview;
-extern QString GstrReportDeskClassClause;
+// The table class of the table-class report, empty for every class, and the name it prints.
+extern QString GstrReportDeskClass;
 extern QString GstrReportDeskClassName;
 
 // 13. Current line: filled column by column by the routines that add a bill line, then appended

@@ -46,7 +46,7 @@ void ApplyShiftReportRequest(const ShiftReportRequest& request)
 {
     GstrReportKind = request.kind;
     GstrPrintOrPreview = request.printOrPreview;
-    GstrReportClassClause.clear();
+    GstrReportClass.clear();
     GstrReportStartTime = request.startTime;
     GstrReportEndTime = request.endTime;
     if (request.cardPeriod)

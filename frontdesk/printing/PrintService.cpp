@@ -4,6 +4,7 @@
 #include "GlobalVal.h"
 #include "KitchenTickets.h"
 #include "QueuedTickets.h"
+#include "SalesReports.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -115,6 +116,15 @@ QHash<QString, PrintRoutine> builtInRoutines()
         }
         return done;
     });
+    // The sales reports read the report parameters at the click; their printer is this workstation's bill
+    // printer.
+    const auto report = [](SalesReportKind kind) {
+        return PrintRoutine([kind](const PrintServiceInput&) { return PrintSalesReport(kind, SalesReportRequest{}); });
+    };
+    table.insert(QStringLiteral("bkccwbb"), report(SalesReportKind::Cash));
+    table.insert(QStringLiteral("bkcdpbb"), report(SalesReportKind::Dish));
+    table.insert(QStringLiteral("bkcflbb"), report(SalesReportKind::Class));
+    table.insert(QStringLiteral("bzzflbb"), report(SalesReportKind::DeskClass));
     return table;
 }
 

@@ -19,6 +19,7 @@
 #include "StartupChecks.h"
 #include "SystemParameters.h"
 #include "jichengfrm.h"
+#include "kcbbfrm.h"
 #include "untDataBase.h"
 #include "untKeyBoardForNum.h"
 #include "untPublicConst.h"
@@ -29,6 +30,7 @@
 #include "wnPrinter.h"
 
 #include <QApplication>
+#include <memory>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QCursor>
@@ -749,8 +751,13 @@ void Tfrmmain::ShowfrmTakeAway() { ShowFunctionNotOpen(); }
 void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
 // The member menu hyczfom, captioned "会员管理", arrives with the member cards.
 void Tfrmmain::Showhyczfom() { ShowFunctionNotOpen(); }
-// The sales report form Tkcbbfom, a new one per use, arrives with the reports.
-void Tfrmmain::ShowTkcbbfom() { ShowFunctionNotOpen(); }
+// A sales report form of its own for each use, freed after it.
+void Tfrmmain::ShowTkcbbfom()
+{
+    auto form = std::make_unique<Tkcbbfom>(this);
+    form->create();
+    form->ShowModal();
+}
 // The online-order window wlddfom arrives with the online orders.
 void Tfrmmain::Showwlddfom() { ShowFunctionNotOpen(); }
 void Tfrmmain::Showbpdyfom() { ShowReprintForm(); }

@@ -1,6 +1,8 @@
 #include "CupsTestQueues.h"
 #include "PrintFixture.h"
 #include "PrinterLayer.h"
+#include "SalesReports.h"
+#include "SalesShop.h"
 
 #include "Clock.h"
 #include "untDataBase.h"
@@ -137,6 +139,37 @@ TEST_P(CupsQueueTest, ATicketWhoseMarkingFailedIsNotPrintedTwice)
     EXPECT_EQ(consumer.tick(PrintTimer::Kitchen).printed(), QList<qint64>{zj});
     EXPECT_EQ(printMark(zj), 1);
     EXPECT_EQ(Printers().activeJobs(cupsQueue), 0);
+    EXPECT_EQ(completedJobs(cupsQueue), 1);
+}
+
+// A sales report goes straight to the bill printer, past the print-task queue; a name that is no queue there
+// gets the preview instead.
+TEST_P(CupsQueueTest, ASalesReportIsPrintedAtOnceOnTheBillPrinter)
+{
+    const QString name = QStringLiteral("前台 ") + m_prefix;
+    const QString cupsQueue = addQueue(QStringLiteral("front"), name);
+    ASSERT_TRUE(SeedSalesShop());
+    for (const QString& printer : {name, QStringLiteral("没有这台打印机")})
+        ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
+                                 {printer, QStringLiteral("80")}));
+    SalesReportRequest r;
+    r.kind = QStringLiteral("qb");
+    r.startTime = QStringLiteral("2024-05-01 00:00:00");
+    r.endTime = QStringLiteral("2024-05-01 23:59:59");
+    r.deskClass.clear();
+    r.deskClassName = QStringLiteral("全部桌帐");
+    auto printed = PrintSalesReport(SalesReportKind::DeskClass, r, name, QStringLiteral("dy"));
+    ASSERT_TRUE(printed.ok()) << printed.message().toStdString();
+    EXPECT_FALSE(printed.value().preview.has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completedJobs(cupsQueue) == 1; }, 20000));
+    const QString text = printedText(cupsQueue);
+    for (const QString& part : {QStringLiteral("桌帐分类报表"), QStringLiteral("营业笔数:2"), QStringLiteral("台均消费:23")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM dyrw"), {}, QStringLiteral("n")).valueOr(-1), 0);
+
+    auto previewed = PrintSalesReport(SalesReportKind::DeskClass, r, QStringLiteral("没有这台打印机"), QStringLiteral("dy"));
+    ASSERT_TRUE(previewed.ok()) << previewed.message().toStdString();
+    EXPECT_TRUE(previewed.value().preview.has_value());
     EXPECT_EQ(completedJobs(cupsQueue), 1);
 }
 

@@ -1,6 +1,5 @@
 #include "cfdyfrm.h"
 
-#include "FunctionNotOpen.h"
 #include "ScriptedResponder.h"
 
 #include <gtest/gtest.h>
@@ -108,22 +107,6 @@ TEST_F(PrintServiceFormTest, EachHandlerRunsItsButtonsRoutineOnTheEdits)
     cfdyfom->bzd->click();
 }
 
-// A person pressing a button whose printout comes later is told so; its handler still fails for a caller.
-TEST_F(PrintServiceFormTest, AButtonWhosePrintoutIsNotBuiltSaysSo)
-{
-    ScriptedResponder script;
-    for (const char* name : {"bkccwbb", "bkcdpbb", "bkcflbb", "bzzflbb"}) {
-        SCOPED_TRACE(name);
-        auto* button = cfdyfom->findChild<QPushButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr);
-        EXPECT_FALSE(button->isHidden());
-        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
-        button->click();
-    }
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 4);
-    EXPECT_FALSE(cfdyfom->bkccwbbClick().ok());
-}
-
 // What the cashier must be told although the tickets went out stays with the service for its caller, and a
 // person pressing the button sees it; the next click starts without it.
 TEST_F(PrintServiceFormTest, ANoticeIsKeptForTheCallerAndShownToAPerson)
@@ -166,8 +149,6 @@ TEST_F(PrintServiceFormTest, AButtonWithoutARoutineFailsAloud)
     const Result r = cfdyfom->bcfClick();
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.message().contains(QStringLiteral("bcf"))) << r.message().toStdString();
-    // Reports not built yet fail the same way.
-    EXPECT_FALSE(cfdyfom->bkccwbbClick().ok());
 }
 
 } // namespace

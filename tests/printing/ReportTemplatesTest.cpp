@@ -188,9 +188,11 @@ ReportData sampleData()
                QStringLiteral("2024-05-01 12:30:00"), QStringLiteral("会员卡"), QStringLiteral("48")}});
     for (const char* name : {"frxDBfkd", "frxDBfkd2"})
         data.set(QString::fromLatin1(name), pay);
+    // The cash report reads the open bills under the same name: their amount is "实收".
     const auto member = rows({QStringLiteral("SerialNumber"), QStringLiteral("User"), QStringLiteral("Money"),
-                              QStringLiteral("Integral")},
-                             {{QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("500"), 120}});
+                              QStringLiteral("Integral"), QStringLiteral("实收")},
+                             {{QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("500"), 120,
+                               QStringLiteral("6")}});
     for (const char* name : {"frxDBhy", "frxDBhy2"})
         data.set(QString::fromLatin1(name), member);
     data.set(QStringLiteral("frxDBtw"), shop());
@@ -359,8 +361,9 @@ TEST(ShippedTemplatesTest, EveryTemplatePrintsItsKeyTextsIntoThePdf)
                                QStringLiteral("会员卡 48.00"),    QStringLiteral("收款合计:348.00"),
                                QStringLiteral("账单数:1"),        QStringLiteral("人数:4"),
                                QStringLiteral("会员存款:300.00"), QStringLiteral("人均消费:87.00"),
-                               QStringLiteral("桌均消费:348.00"), QStringLiteral("套餐金额:88.00"),
-                               QStringLiteral("总金额:354.00")};
+                               QStringLiteral("未结账单:1"),      QStringLiteral("未结账金额:6.00"),
+                               QStringLiteral("台均消费:348.00"), QStringLiteral("退菜金额:88.00"),
+                               QStringLiteral("结账+未结账金额总计:354.00")};
     const QStringList dishes{QStringLiteral("前台单品报表"),           QStringLiteral("桌帐分类:大厅"),
                              QStringLiteral("宫保鸡丁 2 56.00 50.00"), QStringLiteral("合计 2 56.00 50.00"),
                              QStringLiteral("折扣金额:4.00"),          QStringLiteral("优惠金额:2.00")};
@@ -371,7 +374,8 @@ TEST(ShippedTemplatesTest, EveryTemplatePrintsItsKeyTextsIntoThePdf)
                                    QStringLiteral("营业笔数:1"),       QStringLiteral("客人总数:4"),
                                    QStringLiteral("现金 300.00"),      QStringLiteral("会员卡 48.00"),
                                    QStringLiteral("热菜 56.00 50.00"), QStringLiteral("实收合计:50.00"),
-                                   QStringLiteral("人均消费:87.00"),   QStringLiteral("优惠金额:6.00")};
+                                   QStringLiteral("人均消费:87.00"),   QStringLiteral("优惠金额:6.00"),
+                                   QStringLiteral("台均消费:348.00"),  QStringLiteral("退菜金额:88.00")};
     const QMap<QString, QStringList> keyTexts{
         {QStringLiteral("bk"),
          shopHead +

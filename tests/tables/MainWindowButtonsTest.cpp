@@ -17,12 +17,14 @@
 #include "ScriptedResponder.h"
 #include "WebOrderWatch.h"
 #include "cfdyfrm.h"
+#include "kcbbfrm.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -313,15 +315,15 @@ TEST_P(MainWindowButtonsTest, WaitingCallSitesShowTheNoticeAndWriteNothing)
 {
     ASSERT_TRUE(StampWebOrders(GstrMachineNo).ok()); // the online orders' stamp row exists already
     const QList<int> before = rowCounts();
-    for (const char* name : {"btnTakeAway", "btnAll", "suiImageButton3", "btnReport", "bwldd",
-                             "suiImageButton4", "bjb", "btnLock"}) {
+    for (const char* name : {"btnTakeAway", "btnAll", "suiImageButton3", "bwldd", "suiImageButton4", "bjb",
+                             "btnLock"}) {
         SCOPED_TRACE(name);
         script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
         button(name)->click();
         EXPECT_FALSE(GboolTakeAwayOpen);
     }
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 8);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 8);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 7);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 7);
     // The take-away screen's return restarts the timers it paused.
     EXPECT_TRUE(child<QTimer>("Timddtx")->isActive());
     EXPECT_TRUE(child<QTimer>("tmrPrinterRemind")->isActive());
@@ -374,6 +376,24 @@ TEST_P(MainWindowButtonsTest, RightsAndSwitchesRefuseBeforeTheForm)
 
 // The settings hub, the screen lock and the hand-over run through their routes; a confirmed hand-over hides the
 // window for the next login and shows it again.
+// "报  表" shows a sales report form of its own each time, not the take-away screen's, and frees it after.
+TEST_P(MainWindowButtonsTest, TheReportButtonShowsANewSalesReportFormEachTime)
+{
+    QList<QPointer<TForm>> shownForms;
+    for (int i = 0; i < 2; ++i) {
+        script.expectModal(QStringLiteral("kcbbfom"), [&](TForm& form) {
+            shownForms << QPointer<TForm>(&form);
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("销售报表"));
+            EXPECT_NE(&form, static_cast<TForm*>(kcbbfom));
+            return int(mrOk);
+        });
+        button("btnReport")->click();
+    }
+    ASSERT_EQ(shownForms.size(), 2);
+    for (const QPointer<TForm>& form : shownForms)
+        EXPECT_TRUE(form.isNull());
+}
+
 TEST_P(MainWindowButtonsTest, TheRoutedFormsAndTheLoginAfterAHandOver)
 {
     QStringList shown;

@@ -5,11 +5,16 @@
 #include "GlobalVal.h"
 #include "ScriptedResponder.h"
 #include "SettingsRoutes.h"
+#include "FakePrinters.h"
+#include "ReportPreview.h"
+#include "SalesShop.h"
 #include "cfdyfrm.h"
 #include "ShiftHandOver.h"
 #include "ShopDb.h"
 #include "untDataBase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -110,14 +115,14 @@ TEST_P(ShiftHandOverTest, ThePeriodStartsAtTheEarliestOpenShift)
         EXPECT_EQ(start.value(), c.start) << c.name;
 
         GReportCardPeriod = {};
-        GstrReportClassClause = QStringLiteral("old");
+        GstrReportClass = QStringLiteral("old");
         for (bool preview : {false, true}) {
             ApplyShiftReportRequest(MakeShiftReportRequest(start.value(), c.end, preview));
             EXPECT_EQ(GstrReportKind, QStringLiteral("jb")) << c.name;
             EXPECT_EQ(GstrPrintOrPreview, preview ? QStringLiteral("yl") : QStringLiteral("dy")) << c.name;
             EXPECT_EQ(GstrReportStartTime, c.start) << c.name;
             EXPECT_EQ(GstrReportEndTime, c.end) << c.name;
-            EXPECT_TRUE(GstrReportClassClause.isEmpty()) << c.name;
+            EXPECT_TRUE(GstrReportClass.isEmpty()) << c.name;
             EXPECT_EQ(GReportCardPeriod, c.card) << c.name;
         }
     }
@@ -223,8 +228,57 @@ TEST_P(ShiftHandOverTest, ThePrintAsksThePrintServiceForTheShiftReport)
         EXPECT_EQ(cfdyfom->edkd->currentText(), QStringLiteral("58"));
         return mrCancel;
     });
-    script.expect(Dialogs::Kind::Error, QStringLiteral("打印服务没有 bkccwbb 的打印功能"));
+    // No bill in the shift: the cash report refuses.
+    script.expect(Dialogs::Kind::Error, QStringLiteral("没有营业数据！"));
     skyjbfom->ShowModal();
+    delete skyjbfom;
+    skyjbfom = nullptr;
+    delete cfdyfom;
+    cfdyfom = nullptr;
+}
+
+// With sales in the shift the print is the shift report of the whole shift, across midnight: previewed when
+// "打印交班报表前预览" is ticked, else printed at once on the bill printer.
+TEST_P(ShiftHandOverTest, ThePrintIsTheShiftReportOfTheWholeShift)
+{
+    const QDir source(QStringLiteral(PELLAGO_REPORT_DIR));
+    for (const QString& file : source.entryList({QStringLiteral("kccwbb*.fr3")}))
+        ASSERT_TRUE(QFile::copy(source.filePath(file), folder.file(QStringLiteral("report/") + file)));
+    GstrAppDir = folder.path();
+    ASSERT_TRUE(SeedSalesShop());
+    ASSERT_TRUE(InsertRecord(QStringLiteral("sjtw"), {QStringLiteral("UserName")}, {QStringLiteral("湘味小馆")}));
+    GstrAccountPrinter = QStringLiteral("前台");
+    GstrAccountWidth = QStringLiteral("80");
+    ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
+                             {GstrAccountPrinter, GstrAccountWidth}));
+    FakePrinters printers;
+    printers.addQueue(QStringLiteral("front"), GstrAccountPrinter);
+    addShift(Cashier, Machine, QStringLiteral("2024-04-30 22:00:00"), QString());
+    Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(13, 0)));
+    CreateForm(cfdyfom);
+    CreateForm(skyjbfom);
+    ScriptedResponder script;
+    QStringList lines;
+    script.expectModal(QStringLiteral("skyjbfom"), [&](TForm& form) {
+        auto& jb = static_cast<Tskyjbfom&>(form);
+        jb.ckyl->setChecked(true);
+        script.expectModal(QStringLiteral("frmReportPreview"), [&](TForm& preview) {
+            lines = static_cast<TReportPreviewForm&>(preview).page().textLines();
+            return int(mrOk);
+        });
+        jb.bqd->click();
+        jb.ckyl->setChecked(false);
+        jb.bqd->click();
+        return int(mrCancel);
+    });
+    skyjbfom->ShowModal();
+    const QString text = lines.join(u'\n');
+    for (const QString& part : {QStringLiteral("报表:(收款员交班报表)"), QStringLiteral("开始:2024-04-30 22:00:00"),
+                                QStringLiteral("结束:2024-05-01 13:00:00"), QStringLiteral("收款合计:32.00"),
+                                QStringLiteral("账单数:2")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(printers.jobs.size(), 1);
+    EXPECT_TRUE(script.shownTexts.isEmpty()) << script.shownTexts.join(u'\n').toStdString();
     delete skyjbfom;
     skyjbfom = nullptr;
     delete cfdyfom;
