@@ -83,6 +83,15 @@ TEST_P(TakeAwayLinesTest, DeletingTakesTheTickedLinesAfterItsChecks)
     ASSERT_TRUE(DeleteTickedTakeAwayLines(bill()).ok());
     EXPECT_EQ(saleKeys(), (QList<qint64>{keys[0], keys[4]}));
 
+    // At the start the lines of an online order seated on the sale are left out; every later list shows them.
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set PriceMode = '网络订单' where zj = ?"), {keys[4]}));
+    TQuery start, open;
+    SetTakeAwayStartLines(start, QStringLiteral(" ") + bill());
+    SetOpenLines(open, bill());
+    ASSERT_TRUE(start.open().ok() && open.open().ok());
+    EXPECT_EQ(start.recordCount(), 1);
+    EXPECT_EQ(open.recordCount(), 2);
+
     // Leaving clears the sale's open lines only.
     addCounterLine(QStringLiteral("001"), 1, 1, {}); // settled earlier under the same number
     ASSERT_TRUE(ClearTakeAwaySale(bill()).ok());
