@@ -99,6 +99,11 @@ TEST_P(TakeAwayLinesTest, DeletingTakesTheTickedLinesAfterItsChecks)
     auto settled = query(
         QStringLiteral("select count(*) as n from xsmx where OddNumbers = ? and Checkout = 1"), {bill()});
     EXPECT_EQ(settled->fieldInteger(QStringLiteral("n")), 1);
+
+    // A database failure reaches the caller with a text to show.
+    ASSERT_TRUE(ExecSql(QStringLiteral("drop table xsmx")));
+    for (const Result& failed : {DeleteTickedTakeAwayLines(bill()), ClearTakeAwaySale(bill())})
+        EXPECT_FALSE(failed.message().isEmpty());
 }
 
 TEST_P(TakeAwayLinesTest, TheLineDialogsRefuseWhatTheCounterDoesNotAllow)
