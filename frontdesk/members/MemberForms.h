@@ -1,9 +1,9 @@
 #pragma once
 
-// The member forms as their openers call them (the member menu, the main window, the settings hub): each shows
-// its long-lived form modally.
+// The member forms as their openers call them (the member menu, the main window, the settings hub): each form
+// lives for the run; these routines show it modally.
 
-// The card issue, top-up, points return and refund forms (their own units define these).
+// The money forms: the card issue, the top-up, the points return and the refund.
 void ShowCardIssue();
 void ShowCardTopUp();
 void ShowPointsReturn();
