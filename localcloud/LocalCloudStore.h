@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -212,6 +213,14 @@ public:
     ResultOf<ConsumptionOutcome> bookCard(CardBookingKind kind, const Consumption& booking);
     // For tests: the consumptions kept for a card, oldest first.
     QList<Consumption> consumptions(const QString& enterpriseNo, const QString& cardNo) const;
+    // Members whose mobile number or identity number is the person id, by member number.
+    QList<Member> membersByPerson(const QString& enterpriseNo, const QString& personId) const;
+    // Writes the member (card, mobile, row, balance and points from its values) by enterprise and member number,
+    // inserting it when the number is new, and appends the booking when one is given (its operation, money and
+    // points as the card saw them), in one transaction. The card operations of the member service book here.
+    Result saveMember(const Member& member, const std::optional<Consumption>& booking = std::nullopt);
+    // Every booking kept (consumptions included), oldest first, by card number: the control state lists them.
+    QMap<QString, QList<Consumption>> bookingsByCard() const;
 
     // For tests and the demo: what arrived.
     QList<Upload> uploads(const QString& method = QString()) const;

@@ -21,11 +21,6 @@ ResultOf<Currency> ReadTypedAmount(const QString& text)
     return Currency::parse(t).value_or(Currency());
 }
 
-QString MemberNumberText(const Currency& value)
-{
-    return value.toText();
-}
-
 ResultOf<MoneyPlan> PlanTopUp(const TopUpInput& in)
 {
     const Currency e = in.topUp;

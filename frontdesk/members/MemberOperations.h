@@ -7,6 +7,7 @@
 #include "BookingJournal.h"
 #include "CardLog.h"
 #include "Currency.h"
+#include "MemberNumberText.h"
 #include "Result.h"
 
 #include <QDate>
@@ -18,8 +19,6 @@ QString TooManyDecimalsText();
 // An amount as typed: empty is 0; more than two decimals is refused with TooManyDecimalsText; a text that is
 // not a number is 0.
 [[nodiscard]] ResultOf<Currency> ReadTypedAmount(const QString& text);
-// The number display of the member forms: shortest form, no trailing zeros (100, 0.85, -50).
-QString MemberNumberText(const Currency& value);
 
 struct MoneyPlan
 {
