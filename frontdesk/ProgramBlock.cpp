@@ -14,12 +14,16 @@
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "qtbkfrm.h"
+#include "qtczfrm.h"
+#include "qtfhfrm.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
 #include "spxzfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
+#include "tkfrm.h"
 #include "UwnSelectOrder.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
@@ -96,6 +100,11 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(gqspfom),
         form(csszfom),
         form(spxzfom),
+        // The member cards' money forms.
+        form(qtbkfom),
+        form(qtczfom),
+        form(qtfhfom),
+        form(tkfom),
         form(tcfom),
         form(frmDishesNumChange),
         form(frmSelectOrder),
