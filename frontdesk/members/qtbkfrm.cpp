@@ -133,8 +133,14 @@ Tqtbkfom::Tqtbkfom(QWidget* parent)
 
     InstallMemberKeyFilter(edbh, TMemberKeyFilter::Number, [this] { edbhEnter(); });
     InstallMemberKeyFilter(edkh, TMemberKeyFilter::Card, [this] { edkhEnter(); });
-    InstallMemberKeyFilter(Edycje, TMemberKeyFilter::AmountOneDot);
-    InstallMemberKeyFilter(Edysjf, TMemberKeyFilter::Number);
+    InstallMemberKeyFilter(Edycje, TMemberKeyFilter::AmountOneDot,
+                           [this] { (Edysjf->isEnabled() ? Edysjf : Edywybh)->setFocus(); });
+    InstallMemberKeyFilter(Edysjf, TMemberKeyFilter::Number, [this] {
+        if (Edywybh->isVisible()) {
+            Edywybh->setEnabled(true);
+            Edywybh->setFocus();
+        }
+    });
     const auto next = [this](QLineEdit* from, QWidget* to) {
         connect(from, &QLineEdit::returnPressed, to, qOverload<>(&QWidget::setFocus));
     };
@@ -151,15 +157,6 @@ Tqtbkfom::Tqtbkfom(QWidget* parent)
             Edywymc->setEnabled(true);
         }
         edsfz->setFocus();
-    });
-    connect(Edycje, &QLineEdit::returnPressed, this, [this] {
-        (Edysjf->isEnabled() ? Edysjf : Edywybh)->setFocus();
-    });
-    connect(Edysjf, &QLineEdit::returnPressed, this, [this] {
-        if (Edywybh->isVisible()) {
-            Edywybh->setEnabled(true);
-            Edywybh->setFocus();
-        }
     });
     connect(Edywybh, &QLineEdit::returnPressed, this, &Tqtbkfom::EdywybhEnter);
     connect(combkl, &QComboBox::currentIndexChanged, this, &Tqtbkfom::combklChange);

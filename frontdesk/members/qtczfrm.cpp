@@ -89,10 +89,8 @@ Tqtczfom::Tqtczfom(QWidget* parent)
 
     InstallMemberKeyFilter(edkh, TMemberKeyFilter::Card, [this] { edkhEnter(); });
     InstallMemberKeyFilter(edbh, TMemberKeyFilter::MemberNo, [this] { edbhEnter(); });
-    InstallMemberKeyFilter(edczje, TMemberKeyFilter::Amount);
-    InstallMemberKeyFilter(edzsje, TMemberKeyFilter::Amount);
-    connect(edczje, &QLineEdit::returnPressed, b1, &QPushButton::click);
-    connect(edzsje, &QLineEdit::returnPressed, b1, &QPushButton::click);
+    InstallMemberKeyFilter(edczje, TMemberKeyFilter::Amount, [this] { b1->click(); });
+    InstallMemberKeyFilter(edzsje, TMemberKeyFilter::Amount, [this] { b1->click(); });
     connect(edczje, &QLineEdit::textEdited, this, &Tqtczfom::edczjeKeyUp);
     connect(edzsje, &QLineEdit::textEdited, this, &Tqtczfom::edzsjeKeyUp);
     // A changed entry after a look-up no longer names the member shown.

@@ -84,8 +84,7 @@ Tqtfhfom::Tqtfhfom(QWidget* parent)
 
     InstallMemberKeyFilter(edbh, TMemberKeyFilter::Any, [this] { edbhEnter(); });
     InstallMemberKeyFilter(edkh, TMemberKeyFilter::Card, [this] { edkhEnter(); });
-    InstallMemberKeyFilter(edkcjf, TMemberKeyFilter::Number);
-    connect(edkcjf, &QLineEdit::returnPressed, b1, &QPushButton::click);
+    InstallMemberKeyFilter(edkcjf, TMemberKeyFilter::Number, [this] { b1->click(); });
     connect(edkcjf, &QLineEdit::textEdited, this, &Tqtfhfom::edkcjfKeyUp);
     for (QLineEdit* lookup : {edkh, edbh})
         connect(lookup, &QLineEdit::textEdited, this, [this] {
