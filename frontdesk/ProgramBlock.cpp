@@ -4,15 +4,18 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
+#include "CardStatusForm.h"
 #include "csszfrm.h"
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
+#include "hyczfrm.h"
 #include "Guidefrm.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "MemberForms.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
@@ -20,6 +23,7 @@
 #include "tcfrm.h"
 #include "tjkwfrm.h"
 #include "UwnSelectOrder.h"
+#include "qtckfrm.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -91,10 +95,16 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(kczkyhfom),
         form(tcghfom),
         form(lscfom),
+        form(hyczfom),
         form(gqspfom),
         form(csszfom),
         form(spxzfom),
+        form(qtckfom),
         form(tcfom),
+        form(hkfom),
+        form(gsfom),
+        form(jgfom),
+        form(zxfom),
         form(frmDishesNumChange),
         form(frmSelectOrder),
     };
@@ -228,7 +238,10 @@ bool TProgramBlock::start()
     mainRoutes.ShowShiftHandOver = [] { ShowShiftHandOver(); };
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
+    mainRoutes.ShowMemberMenu = [] { ShowMemberMenu(); };
     SetMainWindowRoutes(std::move(mainRoutes));
+    SetSettingsMemberRoutes({[] { ShowMemberLookup(); }, [] { ShowCardTopUp(); }, [] { ShowCardIssue(); },
+                             [] { ShowPointsReturn(); }});
     m_formsCreated = true;
     return true;
 }
@@ -246,6 +259,7 @@ void TProgramBlock::release()
     if (m_formsCreated) {
         SetCheckOutDialogRoute({});
         SetMainWindowRoutes({});
+        SetSettingsMemberRoutes({});
         const auto& forms = longLivedForms();
         for (auto it = forms.rbegin(); it != forms.rend(); ++it)
             it->release();
