@@ -34,19 +34,19 @@ bool operationOfWord(const QString& word, CardOperation& operation);
 struct CardLogInput
 {
     CardOperation operation = CardOperation::TopUp;
-    QString cardNo;         // the member's card; the replacement's new card
-    QString vipNo;          // member number
-    QString name;           // holder's name as shown
-    QString cardType;       // card type as shown
-    Currency amount;        // issue: prestored; top-up: the top-up; gift: the gift; refund: the amount
-    Currency topUp;         // gift row only: the top-up booked with the gift
-    Currency points;        // issue: points given; points return: points deducted
-    Currency balanceBefore; // the card's balance before the booking
-    QString salesmanNo;     // issue only
-    QString salesmanName;   // issue only
-    QString paymentMethod;  // top-up only: the way the top-up was paid
-    QString newCardText;    // replacement only: the new card as typed
-    QDateTime moment;       // invalid: now, from the one clock
+    QString cardNo{};         // the member's card; the replacement's new card
+    QString vipNo{};          // member number
+    QString name{};           // holder's name as shown
+    QString cardType{};       // card type as shown
+    Currency amount{};        // issue: prestored; top-up: the top-up; gift: the gift; refund: the amount
+    Currency topUp{};         // gift row only: the top-up booked with the gift
+    Currency points{};        // issue: points given; points return: points deducted
+    Currency balanceBefore{}; // the card's balance before the booking
+    QString salesmanNo{};     // issue only
+    QString salesmanName{};   // issue only
+    QString paymentMethod{};  // top-up only: the way the top-up was paid
+    QString newCardText{};    // replacement only: the new card as typed
+    QDateTime moment{};       // invalid: now, from the one clock
 };
 
 // One czjl row, columns 1 to 21 by name.
