@@ -355,7 +355,7 @@ void TCardStatusForm::b1Click()
         Dialogs::information(QStringLiteral("卡内还有存款，不能注销！"), MemberCaption());
         return;
     }
-    if (!Dialogs::question(m_variant.confirm.arg(edxm->text()), MemberCaption()))
+    if (!Dialogs::confirm(m_variant.confirm.arg(edxm->text()), MemberCaption()))
         return;
     QString message;
     const QString mobile = edsfzxx->text().trimmed();
@@ -403,7 +403,7 @@ void TCardStatusForm::finishChange()
 
 void TCardStatusForm::b2Click()
 {
-    if (!Dialogs::question(m_variant.cancelQuestion, MemberCaption()))
+    if (!Dialogs::confirm(m_variant.cancelQuestion, MemberCaption()))
         return;
     QLineEdit* entry = currentEntry();
     clearMember();
