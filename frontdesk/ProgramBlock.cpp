@@ -17,12 +17,16 @@
 #include "lscfrm.h"
 #include "mainfrm.h"
 #include "MemberForms.h"
+#include "qtbkfrm.h"
+#include "qtczfrm.h"
+#include "qtfhfrm.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
 #include "spxzfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
+#include "tkfrm.h"
 #include "UwnSelectOrder.h"
 #include "qtckfrm.h"
 #include "tcghfrm.h"
@@ -101,12 +105,17 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(gqspfom),
         form(csszfom),
         form(spxzfom),
+        // The member cards' forms.
+        form(qtbkfom),
+        form(qtczfom),
+        form(qtfhfom),
         form(qtckfom),
         form(tcfom),
         form(hkfom),
         form(gsfom),
         form(jgfom),
         form(zxfom),
+        form(tkfom),
         form(frmDishesNumChange),
         form(frmSelectOrder),
     };

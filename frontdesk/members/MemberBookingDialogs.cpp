@@ -22,14 +22,12 @@ std::optional<MemberReceipt> receiptOf(BookingKind kind)
 
 } // namespace
 
-void PrintMemberReceipt(MemberReceipt receipt, const QList<qint64>& keys)
+Result PrintMemberReceipt(MemberReceipt receipt, const QList<qint64>& keys, bool wanted)
 {
-    if (GintMemberTicket != 1 || keys.isEmpty())
-        return;
-    if (!cfdyfom) {
-        Dialogs::information(QStringLiteral("小票打印失败：打印服务没有启动"), Caption);
-        return;
-    }
+    if (!wanted || keys.isEmpty())
+        return Result::success();
+    if (!cfdyfom)
+        return Result::failure(QStringLiteral("小票打印失败：打印服务没有启动"));
     cfdyfom->edzj->setText(joinCardLogKeys(keys));
     cfdyfom->edkd->setCurrentText(GstrAccountWidth);
     Result printed = Result::success();
@@ -39,7 +37,8 @@ void PrintMemberReceipt(MemberReceipt receipt, const QList<qint64>& keys)
     case MemberReceipt::Refund: printed = cfdyfom->btkClick(); break;
     }
     if (!printed)
-        Dialogs::information(QStringLiteral("小票打印失败：") + printed.message(), Caption);
+        return Result::failure(QStringLiteral("小票打印失败：") + printed.message());
+    return Result::success();
 }
 
 void ShowReconciliation(const Reconciliation& r)
@@ -47,7 +46,8 @@ void ShowReconciliation(const Reconciliation& r)
     for (const Reconciliation::Completed& done : r.completed) {
         Dialogs::information(BookingJournal::completedText(done.entry), Caption);
         if (const auto receipt = receiptOf(done.entry.kind))
-            PrintMemberReceipt(*receipt, done.keys);
+            if (Result printed = PrintMemberReceipt(*receipt, done.keys, GintMemberTicket == 1); !printed)
+                Dialogs::information(printed.message(), Caption);
     }
     for (const QString& failure : r.failures)
         Dialogs::information(failure, Caption);

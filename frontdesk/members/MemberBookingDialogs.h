@@ -15,9 +15,10 @@ enum class MemberReceipt
     Refund  // btk
 };
 
-// Prints the receipt of the rows by their keys through the print service, when the shop wants member receipts
-// (GintMemberTicket 1). A receipt that cannot print shows "小票打印失败：<原因>".
-void PrintMemberReceipt(MemberReceipt receipt, const QList<qint64>& keys);
+// Prints the receipt of the rows by their keys through the print service when it is wanted (a form's receipt
+// choice, else GintMemberTicket 1). A receipt that cannot print fails with "小票打印失败：<原因>", which the
+// form shows after its success text.
+[[nodiscard]] Result PrintMemberReceipt(MemberReceipt receipt, const QList<qint64>& keys, bool wanted);
 
 // Shows what a reconciliation did, in order: each booking completed ("上次…已在云端完成，本机已补记。") with its
 // receipt, the writes that failed, the bookings left undecided ("此卡有未确认的…").

@@ -1,23 +1,30 @@
 #include "MemberForms.h"
 
-#include "FunctionNotOpen.h"
+#include "qtbkfrm.h"
+#include "qtczfrm.h"
+#include "qtfhfrm.h"
+#include "tkfrm.h"
 
 void ShowCardIssue()
 {
-    ShowFunctionNotOpen();
+    if (qtbkfom)
+        qtbkfom->ShowModal();
 }
 
 void ShowCardTopUp()
 {
-    ShowFunctionNotOpen();
+    if (qtczfom)
+        qtczfom->ShowModal();
 }
 
 void ShowPointsReturn()
 {
-    ShowFunctionNotOpen();
+    if (qtfhfom)
+        qtfhfom->ShowModal();
 }
 
 void ShowCardRefund()
 {
-    ShowFunctionNotOpen();
+    if (tkfom)
+        tkfom->ShowModal();
 }
