@@ -8,7 +8,11 @@
 #include "MemberLookup.h"
 #include "ScriptedResponder.h"
 #include "hyczfrm.h"
+#include "qtbkfrm.h"
 #include "qtckfrm.h"
+#include "qtczfrm.h"
+#include "qtfhfrm.h"
+#include "tkfrm.h"
 #include "untDataBase.h"
 #include "untSet.h"
 
@@ -327,6 +331,10 @@ TEST_P(MemberCardFormsTest, TheLookUpFormShowsTheSwipedCard)
 
 TEST_P(MemberCardFormsTest, TheMenuAndTheSettingsHubOpenTheMemberForms)
 {
+    CreateForm(qtbkfom);
+    CreateForm(qtczfom);
+    CreateForm(qtfhfom);
+    CreateForm(tkfom);
     Thyczfom* menu = nullptr;
     CreateForm(menu);
     hyczfom = menu;
@@ -337,8 +345,9 @@ TEST_P(MemberCardFormsTest, TheMenuAndTheSettingsHubOpenTheMemberForms)
     {
         QPushButton* button;
         const char* form;
-    } opens[] = {{menu->bhycx, "qtckfom"},    {menu->suiButton4, "hkfom"}, {menu->suiButton5, "zxfom"},
-                 {menu->suiButton6, "gsfom"}, {menu->suiButton7, "jgfom"}};
+    } opens[] = {{menu->bhybk, "qtbkfom"},      {menu->bhycz, "qtczfom"},      {menu->bhycx, "qtckfom"},
+                 {menu->bjffh, "qtfhfom"},      {menu->suiButton3, "tkfom"},   {menu->suiButton4, "hkfom"},
+                 {menu->suiButton5, "zxfom"},   {menu->suiButton6, "gsfom"},   {menu->suiButton7, "jgfom"}};
     for (const auto& o : opens) {
         script.expectModal(QString::fromLatin1(o.form), [](TForm&) { return int(mrCancel); });
         o.button->click();
@@ -349,13 +358,27 @@ TEST_P(MemberCardFormsTest, TheMenuAndTheSettingsHubOpenTheMemberForms)
     script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
     hub->bhycx->click(); // no route yet
     EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 1);
-    SetSettingsMemberRoutes({[] { ShowMemberLookup(); }, {}, {}, {}});
-    script.expectModal(QStringLiteral("qtckfom"), [](TForm&) { return int(mrCancel); });
-    hub->bhycx->click();
+    SetSettingsMemberRoutes({[] { ShowMemberLookup(); }, [] { ShowCardTopUp(); }, [] { ShowCardIssue(); },
+                             [] { ShowPointsReturn(); }});
+    const struct
+    {
+        QPushButton* button;
+        const char* form;
+    } hubOpens[] = {{hub->bhycx, "qtckfom"}, {hub->bhycz, "qtczfom"}, {hub->bhybk, "qtbkfom"}, {hub->bjffh, "qtfhfom"}};
+    for (const auto& o : hubOpens) {
+        script.expectModal(QString::fromLatin1(o.form), [](TForm&) { return int(mrCancel); });
+        o.button->click();
+    }
     SetSettingsMemberRoutes({});
     delete hub;
     hyczfom = nullptr;
     delete menu;
+    for (TForm* form : std::initializer_list<TForm*>{qtbkfom, qtczfom, qtfhfom, tkfom})
+        delete form;
+    qtbkfom = nullptr;
+    qtczfom = nullptr;
+    qtfhfom = nullptr;
+    tkfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(MemberCardFormsTest);
