@@ -45,28 +45,81 @@ const QString NumberHint = QStringLiteral("输入编号后按回车");
 const QString MobileHint = QStringLiteral("输入手机号码后按回车");
 
 const TCardStatusVariant CancelVariant{
-    "zxfom", QStringLiteral("注销"), QStringLiteral("提示:会员卡注销后不能再恢复,请谨慎操作!"),
-    QStringLiteral("按编号注销"), QStringLiteral("刷卡注销"), QStringLiteral("输入卡号后按回车"), true, false,
-    TCardOperation::Cancel, CardOperation::Cancel, QStringLiteral("确定要注销<%1>的卡吗?"),
-    QStringLiteral("注销失败！"), QStringLiteral("注销成功！"), QStringLiteral("确定不注销此卡吗?"), false,
-    QStringLiteral("注销"), QStringLiteral("会员信息")};
+    .objectName = "zxfom",
+    .caption = QStringLiteral("注销"),
+    .hint = QStringLiteral("提示:会员卡注销后不能再恢复,请谨慎操作!"),
+    .byNumber = QStringLiteral("按编号注销"),
+    .second = QStringLiteral("刷卡注销"),
+    .secondHint = QStringLiteral("输入卡号后按回车"),
+    .secondIsCard = true,
+    .replacement = false,
+    .check = TCardOperation::Cancel,
+    .operation = CardOperation::Cancel,
+    .confirm = QStringLiteral("确定要注销<%1>的卡吗?"),
+    .failed = QStringLiteral("注销失败！"),
+    .done = QStringLiteral("注销成功！"),
+    .cancelQuestion = QStringLiteral("确定不注销此卡吗?"),
+    .fullWidthPrefix = false,
+    .stateAfter = QStringLiteral("注销"),
+    .group = QStringLiteral("会员信息"),
+};
 const TCardStatusVariant LossVariant{
-    "gsfom", QStringLiteral("挂失"), QString(), QStringLiteral("按编号挂失"), QStringLiteral("按手机号码挂失"),
-    MobileHint, false, false, TCardOperation::ReportLoss, CardOperation::LossReport,
-    QStringLiteral("确定要挂失<%1>的卡吗?"), QStringLiteral("挂失失败！"), QStringLiteral("挂失成功！"),
-    QStringLiteral("确定要取消挂失吗?"), false, QStringLiteral("挂失"), QStringLiteral("会员信息")};
+    .objectName = "gsfom",
+    .caption = QStringLiteral("挂失"),
+    .hint = QString(),
+    .byNumber = QStringLiteral("按编号挂失"),
+    .second = QStringLiteral("按手机号码挂失"),
+    .secondHint = MobileHint,
+    .secondIsCard = false,
+    .replacement = false,
+    .check = TCardOperation::ReportLoss,
+    .operation = CardOperation::LossReport,
+    .confirm = QStringLiteral("确定要挂失<%1>的卡吗?"),
+    .failed = QStringLiteral("挂失失败！"),
+    .done = QStringLiteral("挂失成功！"),
+    .cancelQuestion = QStringLiteral("确定要取消挂失吗?"),
+    .fullWidthPrefix = false,
+    .stateAfter = QStringLiteral("挂失"),
+    .group = QStringLiteral("会员信息"),
+};
 const TCardStatusVariant UndoVariant{
-    "jgfom", QStringLiteral("解挂"), QString(), QStringLiteral("按编号解挂"), QStringLiteral("按手机号码解挂"),
-    MobileHint, false, false, TCardOperation::UndoLoss, CardOperation::LossUndo,
-    QStringLiteral("确定要解挂<%1>的卡吗?"), QStringLiteral("解挂失败！"), QStringLiteral("解挂成功！"),
-    QStringLiteral("确定要取消解挂吗?"), true, QStringLiteral("正常"), QStringLiteral("会员信息")};
+    .objectName = "jgfom",
+    .caption = QStringLiteral("解挂"),
+    .hint = QString(),
+    .byNumber = QStringLiteral("按编号解挂"),
+    .second = QStringLiteral("按手机号码解挂"),
+    .secondHint = MobileHint,
+    .secondIsCard = false,
+    .replacement = false,
+    .check = TCardOperation::UndoLoss,
+    .operation = CardOperation::LossUndo,
+    .confirm = QStringLiteral("确定要解挂<%1>的卡吗?"),
+    .failed = QStringLiteral("解挂失败！"),
+    .done = QStringLiteral("解挂成功！"),
+    .cancelQuestion = QStringLiteral("确定要取消解挂吗?"),
+    .fullWidthPrefix = true,
+    .stateAfter = QStringLiteral("正常"),
+    .group = QStringLiteral("会员信息"),
+};
 const TCardStatusVariant ReplaceVariant{
-    "hkfom", QStringLiteral("换卡"),
-    QStringLiteral("提示:此功能用于会员卡丢失或损坏时换卡使用!\n使用前必须先将要更换的卡挂失."),
-    QStringLiteral("按编号换卡"), QStringLiteral("按手机号码换卡"), MobileHint, false, true,
-    TCardOperation::Replace, CardOperation::Replacement, QStringLiteral("确定要更换<%1>的卡吗?"),
-    QStringLiteral("换卡失败！"), QStringLiteral("换卡成功！"), QStringLiteral("确定要取消换卡吗?"), false,
-    QStringLiteral("正常"), QStringLiteral("会员卡信息")};
+    .objectName = "hkfom",
+    .caption = QStringLiteral("换卡"),
+    .hint = QStringLiteral("提示:此功能用于会员卡丢失或损坏时换卡使用!\n使用前必须先将要更换的卡挂失."),
+    .byNumber = QStringLiteral("按编号换卡"),
+    .second = QStringLiteral("按手机号码换卡"),
+    .secondHint = MobileHint,
+    .secondIsCard = false,
+    .replacement = true,
+    .check = TCardOperation::Replace,
+    .operation = CardOperation::Replacement,
+    .confirm = QStringLiteral("确定要更换<%1>的卡吗?"),
+    .failed = QStringLiteral("换卡失败！"),
+    .done = QStringLiteral("换卡成功！"),
+    .cancelQuestion = QStringLiteral("确定要取消换卡吗?"),
+    .fullWidthPrefix = false,
+    .stateAfter = QStringLiteral("正常"),
+    .group = QStringLiteral("会员卡信息"),
+};
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
@@ -101,7 +154,8 @@ TCardStatusForm::TCardStatusForm(const TCardStatusVariant& variant, QWidget* par
     RadioButton2->setToolTip(variant.secondHint);
     Label1 = label(this, "Label1", QStringLiteral("编号"));
     edbh = CreateEntry(this, "edbh");
-    Label2 = label(this, "Label2", variant.secondIsCard ? QStringLiteral("刷卡>>>") : QStringLiteral("手机号码"));
+    Label2 =
+        label(this, "Label2", variant.secondIsCard ? QStringLiteral("刷卡>>>") : QStringLiteral("手机号码"));
     edkh = CreateEntry(this, "edkh");
     edsfz = CreateEntry(this, "edsfz");
     edkh->setVisible(variant.secondIsCard);
@@ -163,9 +217,9 @@ TCardStatusForm::TCardStatusForm(const TCardStatusVariant& variant, QWidget* par
     buttons->addWidget(b3);
     layout->addLayout(buttons);
 
-    InstallMemberKeyFilter(edbh,
-                           variant.replacement ? TMemberKeyFilter::MemberNoOneDot : TMemberKeyFilter::MemberNo,
-                           [this] { edbhKeyPress(); });
+    InstallMemberKeyFilter(
+        edbh, variant.replacement ? TMemberKeyFilter::MemberNoOneDot : TMemberKeyFilter::MemberNo,
+        [this] { edbhKeyPress(); });
     InstallMemberKeyFilter(edkh, TMemberKeyFilter::Card, [this] { secondEntryKeyPress(); });
     InstallMemberKeyFilter(edsfz, TMemberKeyFilter::Number, [this] { secondEntryKeyPress(); });
     InstallMemberKeyFilter(edxkh, TMemberKeyFilter::Card, [this] { edxkhKeyPress(); });
@@ -264,7 +318,8 @@ void TCardStatusForm::secondEntryKeyPress()
         lookUp(edsfz, QString(), QString(), text);
 }
 
-void TCardStatusForm::lookUp(QLineEdit* entry, const QString& cardNo, const QString& vipNo, const QString& personId)
+void TCardStatusForm::lookUp(QLineEdit* entry, const QString& cardNo, const QString& vipNo,
+                             const QString& personId)
 {
     if (cardNo.isEmpty() && vipNo.isEmpty() && personId.isEmpty())
         return;
@@ -343,7 +398,8 @@ bool TCardStatusForm::changeSeenInCloud()
     const QString card = m_variant.replacement ? FstrNewCardNo : FstrCardNo;
     const TMemberLookup seen = LookUpMember(
         HTTPRIO1, {TMemberCall::QueryOneVipMemberNew, card, card.isEmpty() ? FstrVipNo : QString(), {}});
-    return seen.found() && seen.member.strVipNo == FstrVipNo && seen.member.strState == m_variant.stateAfter &&
+    return seen.found() && seen.member.strVipNo == FstrVipNo &&
+           seen.member.strState == m_variant.stateAfter &&
            (!m_variant.replacement || seen.member.strCardNo == FstrNewCardNo);
 }
 
@@ -365,8 +421,8 @@ void TCardStatusForm::b1Click()
         FstrNewCardNo = edxkh->text().trimmed();
         changed = ReplaceVipCard(HTTPRIO1, FstrVipNo, FstrNewCardNo, mobile, GstrLoginUser, message);
     } else {
-        changed = ChangeVipCardStatus(HTTPRIO1, FstrVipNo, FstrCardNo, mobile, operateWord(m_variant.operation),
-                                      GstrLoginUser, message);
+        changed = ChangeVipCardStatus(HTTPRIO1, FstrVipNo, FstrCardNo, mobile,
+                                      operateWord(m_variant.operation), GstrLoginUser, message);
     }
     // Without a reply the change may still have been made: the card tells.
     if (!changed && message.isEmpty())

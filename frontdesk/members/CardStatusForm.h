@@ -42,9 +42,9 @@ public:
     QLineEdit* edyxq;
     QLineEdit* edkl;
     QLineEdit* edsfzxx;
-    QLineEdit* Edit9;  // the cancel form: the balance of the member shown
-    QLabel* Label11;   // the replacement: "刷新卡>>>"
-    QLineEdit* edxkh;  // the replacement: the new card
+    QLineEdit* Edit9; // the cancel form: the balance of the member shown
+    QLabel* Label11;  // the replacement: "刷新卡>>>"
+    QLineEdit* edxkh; // the replacement: the new card
     QComboBox* Combdyxp;
     QPushButton* b1;
     QPushButton* b2;

@@ -28,8 +28,7 @@ QComboBox* sizeText(QWidget* parent, const char* name, const QString& text)
     return c;
 }
 
-template <typename T>
-void showModal(T* form)
+template <typename T> void showModal(T* form)
 {
     if (form)
         form->ShowModal();
@@ -64,14 +63,16 @@ void ShowCardReplace()
 
 Thyczfom::Thyczfom(QWidget* parent)
     : TForm(parent), bhybk(button(this, "bhybk", QStringLiteral("办卡"))),
-      bhycz(button(this, "bhycz", QStringLiteral("充值"))), bhycx(button(this, "bhycx", QStringLiteral("查询"))),
+      bhycz(button(this, "bhycz", QStringLiteral("充值"))),
+      bhycx(button(this, "bhycx", QStringLiteral("查询"))),
       bjffh(button(this, "bjffh", QStringLiteral("积分返还"))),
       suiButton3(button(this, "suiButton3", QStringLiteral("退款"))),
       suiButton4(button(this, "suiButton4", QStringLiteral("换卡"))),
       suiButton5(button(this, "suiButton5", QStringLiteral("注销"))),
       suiButton6(button(this, "suiButton6", QStringLiteral("挂失"))),
-      suiButton7(button(this, "suiButton7", QStringLiteral("解挂"))), btc(button(this, "btc", QStringLiteral("返回"))),
-      combk(sizeText(this, "combk", QStringLiteral("800"))), combg(sizeText(this, "combg", QStringLiteral("600")))
+      suiButton7(button(this, "suiButton7", QStringLiteral("解挂"))),
+      btc(button(this, "btc", QStringLiteral("返回"))), combk(sizeText(this, "combk", QStringLiteral("800"))),
+      combg(sizeText(this, "combg", QStringLiteral("600")))
 {
     setObjectName(QStringLiteral("hyczfom"));
     setWindowTitle(QStringLiteral("会员管理"));

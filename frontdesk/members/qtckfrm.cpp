@@ -4,8 +4,8 @@
 #include "Dialogs.h"
 #include "MemberBookingDialogs.h"
 #include "MemberEditFilter.h"
-#include "MemberForms.h"
 #include "MemberFormParts.h"
+#include "MemberForms.h"
 #include "MemberLookup.h"
 #include "MemberNumberText.h"
 

@@ -30,8 +30,9 @@ QString rowText(TQuery& r)
     QStringList out;
     for (const char* text : {"Operate", "CardNo", "SerialNumber", "UName", "CardType"})
         out << r.fieldString(QString::fromLatin1(text));
-    out << r.fieldMoney(QStringLiteral("PreviousBalance")).toText() << r.fieldMoney(QStringLiteral("PostBalance")).toText()
-        << r.fieldString(QStringLiteral("NewCard")) << r.fieldString(QStringLiteral("MachineNo"));
+    out << r.fieldMoney(QStringLiteral("PreviousBalance")).toText()
+        << r.fieldMoney(QStringLiteral("PostBalance")).toText() << r.fieldString(QStringLiteral("NewCard"))
+        << r.fieldString(QStringLiteral("MachineNo"));
     return out.join(u' ').trimmed();
 }
 
@@ -126,32 +127,41 @@ TEST_P(MemberCardFormsTest, EachStateChangeChecksTheCardConfirmsAndLogsItsRow)
     const QList<Case> cases = {
         {"loss by mobile", gsfom, false, QStringLiteral("13900000003"), none, none,
          QStringLiteral("确定要挂失<张储>的卡吗?"), true, QStringLiteral("挂失成功！"),
-         QStringLiteral("挂失 88000003 V0003 张储 储值卡 300 300"), QStringLiteral("88000003"), QStringLiteral("挂失")},
-        {"loss of a lost card", gsfom, false, QStringLiteral("13900000007"),
-         QStringLiteral("此卡已经 挂失 不能再挂失!"), none, none, false, none, none, QStringLiteral("88000007"),
+         QStringLiteral("挂失 88000003 V0003 张储 储值卡 300 300"), QStringLiteral("88000003"),
          QStringLiteral("挂失")},
-        {"loss declined", gsfom, true, QStringLiteral("V0002"), none, none, QStringLiteral("确定要挂失<李银>的卡吗?"),
-         false, none, none, QStringLiteral("88000002"), QStringLiteral("正常")},
-        {"undo by number", jgfom, true, QStringLiteral("V0007"), none, none, QStringLiteral("确定要解挂<周挂失>的卡吗?"),
-         true, QStringLiteral("解挂成功！"), QStringLiteral("解挂 88000007 V0007 周挂失 储值卡 100 100"),
-         QStringLiteral("88000007"), QStringLiteral("正常")},
-        {"undo of a usable card", jgfom, false, QStringLiteral("13900000001"), QStringLiteral("此卡未挂失,不能解挂!"),
-         none, none, false, none, none, QStringLiteral("88000001"), QStringLiteral("正常")},
-        {"loss of a disabled card", gsfom, false, QStringLiteral("13900000006"), QStringLiteral("此卡已经禁用！"), none,
-         none, false, none, none, QStringLiteral("88000006"), QStringLiteral("正常")},
-        {"undo of a disabled card", jgfom, false, QStringLiteral("13900000006"), QStringLiteral("此卡已经禁用！"), none,
-         none, false, none, none, QStringLiteral("88000006"), QStringLiteral("正常")},
-        {"cancel of a disabled card", zxfom, false, QStringLiteral("88000006"), QStringLiteral("此卡已经禁用！"), none,
-         none, false, none, none, QStringLiteral("88000006"), QStringLiteral("正常")},
+        {"loss of a lost card", gsfom, false, QStringLiteral("13900000007"),
+         QStringLiteral("此卡已经 挂失 不能再挂失!"), none, none, false, none, none,
+         QStringLiteral("88000007"), QStringLiteral("挂失")},
+        {"loss declined", gsfom, true, QStringLiteral("V0002"), none, none,
+         QStringLiteral("确定要挂失<李银>的卡吗?"), false, none, none, QStringLiteral("88000002"),
+         QStringLiteral("正常")},
+        {"undo by number", jgfom, true, QStringLiteral("V0007"), none, none,
+         QStringLiteral("确定要解挂<周挂失>的卡吗?"), true, QStringLiteral("解挂成功！"),
+         QStringLiteral("解挂 88000007 V0007 周挂失 储值卡 100 100"), QStringLiteral("88000007"),
+         QStringLiteral("正常")},
+        {"undo of a usable card", jgfom, false, QStringLiteral("13900000001"),
+         QStringLiteral("此卡未挂失,不能解挂!"), none, none, false, none, none, QStringLiteral("88000001"),
+         QStringLiteral("正常")},
+        {"loss of a disabled card", gsfom, false, QStringLiteral("13900000006"),
+         QStringLiteral("此卡已经禁用！"), none, none, false, none, none, QStringLiteral("88000006"),
+         QStringLiteral("正常")},
+        {"undo of a disabled card", jgfom, false, QStringLiteral("13900000006"),
+         QStringLiteral("此卡已经禁用！"), none, none, false, none, none, QStringLiteral("88000006"),
+         QStringLiteral("正常")},
+        {"cancel of a disabled card", zxfom, false, QStringLiteral("88000006"),
+         QStringLiteral("此卡已经禁用！"), none, none, false, none, none, QStringLiteral("88000006"),
+         QStringLiteral("正常")},
         {"cancel of a card with money", zxfom, true, QStringLiteral("V0001"), none,
          QStringLiteral("卡内还有存款，不能注销！"), none, false, none, none, QStringLiteral("88000001"),
          QStringLiteral("正常")},
         {"cancel at balance 0 by card", zxfom, false, QStringLiteral("88000011"), none, none,
          QStringLiteral("确定要注销<冯零>的卡吗?"), true, QStringLiteral("注销成功！"),
-         QStringLiteral("注销 88000011 V0011 冯零 储值卡 0 0"), QStringLiteral("88000011"), QStringLiteral("注销")},
+         QStringLiteral("注销 88000011 V0011 冯零 储值卡 0 0"), QStringLiteral("88000011"),
+         QStringLiteral("注销")},
         {"cancel by number carries the card", zxfom, true, QStringLiteral("V0008"), none, none,
          QStringLiteral("确定要注销<吴积分>的卡吗?"), true, QStringLiteral("注销成功！"),
-         QStringLiteral("注销 88000008 V0008 吴积分 积分卡 0 0"), QStringLiteral("88000008"), QStringLiteral("注销")},
+         QStringLiteral("注销 88000008 V0008 吴积分 积分卡 0 0"), QStringLiteral("88000008"),
+         QStringLiteral("注销")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,12 +312,18 @@ TEST_P(MemberCardFormsTest, TheLookUpFormShowsTheSwipedCard)
     QTest::keyClicks(qtckfom->edkh, QStringLiteral("8800@0 0-01"));
     EXPECT_EQ(qtckfom->edkh->text(), QStringLiteral("88000001")); // the filter keeps the rest out
     QTest::keyClick(qtckfom->edkh, Qt::Key_Return);
-    const QStringList shown = {qtckfom->edbhxx->text(),        qtckfom->edxm->text(),
-                               qtckfom->edkl->text(),          qtckfom->edye->text(),
-                               qtckfom->edjf->text(),          qtckfom->combsfcz->currentText(),
-                               qtckfom->combsfjf->currentText(), qtckfom->combzk->currentText(),
-                               qtckfom->edzkl->text(),         qtckfom->combsfxc->currentText(),
-                               qtckfom->edcs->text(),          qtckfom->edjfjs->text()};
+    const QStringList shown = {qtckfom->edbhxx->text(),
+                               qtckfom->edxm->text(),
+                               qtckfom->edkl->text(),
+                               qtckfom->edye->text(),
+                               qtckfom->edjf->text(),
+                               qtckfom->combsfcz->currentText(),
+                               qtckfom->combsfjf->currentText(),
+                               qtckfom->combzk->currentText(),
+                               qtckfom->edzkl->text(),
+                               qtckfom->combsfxc->currentText(),
+                               qtckfom->edcs->text(),
+                               qtckfom->edjfjs->text()};
     EXPECT_EQ(shown.join(u' '), QStringLiteral("V0001 王金华 金卡 1000 500 是 是 固定折扣 85 否 0 1"));
     EXPECT_TRUE(qtckfom->edkh->text().isEmpty());
 
@@ -319,7 +335,8 @@ TEST_P(MemberCardFormsTest, TheLookUpFormShowsTheSwipedCard)
     EXPECT_EQ(qtckfom->edxm->text(), QStringLiteral("周挂失"));
     enter(qtckfom->edkh, QStringLiteral("   "));
     // No rows at all: no earlier member stays.
-    ASSERT_TRUE(cloud.control(R"({"reply":{"queryOnevipMember":"{\"result\":\"0\",\"message\":\"\",\"data\":[]}"}})"));
+    ASSERT_TRUE(cloud.control(
+        R"({"reply":{"queryOnevipMember":"{\"result\":\"0\",\"message\":\"\",\"data\":[]}"}})"));
     script.expect(Dialogs::Kind::Information, QStringLiteral("无此会员！"));
     enter(qtckfom->edkh, QStringLiteral("88000001"));
     EXPECT_TRUE(qtckfom->edxm->text().isEmpty());
@@ -345,9 +362,9 @@ TEST_P(MemberCardFormsTest, TheMenuAndTheSettingsHubOpenTheMemberForms)
     {
         QPushButton* button;
         const char* form;
-    } opens[] = {{menu->bhybk, "qtbkfom"},      {menu->bhycz, "qtczfom"},      {menu->bhycx, "qtckfom"},
-                 {menu->bjffh, "qtfhfom"},      {menu->suiButton3, "tkfom"},   {menu->suiButton4, "hkfom"},
-                 {menu->suiButton5, "zxfom"},   {menu->suiButton6, "gsfom"},   {menu->suiButton7, "jgfom"}};
+    } opens[] = {{menu->bhybk, "qtbkfom"},    {menu->bhycz, "qtczfom"},    {menu->bhycx, "qtckfom"},
+                 {menu->bjffh, "qtfhfom"},    {menu->suiButton3, "tkfom"}, {menu->suiButton4, "hkfom"},
+                 {menu->suiButton5, "zxfom"}, {menu->suiButton6, "gsfom"}, {menu->suiButton7, "jgfom"}};
     for (const auto& o : opens) {
         script.expectModal(QString::fromLatin1(o.form), [](TForm&) { return int(mrCancel); });
         o.button->click();
@@ -364,7 +381,8 @@ TEST_P(MemberCardFormsTest, TheMenuAndTheSettingsHubOpenTheMemberForms)
     {
         QPushButton* button;
         const char* form;
-    } hubOpens[] = {{hub->bhycx, "qtckfom"}, {hub->bhycz, "qtczfom"}, {hub->bhybk, "qtbkfom"}, {hub->bjffh, "qtfhfom"}};
+    } hubOpens[] = {
+        {hub->bhycx, "qtckfom"}, {hub->bhycz, "qtczfom"}, {hub->bhybk, "qtbkfom"}, {hub->bjffh, "qtfhfom"}};
     for (const auto& o : hubOpens) {
         script.expectModal(QString::fromLatin1(o.form), [](TForm&) { return int(mrCancel); });
         o.button->click();

@@ -19,8 +19,9 @@ TEST(MemberNumberTextTest, ShortestDecimalWithoutTrailingZeros)
     {
         double value;
         const char* text;
-    } doubles[] = {{100, "100"}, {12.5, "12.5"}, {0.85, "0.85"}, {-50, "-50"}, {0.85 * 100, "85"},
-                   {0, "0"},     {-0.0, "0"},    {1e20, "100000000000000000000"}, {0.1 + 0.2, "0.3"}};
+    } doubles[] = {{100, "100"},       {12.5, "12.5"}, {0.85, "0.85"}, {-50, "-50"},
+                   {0.85 * 100, "85"}, {0, "0"},       {-0.0, "0"},    {1e20, "100000000000000000000"},
+                   {0.1 + 0.2, "0.3"}};
     for (const auto& c : doubles)
         EXPECT_EQ(MemberNumberText(c.value), QString::fromLatin1(c.text)) << c.value;
     EXPECT_EQ(MemberNumberText(*Currency::parse(u"100.0000")), QStringLiteral("100"));
@@ -51,9 +52,11 @@ TEST(MemberKeyFilterTest, EachFilterLetsItsCharactersThrough)
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);
         for (const QChar typed : QString::fromUtf8(c.accepted))
-            EXPECT_TRUE(MemberKeyAccepted(c.filter, typed, text)) << int(c.filter) << " " << int(typed.unicode());
+            EXPECT_TRUE(MemberKeyAccepted(c.filter, typed, text))
+                << int(c.filter) << " " << int(typed.unicode());
         for (const QChar typed : QString::fromUtf8(c.refused))
-            EXPECT_FALSE(MemberKeyAccepted(c.filter, typed, text)) << int(c.filter) << " " << int(typed.unicode());
+            EXPECT_FALSE(MemberKeyAccepted(c.filter, typed, text))
+                << int(c.filter) << " " << int(typed.unicode());
         for (const QChar control : {QChar(u'\b'), QChar(u'\r')})
             EXPECT_TRUE(MemberKeyAccepted(c.filter, control, text)) << int(c.filter);
     }
@@ -146,8 +149,9 @@ protected:
 
     bool cannedReply(const QString& method, const QString& text)
     {
-        return cloud.control(QJsonDocument(QJsonObject{{QStringLiteral("reply"), QJsonObject{{method, text}}}})
-                                 .toJson(QJsonDocument::Compact));
+        return cloud.control(
+            QJsonDocument(QJsonObject{{QStringLiteral("reply"), QJsonObject{{method, text}}}})
+                .toJson(QJsonDocument::Compact));
     }
 
     TTransferInfoService rio;
@@ -167,22 +171,50 @@ TEST_P(MemberLookupTest, TheRepliesOfALookUp)
         QString vipNo; // of the member found
         QString balance;
     } cases[] = {
-        {"one row", replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1"))}), O::Found, {},
-         QStringLiteral("V1"), QStringLiteral("12.5")},
-        {"refused", replyText(QStringLiteral("1"), {}, QStringLiteral("会员卡不存在")), O::Refused,
-         QStringLiteral("会员卡不存在"), {}, {}},
+        {"one row",
+         replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1"))}),
+         O::Found,
+         {},
+         QStringLiteral("V1"),
+         QStringLiteral("12.5")},
+        {"refused",
+         replyText(QStringLiteral("1"), {}, QStringLiteral("会员卡不存在")),
+         O::Refused,
+         QStringLiteral("会员卡不存在"),
+         {},
+         {}},
         {"not JSON", notJson, O::Unreadable, QStringLiteral("查询失败:") + notJson.left(200), {}, {}},
         {"empty data", replyText(QStringLiteral("0"), {}), O::NoMember, QStringLiteral("无此会员！"), {}, {}},
-        {"short row", replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1"), {}, {}, 34)}),
-         O::Unreadable, {}, {}, {}},
-        {"two rows", replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1")), memberRow(QStringLiteral("V2"))}),
-         O::Found, {}, QStringLiteral("V2"), QStringLiteral("12.5")},
-        {"balance as a number", replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V3"), 99.75)}), O::Found,
-         {}, QStringLiteral("V3"), QStringLiteral("99.75")},
-        {"balance not a number", replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V4"), QStringLiteral("abc"))}),
-         O::Unreadable, {}, {}, {}},
-        {"result as the number 0", replyText(0, {memberRow(QStringLiteral("V5"))}), O::Found, {},
-         QStringLiteral("V5"), QStringLiteral("12.5")},
+        {"short row",
+         replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1"), {}, {}, 34)}),
+         O::Unreadable,
+         {},
+         {},
+         {}},
+        {"two rows",
+         replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1")), memberRow(QStringLiteral("V2"))}),
+         O::Found,
+         {},
+         QStringLiteral("V2"),
+         QStringLiteral("12.5")},
+        {"balance as a number",
+         replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V3"), 99.75)}),
+         O::Found,
+         {},
+         QStringLiteral("V3"),
+         QStringLiteral("99.75")},
+        {"balance not a number",
+         replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V4"), QStringLiteral("abc"))}),
+         O::Unreadable,
+         {},
+         {},
+         {}},
+        {"result as the number 0",
+         replyText(0, {memberRow(QStringLiteral("V5"))}),
+         O::Found,
+         {},
+         QStringLiteral("V5"),
+         QStringLiteral("12.5")},
         {"cut short", cut, O::Unreadable, QStringLiteral("查询失败:") + MaskedMemberRows(cut), {}, {}},
     };
     for (const auto& c : cases) {
@@ -219,15 +251,23 @@ TEST_P(MemberLookupTest, BothCallsReachTheStandInWithTheirKeysAsText)
         QString vipNo;
     };
     const QList<Case> cases = {
-        {"card", {TMemberCall::QueryOneVipMember, QStringLiteral("88000001"), {}, {}}, TMemberLookupOutcome::Found,
+        {"card",
+         {TMemberCall::QueryOneVipMember, QStringLiteral("88000001"), {}, {}},
+         TMemberLookupOutcome::Found,
          QStringLiteral("V0001")},
-        {"member number", {TMemberCall::QueryOneVipMemberNew, {}, QStringLiteral("V0007"), {}},
-         TMemberLookupOutcome::Found, QStringLiteral("V0007")},
-        {"mobile as the person id", {TMemberCall::QueryOneVipMemberNew, {}, {}, QStringLiteral("13900000011")},
-         TMemberLookupOutcome::Found, QStringLiteral("V0011")},
+        {"member number",
+         {TMemberCall::QueryOneVipMemberNew, {}, QStringLiteral("V0007"), {}},
+         TMemberLookupOutcome::Found,
+         QStringLiteral("V0007")},
+        {"mobile as the person id",
+         {TMemberCall::QueryOneVipMemberNew, {}, {}, QStringLiteral("13900000011")},
+         TMemberLookupOutcome::Found,
+         QStringLiteral("V0011")},
         // Quotes, "%" and markup are values, not SOAP or SQL.
-        {"quotes and percent", {TMemberCall::QueryOneVipMemberNew, QStringLiteral("88'%<&>\""), {}, {}},
-         TMemberLookupOutcome::Refused, {}},
+        {"quotes and percent",
+         {TMemberCall::QueryOneVipMemberNew, QStringLiteral("88'%<&>\""), {}, {}},
+         TMemberLookupOutcome::Refused,
+         {}},
     };
     for (const Case& c : cases) {
         const TMemberLookup found = LookUpMember(client, c.query);
@@ -248,7 +288,8 @@ PELLAGO_ON_BOTH_ENGINES(MemberLookupTest);
 
 TEST(MemberRowMaskTest, PositionEightOfEveryMemberRowIsMasked)
 {
-    const QString two = replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1")), memberRow(QStringLiteral("V2"))});
+    const QString two =
+        replyText(QStringLiteral("0"), {memberRow(QStringLiteral("V1")), memberRow(QStringLiteral("V2"))});
     const QString masked = MaskedMemberRows(two);
     EXPECT_FALSE(masked.contains(QStringLiteral("pw-2468")));
     EXPECT_EQ(masked.count(QStringLiteral("\"***\"")), 2);
