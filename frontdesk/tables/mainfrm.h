@@ -25,8 +25,9 @@ class TDownFileThread;
 class TSalesUploadRunner;
 class TfrmKeyBoardForNum;
 
-// The forms behind "设  置", "交  班", "锁  屏" and "会  员" and the login after a hand-over stand above the tables: the
-// start-up block points these routes at them. A route not set tells the cashier the function is not open yet.
+// The forms behind "设  置", "交  班", "锁  屏" and "会  员" and the login after a hand-over stand above the
+// tables: the start-up block points these routes at them. A route not set tells the cashier the function is not
+// open yet.
 struct TMainWindowRoutes
 {
     std::function<void()> ShowSettingsHub;
