@@ -5,15 +5,18 @@
 #include "GlobalVal.h"
 #include "bpdyfrm.h"
 #include "cfdyfrm.h"
+#include "CardStatusForm.h"
 #include "csszfrm.h"
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
+#include "hyczfrm.h"
 #include "Guidefrm.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "MemberForms.h"
 #include "qtbkfrm.h"
 #include "qtczfrm.h"
 #include "qtfhfrm.h"
@@ -25,6 +28,7 @@
 #include "tjkwfrm.h"
 #include "tkfrm.h"
 #include "UwnSelectOrder.h"
+#include "qtckfrm.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -97,15 +101,21 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(kczkyhfom),
         form(tcghfom),
         form(lscfom),
+        form(hyczfom),
         form(gqspfom),
         form(csszfom),
         form(spxzfom),
-        // The member cards' money forms.
+        // The member cards' forms.
         form(qtbkfom),
         form(qtczfom),
         form(qtfhfom),
-        form(tkfom),
+        form(qtckfom),
         form(tcfom),
+        form(hkfom),
+        form(gsfom),
+        form(jgfom),
+        form(zxfom),
+        form(tkfom),
         form(frmDishesNumChange),
         form(frmSelectOrder),
     };
@@ -239,7 +249,10 @@ bool TProgramBlock::start()
     mainRoutes.ShowShiftHandOver = [] { ShowShiftHandOver(); };
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
+    mainRoutes.ShowMemberMenu = [] { ShowMemberMenu(); };
     SetMainWindowRoutes(std::move(mainRoutes));
+    SetSettingsMemberRoutes({[] { ShowMemberLookup(); }, [] { ShowCardTopUp(); }, [] { ShowCardIssue(); },
+                             [] { ShowPointsReturn(); }});
     m_formsCreated = true;
     return true;
 }
@@ -257,6 +270,7 @@ void TProgramBlock::release()
     if (m_formsCreated) {
         SetCheckOutDialogRoute({});
         SetMainWindowRoutes({});
+        SetSettingsMemberRoutes({});
         const auto& forms = longLivedForms();
         for (auto it = forms.rbegin(); it != forms.rend(); ++it)
             it->release();

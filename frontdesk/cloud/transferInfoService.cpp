@@ -449,8 +449,8 @@ void WriteCloudDebugLog(const QString& aText)
     static const QRegularExpression secret(
         QStringLiteral("(\"?[A-Za-z_]*(?:pwd|password|secret)[A-Za-z_]*\"?\\s*:\\s*)(\"[^\"]*\"|'[^']*'|[^,}\\]]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    constexpr int MemberValues = 35;
-    QString text = MaskedMemberRows(aText, MemberValues);
+    // A member row cut short is still a member row: every row that reaches position 8 is masked there.
+    QString text = MaskedMemberRows(aText);
     text.replace(secret, QStringLiteral("\\1\"***\""));
     AppendTextLog(GstrDebugDir + QStringLiteral("debug--xsmx.txt"), text);
 }

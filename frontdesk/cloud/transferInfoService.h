@@ -116,7 +116,7 @@ QString BackendStatusText(bool reached);
                                         const QString& aPersonID, QString& aResult);
 
 // Appends a line to debug/debug--xsmx.txt when the debug folder exists. Named secrets and position 8 (the card
-// password) of every member row (35 values) are masked.
+// password) of every data row that reaches it are masked.
 void WriteCloudDebugLog(const QString& aText);
 // The text with position 8 of every flat row of at least minValues values masked as "***": a member row's card
 // password. Reads JSON and text cut short alike.

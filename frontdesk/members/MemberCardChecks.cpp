@@ -68,6 +68,7 @@ Result CheckMemberCard(const TVipMemberData& member, TCardOperation operation)
 {
     for (const TCardRule& rule : rules(operation))
         if (!passes(member, rule))
-            return Result::failure(rule.refusal.contains(u"%1") ? rule.refusal.arg(member.strState) : rule.refusal);
+            return Result::failure(rule.refusal.contains(u"%1") ? rule.refusal.arg(member.strState)
+                                                                : rule.refusal);
     return Result::success();
 }

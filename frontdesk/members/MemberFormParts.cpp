@@ -5,18 +5,19 @@
 
 #include <QHBoxLayout>
 
-namespace {
-const QString Caption = QStringLiteral("系统信息");
+QString MemberCaption()
+{
+    return QStringLiteral("系统信息");
 }
 
 void MemberInfo(const QString& text)
 {
-    Dialogs::information(text, Caption);
+    Dialogs::information(text, MemberCaption());
 }
 
 bool MemberConfirm(const QString& text)
 {
-    return Dialogs::confirm(text, Caption);
+    return Dialogs::confirm(text, MemberCaption());
 }
 
 QComboBox* CreateReceiptChoice(QWidget* form)
@@ -29,6 +30,7 @@ QComboBox* CreateReceiptChoice(QWidget* form)
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(combo);
+    // The cashier cannot change it: the shop's setting decides.
     panel->setEnabled(false);
     return combo;
 }
@@ -36,6 +38,22 @@ QComboBox* CreateReceiptChoice(QWidget* form)
 void SetReceiptChoice(QComboBox* combdyxp)
 {
     combdyxp->setCurrentIndex(GintMemberTicket == 1 ? 1 : 0);
+}
+
+QLineEdit* CreateDisplayField(QWidget* parent, const char* name)
+{
+    QLineEdit* edit = CreateEntry(parent, name);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
+}
+
+QLineEdit* CreateEntry(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumHeight(32);
+    return edit;
 }
 
 BookingShown ShowBookingRun(const BookingRun& run, const QString& failureText)

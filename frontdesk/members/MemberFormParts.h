@@ -1,14 +1,18 @@
 #pragma once
 
-// What the money forms of the member cards share: the boxes captioned "系统信息", the receipt choice on its
-// disabled panel, and the settling of a booking's outcome.
+// What the member forms share: the boxes captioned "系统信息", the receipt choice on its disabled panel, the
+// member's display fields, and the settling of a booking's outcome.
 
 #include "MemberBooking.h"
 #include "MemberBookingDialogs.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QString>
 #include <QWidget>
 
+// "系统信息"
+QString MemberCaption();
 void MemberInfo(const QString& text);
 [[nodiscard]] bool MemberConfirm(const QString& text);
 
@@ -16,6 +20,11 @@ void MemberInfo(const QString& text);
 QComboBox* CreateReceiptChoice(QWidget* form);
 // At every show: the receipt choice from GintMemberTicket.
 void SetReceiptChoice(QComboBox* combdyxp);
+
+// A read-only edit named name, for a display field.
+QLineEdit* CreateDisplayField(QWidget* parent, const char* name);
+// An edit named name.
+QLineEdit* CreateEntry(QWidget* parent, const char* name);
 
 // What the form does after a booking.
 enum class BookingShown

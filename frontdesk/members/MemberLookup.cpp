@@ -29,7 +29,8 @@ QString NoMemberText()
     return QStringLiteral("无此会员！");
 }
 
-TMemberLookup LookUpMember(TTransferInfoService& rio, const TMemberQuery& query, const QString& unreadablePrefix)
+TMemberLookup LookUpMember(TTransferInfoService& rio, const TMemberQuery& query,
+                           const QString& unreadablePrefix)
 {
     QString reply;
     const bool called = query.call == TMemberCall::QueryOneVipMember
@@ -64,7 +65,8 @@ TMemberLookup LookUpMember(TTransferInfoService& rio, const TMemberQuery& query,
     return out;
 }
 
-TMemberLookup QueryVipMember(TTransferInfoService& rio, const TMemberQuery& query, const QString& unreadablePrefix)
+TMemberLookup QueryVipMember(TTransferInfoService& rio, const TMemberQuery& query,
+                             const QString& unreadablePrefix)
 {
     ClearVipMember();
     TMemberLookup out = LookUpMember(rio, query, unreadablePrefix);

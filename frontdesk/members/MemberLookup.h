@@ -54,7 +54,7 @@ QString NoMemberText();
 [[nodiscard]] TMemberLookup LookUpMember(TTransferInfoService& rio, const TMemberQuery& query,
                                          const QString& unreadablePrefix = LookupUnreadablePrefix());
 
-// QueryVipMember of the member forms: the earlier member is cleared first, so that a failed look-up never leaves
-// it to act on; GVipMember holds the member only when found.
+// QueryVipMember of the member forms: the earlier member is cleared first, so that a failed look-up never
+// leaves it to act on; GVipMember holds the member only when found.
 [[nodiscard]] TMemberLookup QueryVipMember(TTransferInfoService& rio, const TMemberQuery& query,
                                            const QString& unreadablePrefix = LookupUnreadablePrefix());

@@ -747,8 +747,8 @@ void Tfrmmain::btnBpdyClick()
 void Tfrmmain::ShowfrmTakeAway() { ShowFunctionNotOpen(); }
 // The delivery list wmscfom arrives with the deliveries.
 void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
-// The member menu hyczfom, captioned "会员管理", arrives with the member cards.
-void Tfrmmain::Showhyczfom() { ShowFunctionNotOpen(); }
+// The member menu hyczfom, captioned "会员管理".
+void Tfrmmain::Showhyczfom() { runRoute(routes().ShowMemberMenu); }
 // The sales report form Tkcbbfom, a new one per use, arrives with the reports.
 void Tfrmmain::ShowTkcbbfom() { ShowFunctionNotOpen(); }
 // The online-order window wlddfom arrives with the online orders.

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+#include <functional>
+
 class TTakeAwayCaller;
 
 // The settings hub "设置": the less frequent functions behind one button of the main window and of the
@@ -22,6 +24,10 @@ public:
     QPushButton* suiButton4;
     QPushButton* suiButton5;
     QPushButton* btnpinterTask;
+    QPushButton* bhycx;
+    QPushButton* bhycz;
+    QPushButton* bhybk;
+    QPushButton* bjffh;
 
     // The take-away screen that opened the hub; set by that screen.
     TTakeAwayCaller* FfrmTakeAwayforSet = nullptr;
@@ -33,6 +39,10 @@ public:
     void suiButton4Click();
     void suiButton5Click();
     void btnpinterTaskClick();
+    void bhycxClick();
+    void bhyczClick();
+    void bhybkClick();
+    void bjffhClick();
 
 protected:
     void FormShow() override;
@@ -43,5 +53,16 @@ void ShowHeldSales();        // kcgzfom, from the take-away screen
 void ShowMoneyPay();         // frmMoneyPay
 void ShowDataOutIpad();      // frmDataOutIpad
 void ShowTemplateDesigner(); // cfdyfom's designer buttons
+
+// The member forms behind the hub stand above the tables: the start-up block points these routes at them. A
+// route not set tells the cashier the function is not open yet.
+struct TSettingsMemberRoutes
+{
+    std::function<void()> ShowMemberLookup; // "会员查询"
+    std::function<void()> ShowCardTopUp;    // "会员充值"
+    std::function<void()> ShowCardIssue;    // "会员办卡"
+    std::function<void()> ShowPointsReturn; // "积分返还", no values passed
+};
+void SetSettingsMemberRoutes(TSettingsMemberRoutes routes);
 
 extern TfrmSet* frmSet;

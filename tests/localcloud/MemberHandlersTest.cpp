@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using namespace DemoShopValues;
@@ -358,6 +361,34 @@ TEST_F(CardOperations, FailAfterAppliesACardOperationAndTheControlStateListsTheB
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.at(0).toObject().value(QStringLiteral("money")).toString(), QStringLiteral("-30"));
     EXPECT_EQ(stored.at(0).toObject().value(QStringLiteral("operation")).toString(), QStringLiteral("消费"));
+}
+
+TEST(DemoMembersTest, TheDemoShopHasACardOfEachKindTheMemberFormsMeet)
+{
+    const DemoShop& demo = ShippedDemoShop();
+    // Positions: 4 balance, 5 points, 10 stored-value, 17 enabled, 18 state, 23 mobile.
+    const struct
+    {
+        const char* what;
+        std::function<bool(const QStringList&)> is;
+    } kinds[] = {
+        {"gold stored-value with money and points",
+         [](const QStringList& v) {
+             return v[9] == u"金卡" && v[10] == u"是" && v[4].toDouble() > 0 && v[5].toDouble() > 0;
+         }},
+        {"stored-value at balance 0", [](const QStringList& v) { return v[10] == u"是" && v[4] == u"0"; }},
+        {"points only", [](const QStringList& v) { return v[10] == u"否" && v[13] == u"是"; }},
+        {"reported lost", [](const QStringList& v) { return v[18] == u"挂失"; }},
+        {"disabled", [](const QStringList& v) { return v[17] == u"0"; }},
+    };
+    for (const auto& kind : kinds)
+        EXPECT_TRUE(std::any_of(demo.members.cbegin(), demo.members.cend(),
+                                [&](const DemoMember& m) { return kind.is(m.values); }))
+            << kind.what;
+    for (const DemoMember& m : demo.members)
+        EXPECT_FALSE(m.values.value(23).isEmpty()) << m.values.value(0).toStdString();
+    // Member receipts print: xtcs.MemberTicket is the 16th value of systemInfo.
+    EXPECT_EQ(demo.config.value(QStringLiteral("systemInfo")).at(0).toArray().at(15).toInt(), 1);
 }
 
 } // namespace
