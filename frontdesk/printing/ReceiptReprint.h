@@ -54,6 +54,6 @@ QString ReprintTableNumber(const QString& text);
 
 inline const QString NoSuchSaleText = QStringLiteral("无此销售单号！");
 
-// Whether the bill can be reprinted now, at any age: it has settled lines ("无此销售单号！" otherwise) and the
-// bill printer is installed, so that the fast-food bill is queued rather than dropped.
+// Whether the bill can be reprinted now, at any age: it has settled lines ("无此销售单号！" otherwise) and
+// the bill printer is installed, so that the fast-food bill is queued rather than dropped.
 Result CheckReprint(const QString& oddNumbers, const QString& printer = GstrAccountPrinter);

@@ -17,9 +17,9 @@ Tbpdyfom* bpdyfom = nullptr;
 
 namespace {
 
-const QStringList Columns{QStringLiteral("单号"), QStringLiteral("桌帐编号"), QStringLiteral("桌帐名称"),
-                          QStringLiteral("品名"), QStringLiteral("单位"),     QStringLiteral("单价"),
-                          QStringLiteral("数量"), QStringLiteral("实收"),     QStringLiteral("口味"),
+const QStringList Columns{QStringLiteral("单号"),     QStringLiteral("桌帐编号"), QStringLiteral("桌帐名称"),
+                          QStringLiteral("品名"),     QStringLiteral("单位"),     QStringLiteral("单价"),
+                          QStringLiteral("数量"),     QStringLiteral("实收"),     QStringLiteral("口味"),
                           QStringLiteral("开台时间"), QStringLiteral("结账时间")};
 constexpr int PriceColumn = 5;
 constexpr int NumberColumn = 6;
@@ -27,9 +27,9 @@ constexpr int PaidInColumn = 7;
 
 QStringList cellsOf(const ReprintLine& l)
 {
-    return {l.oddNumbers,        l.serialNumber,      l.deskName,        l.productName,
-            l.unit,              l.price.toString(2), l.number.toText(), l.paidIn.toString(2),
-            l.flavor,            l.startTime,         l.checkoutTime};
+    return {l.oddNumbers, l.serialNumber,      l.deskName,        l.productName,
+            l.unit,       l.price.toString(2), l.number.toText(), l.paidIn.toString(2),
+            l.flavor,     l.startTime,         l.checkoutTime};
 }
 
 QTableWidgetItem* cell(const QString& text, bool number)
@@ -88,8 +88,8 @@ Tbpdyfom::Tbpdyfom(QWidget* parent)
     DBGridEh1Footer->setItem(0, PaidInColumn, cell(QString(), true));
     connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int size) { DBGridEh1Footer->setColumnWidth(column, size); });
-    connect(DBGridEh1->horizontalScrollBar(), &QScrollBar::valueChanged, DBGridEh1Footer->horizontalScrollBar(),
-            &QScrollBar::setValue);
+    connect(DBGridEh1->horizontalScrollBar(), &QScrollBar::valueChanged,
+            DBGridEh1Footer->horizontalScrollBar(), &QScrollBar::setValue);
 
     // Only digits, Backspace and Enter reach the bill number.
     eddh->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), eddh));
@@ -105,11 +105,21 @@ Tbpdyfom::Tbpdyfom(QWidget* parent)
         const char* name;
         const char* caption;
         int key;
-    } keys[] = {{"bkey1", "1", '1'},        {"bkey2", "2", '2'},          {"bkey3", "3", '3'},
-                {"bkey4", "4", '4'},        {"bkey5", "5", '5'},          {"bkey6", "6", '6'},
-                {"bkey7", "7", '7'},        {"bkey8", "8", '8'},          {"bkey9", "9", '9'},
-                {"bkey0", "0", '0'},        {"bkeyUp", "↑", VK_UP},       {"bkeyDown", "↓", VK_DOWN},
-                {"bkeyDelete", "Del", VK_DELETE}, {"bkeyBack", "←", VK_BACK}, {"bkeyEnter", "确认", VK_RETURN}};
+    } keys[] = {{"bkey1", "1", '1'},
+                {"bkey2", "2", '2'},
+                {"bkey3", "3", '3'},
+                {"bkey4", "4", '4'},
+                {"bkey5", "5", '5'},
+                {"bkey6", "6", '6'},
+                {"bkey7", "7", '7'},
+                {"bkey8", "8", '8'},
+                {"bkey9", "9", '9'},
+                {"bkey0", "0", '0'},
+                {"bkeyUp", "↑", VK_UP},
+                {"bkeyDown", "↓", VK_DOWN},
+                {"bkeyDelete", "Del", VK_DELETE},
+                {"bkeyBack", "←", VK_BACK},
+                {"bkeyEnter", "确认", VK_RETURN}};
     for (int i = 0; i < int(std::size(keys)); ++i) {
         auto* button = new QPushButton(QString::fromUtf8(keys[i].caption), this);
         button->setObjectName(QString::fromLatin1(keys[i].name));
@@ -120,7 +130,10 @@ Tbpdyfom::Tbpdyfom(QWidget* parent)
         keypad.append(button);
     }
 
-    auto* side = new QVBoxLayout;
+    auto* panel = new QWidget(this);
+    panel->setMaximumWidth(400);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addLayout(search);
     side->addWidget(Label1);
     side->addWidget(eddh);
@@ -139,8 +152,8 @@ Tbpdyfom::Tbpdyfom(QWidget* parent)
     grid->addWidget(DBGridEh1Footer);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(grid, 1);
-    layout->addLayout(side);
-    resize(1100, 560);
+    layout->addWidget(panel);
+    resize(1200, 600);
 
     connect(bzhcz, &QPushButton::clicked, this, &Tbpdyfom::bzhczClick);
     connect(Edzh, &QLineEdit::returnPressed, this, &Tbpdyfom::bzhczClick);

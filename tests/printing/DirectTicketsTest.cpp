@@ -1,6 +1,6 @@
+#include "DirectTickets.h"
 #include "BillPrinterFixture.h"
 #include "CupsTestQueues.h"
-#include "DirectTickets.h"
 #include "PrinterLayer.h"
 #include "ReportPreview.h"
 #include "ScriptedResponder.h"
@@ -18,7 +18,8 @@ namespace {
 class DirectTicketsTest : public BillPrinterFixture
 {
 protected:
-    qint64 addCardLog(const QString& operate, const QString& deposit, const QString& before, const QString& after)
+    qint64 addCardLog(const QString& operate, const QString& deposit, const QString& before,
+                      const QString& after)
     {
         auto key = InsertRecordReturningKey(
             QStringLiteral("czjl"),
@@ -26,8 +27,8 @@ protected:
              QStringLiteral("Operate"), QStringLiteral("DepositMoney"), QStringLiteral("Integral"),
              QStringLiteral("PreviousBalance"), QStringLiteral("PostBalance"), QStringLiteral("DateTime"),
              QStringLiteral("Time"), QStringLiteral("MachineNo")},
-            {QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("金卡"), operate, deposit, 20, before,
-             after, QStringLiteral("2024-05-01"), QStringLiteral("12:30:05"), GstrMachineNo});
+            {QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("金卡"), operate, deposit, 20,
+             before, after, QStringLiteral("2024-05-01"), QStringLiteral("12:30:05"), GstrMachineNo});
         EXPECT_TRUE(key.ok()) << key.message().toStdString();
         return key.valueOr(0);
     }
@@ -55,17 +56,16 @@ protected:
             QStringLiteral("sc"),
             {QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"), QStringLiteral("Customer"),
              QStringLiteral("Tel"), QStringLiteral("Address"), QStringLiteral("ServiceName")},
-            {QStringLiteral("2024050100017"), GstrMachineNo, QStringLiteral("李四"), QStringLiteral("13800000000"),
-             QStringLiteral("人民路八号"), QStringLiteral("小刘")}));
+            {QStringLiteral("2024050100017"), GstrMachineNo, QStringLiteral("李四"),
+             QStringLiteral("13800000000"), QStringLiteral("人民路八号"), QStringLiteral("小刘")}));
         cfdyfom->eddh->setText(QStringLiteral("2024050100017"));
     }
-
 };
 
 TEST_P(DirectTicketsTest, CardTicketsPrintTheLogRowsOfTheirKeys)
 {
-    const qint64 issue = addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"),
-                                    QStringLiteral("500"));
+    const qint64 issue =
+        addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"), QStringLiteral("500"));
     const qint64 topUp = addCardLog(QStringLiteral("充值"), QStringLiteral("200"), QStringLiteral("500"),
                                     QStringLiteral("700"));
     const qint64 donated = addCardLog(QStringLiteral("赠送"), QStringLiteral("30.5"), QStringLiteral("700"),
@@ -80,15 +80,21 @@ TEST_P(DirectTicketsTest, CardTicketsPrintTheLogRowsOfTheirKeys)
         QStringList shown;
         QStringList notShown;
     } cases[] = {
-        {"one key", &Tcfdyfom::bbkClick, QString::number(issue),
+        {"one key",
+         &Tcfdyfom::bbkClick,
+         QString::number(issue),
          {QStringLiteral("会员办卡单"), QStringLiteral("会员姓名:张三"), QStringLiteral("存款金额:500.00"),
           QStringLiteral("赠送积分:20"), QStringLiteral("湘味小馆")},
          {QStringLiteral("200.00")}},
-        {"two keys", &Tcfdyfom::bczClick, QStringLiteral(" %1 , %2").arg(topUp).arg(donated),
+        {"two keys",
+         &Tcfdyfom::bczClick,
+         QStringLiteral(" %1 , %2").arg(topUp).arg(donated),
          {QStringLiteral("会员存款单"), QStringLiteral("存款金额:200.00"), QStringLiteral("存款金额:30.50"),
           QStringLiteral("存后余额:730.50"), QStringLiteral("操作:赠送")},
          {QStringLiteral("操作:办卡"), QStringLiteral("操作:退款")}},
-        {"refund", &Tcfdyfom::btkClick, QString::number(refund),
+        {"refund",
+         &Tcfdyfom::btkClick,
+         QString::number(refund),
          {QStringLiteral("会员退款单"), QStringLiteral("退款金额:100.00"), QStringLiteral("退后余额:630.50")},
          {QStringLiteral("会员存款单")}},
     };
@@ -110,12 +116,14 @@ TEST_P(DirectTicketsTest, CardTicketsPrintTheLogRowsOfTheirKeys)
 // The keys are read as whole numbers and bound; anything else never reaches a statement or the printer.
 TEST_P(DirectTicketsTest, ACardTicketIsRefusedForKeysThatAreNoWholeNumbers)
 {
-    const qint64 key = addCardLog(QStringLiteral("充值"), QStringLiteral("200"), QStringLiteral("0"),
-                                  QStringLiteral("200"));
+    const qint64 key =
+        addCardLog(QStringLiteral("充值"), QStringLiteral("200"), QStringLiteral("0"), QStringLiteral("200"));
     const QString k = QString::number(key);
-    const QStringList refused{QStringLiteral("abc"), k + QStringLiteral(") OR (1=1"), k + QStringLiteral(";2"),
-                              QString(), k + QStringLiteral(",,") + k, QStringLiteral("-") + k,
-                              k + QStringLiteral(".5"), QStringLiteral("主键"), k + QStringLiteral(" ") + k};
+    const QStringList refused{QStringLiteral("abc"),        k + QStringLiteral(") OR (1=1"),
+                              k + QStringLiteral(";2"),     QString(),
+                              k + QStringLiteral(",,") + k, QStringLiteral("-") + k,
+                              k + QStringLiteral(".5"),     QStringLiteral("主键"),
+                              k + QStringLiteral(" ") + k};
     for (const QString& keys : refused) {
         SCOPED_TRACE(keys.toStdString());
         cfdyfom->edzj->setText(keys);
@@ -127,12 +135,12 @@ TEST_P(DirectTicketsTest, ACardTicketIsRefusedForKeysThatAreNoWholeNumbers)
     expectNothingPrinted();
 }
 
-// Each failure names its reason and nothing is printed: the bill printer not installed, no log row of the key,
-// the template file missing (named, never a blank ticket).
+// Each failure names its reason and nothing is printed: the bill printer not installed, no log row of the
+// key, the template file missing (named, never a blank ticket).
 TEST_P(DirectTicketsTest, ACardTicketThatCannotPrintSaysWhy)
 {
-    const qint64 key = addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"),
-                                  QStringLiteral("500"));
+    const qint64 key =
+        addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"), QStringLiteral("500"));
     cfdyfom->edzj->setText(QString::number(key));
 
     GstrAccountPrinter = QStringLiteral("前台没有的打印机");
@@ -177,8 +185,9 @@ TEST_P(DirectTicketsTest, TheDeliveryTicketPrintsTheOrdersLinesOfThisMachineWith
     const QString text = printedText();
     for (const QString& part :
          {QStringLiteral("外卖送餐单"), QStringLiteral("湘味小馆"), QStringLiteral("顾客:李四"),
-          QStringLiteral("电话:13800000000"), QStringLiteral("地址:人民路八号"), QStringLiteral("送餐员:小刘"),
-          QStringLiteral("剁椒鱼头"), QStringLiteral("农家小炒肉"), QStringLiteral("合计:100.50")})
+          QStringLiteral("电话:13800000000"), QStringLiteral("地址:人民路八号"),
+          QStringLiteral("送餐员:小刘"), QStringLiteral("剁椒鱼头"), QStringLiteral("农家小炒肉"),
+          QStringLiteral("合计:100.50")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("未下单的汤"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("别台的饭"))) << text.toStdString();

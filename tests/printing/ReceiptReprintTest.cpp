@@ -1,5 +1,5 @@
-#include "BillPrinterFixture.h"
 #include "ReceiptReprint.h"
+#include "BillPrinterFixture.h"
 #include "ScriptedResponder.h"
 #include "bpdyfrm.h"
 #include "cfdyfrm.h"
@@ -13,8 +13,8 @@
 
 namespace {
 
-// "补票打印" over settled bills around today (2024-05-01 in the fixture), reprinted on the bill printer of the
-// private CUPS scheduler.
+// "补票打印" over settled bills around today (2024-05-01 in the fixture), reprinted on the bill printer of
+// the private CUPS scheduler.
 class ReceiptReprintTest : public BillPrinterFixture
 {
 protected:
@@ -26,21 +26,24 @@ protected:
         const QDate today = Clock::today();
         const QString now = today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 11:00:00");
         // Counter sales: today, the window's first second, one second before it, and one still open.
-        addLine(QStringLiteral("2024050100003"), QStringLiteral("0000"), QStringLiteral("A01"), QStringLiteral("鱼香肉丝"),
-                QStringLiteral("1"), QStringLiteral("22"), now, CounterSale);
-        addLine(QStringLiteral("2024050100003"), QStringLiteral("0000"), QStringLiteral("B02"), QStringLiteral("米饭"),
-                QStringLiteral("2.5"), QStringLiteral("5.25"), now, CounterSale);
-        addLine(QStringLiteral("2024040100001"), QStringLiteral("0000"), QStringLiteral("A02"), QStringLiteral("回锅肉"),
-                QStringLiteral("1"), QStringLiteral("30"), QStringLiteral("2024-04-01 00:00:00"), CounterSale);
-        addLine(QStringLiteral("2024033100009"), QStringLiteral("0007"), QStringLiteral("A03"), QStringLiteral("老旧的鸭"),
-                QStringLiteral("1"), QStringLiteral("48"), QStringLiteral("2024-03-31 23:59:59"), CounterSale);
-        addLine(QStringLiteral("2024050100004"), QStringLiteral("0000"), QStringLiteral("A01"), QStringLiteral("没结账的菜"),
-                QStringLiteral("1"), QStringLiteral("22"), QString(), CounterSale, 0);
+        addLine(QStringLiteral("2024050100003"), QStringLiteral("0000"), QStringLiteral("A01"),
+                QStringLiteral("鱼香肉丝"), QStringLiteral("1"), QStringLiteral("22"), now, CounterSale);
+        addLine(QStringLiteral("2024050100003"), QStringLiteral("0000"), QStringLiteral("B02"),
+                QStringLiteral("米饭"), QStringLiteral("2.5"), QStringLiteral("5.25"), now, CounterSale);
+        addLine(QStringLiteral("2024040100001"), QStringLiteral("0000"), QStringLiteral("A02"),
+                QStringLiteral("回锅肉"), QStringLiteral("1"), QStringLiteral("30"),
+                QStringLiteral("2024-04-01 00:00:00"), CounterSale);
+        addLine(QStringLiteral("2024033100009"), QStringLiteral("0007"), QStringLiteral("A03"),
+                QStringLiteral("老旧的鸭"), QStringLiteral("1"), QStringLiteral("48"),
+                QStringLiteral("2024-03-31 23:59:59"), CounterSale);
+        addLine(QStringLiteral("2024050100004"), QStringLiteral("0000"), QStringLiteral("A01"),
+                QStringLiteral("没结账的菜"), QStringLiteral("1"), QStringLiteral("22"), QString(),
+                CounterSale, 0);
         // A dine-in bill of table 0007 today.
-        addLine(QStringLiteral("2024050100002"), QStringLiteral("0007"), QStringLiteral("C1_0"), QStringLiteral("堂食鸡"),
-                QStringLiteral("1"), QStringLiteral("58"), now, QString());
-        addLine(QStringLiteral("2024050100005"), QStringLiteral("0008"), QStringLiteral("C100"), QStringLiteral("别桌鸡"),
-                QStringLiteral("1"), QStringLiteral("58"), now, QString());
+        addLine(QStringLiteral("2024050100002"), QStringLiteral("0007"), QStringLiteral("C1_0"),
+                QStringLiteral("堂食鸡"), QStringLiteral("1"), QStringLiteral("58"), now, QString());
+        addLine(QStringLiteral("2024050100005"), QStringLiteral("0008"), QStringLiteral("C100"),
+                QStringLiteral("别桌鸡"), QStringLiteral("1"), QStringLiteral("58"), now, QString());
         CreateForm(bpdyfom);
     }
     void TearDown() override
@@ -51,19 +54,21 @@ protected:
     }
 
     void addLine(const QString& bill, const QString& table, const QString& dish, const QString& name,
-                 const QString& number, const QString& paidIn, const QString& checkoutTime, const QString& remarks,
-                 int checkout = 1)
+                 const QString& number, const QString& paidIn, const QString& checkoutTime,
+                 const QString& remarks, int checkout = 1)
     {
         ASSERT_TRUE(InsertRecord(
             QStringLiteral("xsmx"),
             {QStringLiteral("OddNumbers"), QStringLiteral("SerialNumber"), QStringLiteral("DeskName"),
-             QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Unit"), QStringLiteral("Price"),
-             QStringLiteral("Number"), QStringLiteral("Money"), QStringLiteral("PaidIn"), QStringLiteral("StartTime"),
-             QStringLiteral("CheckoutTime"), QStringLiteral("Checkout"), QStringLiteral("IsOrder"),
-             QStringLiteral("Remarks"), QStringLiteral("MachineNo")},
-            {bill, table, table == QStringLiteral("0000") ? QStringLiteral("快餐") : QStringLiteral("大厅") + table,
-             dish, name, QStringLiteral("份"), paidIn, number, paidIn, paidIn, QStringLiteral("2024-03-01 10:00:00"),
-             checkoutTime, checkout, 1, remarks, GstrMachineNo}));
+             QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Unit"),
+             QStringLiteral("Price"), QStringLiteral("Number"), QStringLiteral("Money"),
+             QStringLiteral("PaidIn"), QStringLiteral("StartTime"), QStringLiteral("CheckoutTime"),
+             QStringLiteral("Checkout"), QStringLiteral("IsOrder"), QStringLiteral("Remarks"),
+             QStringLiteral("MachineNo")},
+            {bill, table,
+             table == QStringLiteral("0000") ? QStringLiteral("快餐") : QStringLiteral("大厅") + table, dish,
+             name, QStringLiteral("份"), paidIn, number, paidIn, paidIn,
+             QStringLiteral("2024-03-01 10:00:00"), checkoutTime, checkout, 1, remarks, GstrMachineNo}));
     }
 
     // The grid's bill numbers and dish names, one "bill dish" per row.
@@ -81,7 +86,8 @@ protected:
     }
     int queuedTasks() const
     {
-        return GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM dyrw"), {}, QStringLiteral("n")).valueOr(-1);
+        return GetFieldInteger(QStringLiteral("SELECT count(*) AS n FROM dyrw"), {}, QStringLiteral("n"))
+            .valueOr(-1);
     }
 
     // The form as the board shows it; action runs while it is open, and the information box whose text
@@ -104,7 +110,8 @@ protected:
 TEST_P(ReceiptReprintTest, TheFirstListHoldsTheSettledCounterSalesOfThirtyDays)
 {
     showAndDo([this] {
-        EXPECT_EQ(listed(), (QStringList{QStringLiteral("2024040100001 回锅肉"), QStringLiteral("2024050100003 鱼香肉丝"),
+        EXPECT_EQ(listed(), (QStringList{QStringLiteral("2024040100001 回锅肉"),
+                                         QStringLiteral("2024050100003 鱼香肉丝"),
                                          QStringLiteral("2024050100003 米饭")}));
         EXPECT_EQ(bpdyfom->DBGridEh1->columnCount(), 11);
         EXPECT_EQ(bpdyfom->DBGridEh1->horizontalHeaderItem(10)->text(), QStringLiteral("结账时间"));
