@@ -10,6 +10,7 @@
 #include "VipMember.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QJsonArray>
 
 Tqtbkfom* qtbkfom = nullptr;
@@ -40,6 +41,28 @@ QDateEdit* date(QWidget* parent, const char* name)
 
 const QStringList YesNo = {QStringLiteral("是"), QStringLiteral("否")};
 const QString Yyyymmdd = QStringLiteral("yyyy-MM-dd");
+
+// Enter on a control that is no edit moves the focus on, as the form's order of entry says.
+class EnterMoves : public QObject
+{
+public:
+    EnterMoves(QWidget* from, QWidget* to) : QObject(from), m_to(to) { from->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_to->setFocus();
+        return true;
+    }
+
+private:
+    QWidget* m_to;
+};
 
 void addRows(QGridLayout* layout, QWidget* parent, const std::vector<std::pair<const char*, QWidget*>>& rows)
 {
@@ -144,6 +167,8 @@ Tqtbkfom::Tqtbkfom(QWidget* parent)
     const auto next = [this](QLineEdit* from, QWidget* to) {
         connect(from, &QLineEdit::returnPressed, to, qOverload<>(&QWidget::setFocus));
     };
+    new EnterMoves(CheckBox1, combkl);
+    new EnterMoves(combkl, edxm);
     next(edmm, edmmqr);
     next(edmmqr, edxm);
     next(edsfz, edgddh);

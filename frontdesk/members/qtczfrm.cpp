@@ -222,6 +222,8 @@ bool Tqtczfom::QueryVipMember(const QString& cardNo, const QString& vipNo)
 
 void Tqtczfom::edkhEnter()
 {
+    if (bookingRunning()) // the member being booked stays the one shown
+        return;
     const QString card = edkh->text().trimmed();
     if (card.isEmpty())
         return;
@@ -233,6 +235,8 @@ void Tqtczfom::edkhEnter()
 
 void Tqtczfom::edbhEnter()
 {
+    if (bookingRunning()) // the member being booked stays the one shown
+        return;
     const QString vipNo = edbh->text().trimmed();
     if (vipNo.isEmpty())
         return;

@@ -205,6 +205,8 @@ void Tqtfhfom::Downdata(const QString& astrCardNo, const QString& astrCardVip)
 
 void Tqtfhfom::edbhEnter()
 {
+    if (bookingRunning()) // the member being booked stays the one shown
+        return;
     const QString vipNo = edbh->text().trimmed();
     if (!vipNo.isEmpty())
         Downdata(QString(), vipNo);
@@ -212,6 +214,8 @@ void Tqtfhfom::edbhEnter()
 
 void Tqtfhfom::edkhEnter()
 {
+    if (bookingRunning()) // the member being booked stays the one shown
+        return;
     const QString card = edkh->text().trimmed();
     if (!card.isEmpty())
         Downdata(card, QString());

@@ -197,6 +197,8 @@ bool Ttkfom::QueryVipMember(const QString& cardNo, const QString& vipNo)
 
 void Ttkfom::edkhEnter()
 {
+    if (bookingRunning()) // the member being booked stays the one shown
+        return;
     const QString card = edkh->text().trimmed();
     if (!card.isEmpty())
         QueryVipMember(card, QString());
@@ -210,6 +212,8 @@ void Ttkfom::edbhEnter()
 
 void Ttkfom::bbhcxClick()
 {
+    if (bookingRunning()) // the member being booked stays the one shown
+        return;
     QueryVipMember(QString(), edbh->text().trimmed());
 }
 

@@ -5,11 +5,15 @@
 #include "GlobalVal.h"
 #include "MemberBooking.h"
 #include "MemberOperations.h"
+#include "SoapClient.h"
 #include "transferInfoService.h"
 #include "untDataBase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,22 @@ protected:
     {
         return GetFieldInteger(QStringLiteral("select count(*) as n from ") + table, {}, QStringLiteral("n"))
             .valueOr(-1);
+    }
+
+    // How many bookings the stand-in lists for the card.
+    int bookings(const QString& card)
+    {
+        auto state = HttpExchange(QStringLiteral("http://127.0.0.1:%1/control").arg(cloud.port()), "{}",
+                                  "application/json", 5000);
+        if (!state)
+            return -1;
+        return int(QJsonDocument::fromJson(state.value())
+                       .object()
+                       .value(QStringLiteral("bookings"))
+                       .toObject()
+                       .value(card)
+                       .toArray()
+                       .size());
     }
 
     BookingRun book(const MoneyPlan& plan, BookingWorker worker, const CancelCheck& cancelled = {})
@@ -307,6 +327,7 @@ TEST_P(MemberMoneyTest, ACancelledWaitIsSettledOnceByTheNextLookUp)
     settleLateReplies();
     EXPECT_EQ(count(QStringLiteral("czjl")), 2);
     EXPECT_EQ(balance(Gold), QStringLiteral("1120"));
+    EXPECT_EQ(bookings(Gold), 1);
 }
 
 TEST_P(MemberMoneyTest, ALateReplyOfACancelledWaitClosesTheEntryWithoutALookUp)
@@ -325,6 +346,7 @@ TEST_P(MemberMoneyTest, ALateReplyOfACancelledWaitClosesTheEntryWithoutALookUp)
     ASSERT_TRUE(open.ok());
     EXPECT_TRUE(open.value().isEmpty());
     EXPECT_EQ(balance(Gold), QStringLiteral("995"));
+    EXPECT_EQ(bookings(Gold), 1);
 }
 
 // The cloud books and then answers with a fault: the look-up right after finds the booking.
@@ -341,6 +363,7 @@ TEST_P(MemberMoneyTest, AFaultAfterTheBookingIsSettledByTheLookUpRightAfter)
     // Settled: nothing more at the next look-up.
     EXPECT_TRUE(reconcileCard(Gold, QString(), cloudCardLookup(rio)).completed.isEmpty());
     EXPECT_EQ(count(QStringLiteral("czjl")), 1);
+    EXPECT_EQ(bookings(Gold), 1);
 }
 
 // The cloud booked but the log refuses the rows: the entry stays open, blocks the card and is completed by
@@ -381,6 +404,7 @@ TEST_P(MemberMoneyTest, ALogThatRefusesTheRowsLeavesTheEntryForTheNextLookUp)
                                        QStringLiteral("001"), QStringLiteral("现金")});
     EXPECT_EQ(count(QStringLiteral("czjl")), 2);
     EXPECT_EQ(balance(Gold), QStringLiteral("1120"));
+    EXPECT_EQ(bookings(Gold), 1);
 }
 
 // A card whose balance moved otherwise stays blocked until an administrator decides.
