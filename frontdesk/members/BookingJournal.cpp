@@ -183,7 +183,14 @@ ResultOf<QList<qint64>> closeBooked(qint64 key)
     ResultOf<BookingEntry> entry = find(key);
     if (!entry)
         return entry.result();
-    if (entry.value().state != BookingEntry::State::Open)
+    // Taking the entry first: of two tills settling it at once, only the one whose update found it open
+    // writes the rows (the other waits for the row and then finds it closed).
+    auto taken = OpenQuery(QStringLiteral("update hyczdj set State = ?, Waiting = 0, CloseTime = ? "
+                                          "where zj = ? and State = 0 returning zj"),
+                           {int(BookingEntry::State::Booked), Clock::nowText(), key});
+    if (!taken)
+        return taken.result();
+    if (taken.value()->isEmpty())
         return QList<qint64>();
     QList<qint64> keys;
     for (const CardLogRow& row : entry.value().rows) {
@@ -192,8 +199,8 @@ ResultOf<QList<qint64>> closeBooked(qint64 key)
             return written.result();
         keys.append(written.value());
     }
-    if (Result closed = close(key, BookingEntry::State::Booked, joinCardLogKeys(keys)); !closed)
-        return closed;
+    if (!ExecSql(QStringLiteral("update hyczdj set CardKeys = ? where zj = ?"), {joinCardLogKeys(keys), key}))
+        return ResultOf<QList<qint64>>::failure(QStringLiteral("会员卡操作登记写入失败"));
     if (Result done = tx.value().commit(); !done)
         return done;
     return keys;
