@@ -53,7 +53,8 @@ Result keep(QSqlQuery& q, const Consumption& c, const QString& vipNo, const QStr
 } // namespace
 
 ResultOf<ConsumptionOutcome> LocalCloudStore::addMember(const QString& enterpriseNo, const QString& storeCode,
-                                                        const QStringList& values, const QString& operatePerson)
+                                                        const QStringList& values,
+                                                        const QString& operatePerson)
 {
     if (values.size() != CardValues)
         return refused(QStringLiteral("会员资料不完整"));
@@ -77,15 +78,16 @@ ResultOf<ConsumptionOutcome> LocalCloudStore::addMember(const QString& enterpris
     row[1] = cardNo;
     row.append(QString()); // the 35th value
     QSqlQuery q(db());
-    if (auto done = run(q,
-                        QStringLiteral("insert into members (enterprise_no, vip_no, card_no, mobile, row, balance, "
-                                       "points, consumed) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {enterpriseNo, vipNo, cardNo, row[MobileValue].trimmed(),
-                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(row)).toJson(QJsonDocument::Compact)),
-                         balance->toText(), points->toText(), QStringLiteral("0")});
+    if (auto done = run(
+            q,
+            QStringLiteral("insert into members (enterprise_no, vip_no, card_no, mobile, row, balance, "
+                           "points, consumed) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {enterpriseNo, vipNo, cardNo, row[MobileValue].trimmed(),
+             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(row)).toJson(QJsonDocument::Compact)),
+             balance->toText(), points->toText(), QStringLiteral("0")});
         !done)
         return done;
-    const Consumption issue{enterpriseNo, storeCode, vipNo, cardNo, QString(), QString(),
+    const Consumption issue{enterpriseNo,           storeCode,     vipNo,    cardNo, QString(), QString(),
                             QStringLiteral("办卡"), operatePerson, QString()};
     if (auto done = keep(q, issue, vipNo, cardNo, *balance, *points); !done)
         return done;
@@ -142,10 +144,11 @@ ResultOf<ConsumptionOutcome> LocalCloudStore::bookCard(CardBookingKind kind, con
         break;
     }
     QSqlQuery q(db());
-    if (auto done = run(q,
-                        QStringLiteral("update members set balance = ?, points = ? where enterprise_no = ? and "
-                                       "vip_no = ?"),
-                        {newBalance.toText(), newPoints.toText(), c.enterpriseNo, m.vipNo()});
+    if (auto done =
+            run(q,
+                QStringLiteral("update members set balance = ?, points = ? where enterprise_no = ? and "
+                               "vip_no = ?"),
+                {newBalance.toText(), newPoints.toText(), c.enterpriseNo, m.vipNo()});
         !done)
         return done;
     if (auto done = keep(q, c, m.vipNo(), m.cardNo(), newBalance - balance, newPoints - cardPoints); !done)

@@ -25,12 +25,12 @@ QJsonObject OneVipMemberCardAdd(const CallArgs& a, HandlerContext& ctx)
     if (!enterprise)
         return reply(QStringLiteral("2"), QStringLiteral("企业不存在"));
     static const char* const Names[] = {
-        "vipNo",      "cardNo",      "vipname",     "sex",          "surplusMoney", "surplusCredists",
-        "limitTime",  "passwordLimit", "Password",  "typeName",     "valueCard",    "discountCard",
-        "discountRate", "creditsCard", "creditsRate", "usetimeCard", "useTime",      "valid",
-        "state",      "validUntil",  "identityNo",  "address",      "phone",        "mobile",
-        "birthday",   "hobby",       "operatePerson", "vipPrice",   "salesmanNo",   "salesmanName",
-        "birthDate",  "openTime",    "openStore",   "remark"};
+        "vipNo",        "cardNo",        "vipname",       "sex",         "surplusMoney", "surplusCredists",
+        "limitTime",    "passwordLimit", "Password",      "typeName",    "valueCard",    "discountCard",
+        "discountRate", "creditsCard",   "creditsRate",   "usetimeCard", "useTime",      "valid",
+        "state",        "validUntil",    "identityNo",    "address",     "phone",        "mobile",
+        "birthday",     "hobby",         "operatePerson", "vipPrice",    "salesmanNo",   "salesmanName",
+        "birthDate",    "openTime",      "openStore",     "remark"};
     QStringList values;
     for (const char* name : Names)
         values.append(a[name]);
@@ -49,10 +49,11 @@ QJsonObject vipMemberRechargeAndDonate(const CallArgs& a, HandlerContext& ctx)
     if (!deposit || !gift)
         return reply(QStringLiteral("2"), QStringLiteral("金额不是数字"));
     // The gift arrives as consumMoney, beside the top-up.
-    return answer(ctx.store.bookCard(
-        CardBookingKind::Recharge,
-        {found.store->enterpriseNo, found.store->storeCode, a["astrvipNo"].trimmed(), a["astrscardNo"].trimmed(),
-         (*deposit + *gift).toText(), QString(), a["operate"].trimmed(), a["operatePerson"].trimmed(), QString()}));
+    return answer(
+        ctx.store.bookCard(CardBookingKind::Recharge,
+                           {found.store->enterpriseNo, found.store->storeCode, a["astrvipNo"].trimmed(),
+                            a["astrscardNo"].trimmed(), (*deposit + *gift).toText(), QString(),
+                            a["operate"].trimmed(), a["operatePerson"].trimmed(), QString()}));
 }
 
 QJsonObject Refund(const CallArgs& a, HandlerContext& ctx)
@@ -64,10 +65,10 @@ QJsonObject Refund(const CallArgs& a, HandlerContext& ctx)
         return found.refusal;
     if (a["astrVipNo"].trimmed().isEmpty() && a["astrCardNo"].trimmed().isEmpty())
         return reply(QStringLiteral("1"), QStringLiteral("会员卡不存在"));
-    return answer(ctx.store.bookCard(CardBookingKind::Refund,
-                                     {found.store->enterpriseNo, found.store->storeCode, a["astrVipNo"].trimmed(),
-                                      a["astrCardNo"].trimmed(), a["astrMoney"], QString(),
-                                      QStringLiteral("退款"), a["astrOperatePerson"].trimmed(), QString()}));
+    return answer(ctx.store.bookCard(
+        CardBookingKind::Refund, {found.store->enterpriseNo, found.store->storeCode, a["astrVipNo"].trimmed(),
+                                  a["astrCardNo"].trimmed(), a["astrMoney"], QString(),
+                                  QStringLiteral("退款"), a["astrOperatePerson"].trimmed(), QString()}));
 }
 
 QJsonObject vipMemberRestore(const CallArgs& a, HandlerContext& ctx)
@@ -79,10 +80,11 @@ QJsonObject vipMemberRestore(const CallArgs& a, HandlerContext& ctx)
         return found.refusal;
     if (a["astrVipNo"].trimmed().isEmpty() && a["astrCardNo"].trimmed().isEmpty())
         return reply(QStringLiteral("1"), QStringLiteral("会员卡不存在"));
-    return answer(ctx.store.bookCard(CardBookingKind::Restore,
-                                     {found.store->enterpriseNo, found.store->storeCode, a["astrVipNo"].trimmed(),
-                                      a["astrCardNo"].trimmed(), QString(), a["astrgetCredists"],
-                                      a["astroperate"].trimmed(), a["astroperatePerson"].trimmed(), QString()}));
+    return answer(
+        ctx.store.bookCard(CardBookingKind::Restore,
+                           {found.store->enterpriseNo, found.store->storeCode, a["astrVipNo"].trimmed(),
+                            a["astrCardNo"].trimmed(), QString(), a["astrgetCredists"],
+                            a["astroperate"].trimmed(), a["astroperatePerson"].trimmed(), QString()}));
 }
 
 } // namespace

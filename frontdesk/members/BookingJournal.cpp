@@ -10,11 +10,11 @@ const QString TableName = QString::fromLatin1(BookingJournal::Table);
 const QStringList& entryColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("CreateTime"), QStringLiteral("MachineNo"),   QStringLiteral("Operator"),
-        QStringLiteral("CardNo"),     QStringLiteral("SerialNumber"), QStringLiteral("Kind"),
-        QStringLiteral("Amount"),     QStringLiteral("Gift"),         QStringLiteral("Points"),
-        QStringLiteral("BeforeValue"), QStringLiteral("AfterValue"),  QStringLiteral("CardRows"),
-        QStringLiteral("Waiting"),    QStringLiteral("State"),        QStringLiteral("CardKeys"),
+        QStringLiteral("CreateTime"),  QStringLiteral("MachineNo"),    QStringLiteral("Operator"),
+        QStringLiteral("CardNo"),      QStringLiteral("SerialNumber"), QStringLiteral("Kind"),
+        QStringLiteral("Amount"),      QStringLiteral("Gift"),         QStringLiteral("Points"),
+        QStringLiteral("BeforeValue"), QStringLiteral("AfterValue"),   QStringLiteral("CardRows"),
+        QStringLiteral("Waiting"),     QStringLiteral("State"),        QStringLiteral("CardKeys"),
         QStringLiteral("CloseTime")};
     return columns;
 }
@@ -78,7 +78,8 @@ ResultOf<QList<BookingEntry>> entriesOf(const QString& where, const SqlParams& p
 // An empty number matches nothing.
 QString cardMatch()
 {
-    return QStringLiteral("State = 0 and ((CardNo <> '' and CardNo = ?) or (SerialNumber <> '' and SerialNumber = ?))");
+    return QStringLiteral(
+        "State = 0 and ((CardNo <> '' and CardNo = ?) or (SerialNumber <> '' and SerialNumber = ?))");
 }
 
 Result close(qint64 key, BookingEntry::State state, const QString& keys)
@@ -95,10 +96,14 @@ Result close(qint64 key, BookingEntry::State state, const QString& keys)
 QString BookingEntry::operationText() const
 {
     switch (kind) {
-    case BookingKind::Issue: return QStringLiteral("办卡");
-    case BookingKind::TopUp: return QStringLiteral("充值");
-    case BookingKind::PointsReturn: return QStringLiteral("积分返还");
-    case BookingKind::Refund: return QStringLiteral("退款");
+    case BookingKind::Issue:
+        return QStringLiteral("办卡");
+    case BookingKind::TopUp:
+        return QStringLiteral("充值");
+    case BookingKind::PointsReturn:
+        return QStringLiteral("积分返还");
+    case BookingKind::Refund:
+        return QStringLiteral("退款");
     }
     return QString();
 }
@@ -106,10 +111,13 @@ QString BookingEntry::operationText() const
 QString BookingEntry::amountText() const
 {
     switch (kind) {
-    case BookingKind::PointsReturn: return points.toText() + QStringLiteral("分");
-    case BookingKind::TopUp: return (amount + gift).toText() + QStringLiteral("元");
+    case BookingKind::PointsReturn:
+        return points.toText() + QStringLiteral("分");
+    case BookingKind::TopUp:
+        return (amount + gift).toText() + QStringLiteral("元");
     case BookingKind::Issue:
-    case BookingKind::Refund: break;
+    case BookingKind::Refund:
+        break;
     }
     return amount.toText() + QStringLiteral("元");
 }

@@ -3,8 +3,8 @@
 // The booking journal of the member forms: the cloud's member service takes no request id, so the till makes
 // each money booking of a card happen once. Before the call an entry is committed with what the booking will
 // do and the card log rows it will write; the reply, or a later look-up of the card, closes it: booked (rows
-// written in the same transaction) or not booked. While an entry of a card stays open, no till books that card.
-// The table is the till's own and never uploaded.
+// written in the same transaction) or not booked. While an entry of a card stays open, no till books that
+// card. The table is the till's own and never uploaded.
 
 #include "CardLog.h"
 #include "Currency.h"

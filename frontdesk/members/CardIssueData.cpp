@@ -36,7 +36,8 @@ ResultOf<std::optional<CardTypeSettings>> CardTypeSettingsOf(const QString& card
 
 ResultOf<std::optional<QString>> SalesmanName(const QString& businessNo)
 {
-    auto q = OpenQuery(QStringLiteral("select BusinessMan from ywy where BusinessNo = ? order by zj"), {businessNo});
+    auto q = OpenQuery(QStringLiteral("select BusinessMan from ywy where BusinessNo = ? order by zj"),
+                       {businessNo});
     if (!q)
         return q.result();
     const TQuery& r = *q.value();

@@ -11,7 +11,7 @@
 
 struct CardTypeSettings
 {
-    QString recharge;    // "是"/"否"; empty counts as allowed
+    QString recharge; // "是"/"否"; empty counts as allowed
     QString integral;
     QString discount;
     double discountRate = 0; // fraction

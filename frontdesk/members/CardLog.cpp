@@ -112,13 +112,13 @@ bool operationOfWord(const QString& word, CardOperation& operation)
 const QStringList& cardLogColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("CardNo"),         QStringLiteral("SerialNumber"),    QStringLiteral("UName"),
-        QStringLiteral("Operate"),        QStringLiteral("DepositMoney"),    QStringLiteral("DateTime"),
-        QStringLiteral("Time"),           QStringLiteral("NewCard"),         QStringLiteral("OldDateTime"),
-        QStringLiteral("NewDateTime"),    QStringLiteral("Operator"),        QStringLiteral("CardType"),
-        QStringLiteral("AmountConsumpt"), QStringLiteral("Integral"),        QStringLiteral("PreviousBalance"),
-        QStringLiteral("PostBalance"),    QStringLiteral("SalesmanNo"),      QStringLiteral("SalesmanName"),
-        QStringLiteral("MachineNo"),      QStringLiteral("OddNumbers"),      QStringLiteral("PaymentMethod")};
+        QStringLiteral("CardNo"),         QStringLiteral("SerialNumber"), QStringLiteral("UName"),
+        QStringLiteral("Operate"),        QStringLiteral("DepositMoney"), QStringLiteral("DateTime"),
+        QStringLiteral("Time"),           QStringLiteral("NewCard"),      QStringLiteral("OldDateTime"),
+        QStringLiteral("NewDateTime"),    QStringLiteral("Operator"),     QStringLiteral("CardType"),
+        QStringLiteral("AmountConsumpt"), QStringLiteral("Integral"),     QStringLiteral("PreviousBalance"),
+        QStringLiteral("PostBalance"),    QStringLiteral("SalesmanNo"),   QStringLiteral("SalesmanName"),
+        QStringLiteral("MachineNo"),      QStringLiteral("OddNumbers"),   QStringLiteral("PaymentMethod")};
     return columns;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The card log czjl: one row per card operation of the member forms. Each operation word has its own case that
-// sets the columns from what the operation knows; the row is built first (so a booking can keep it until the
-// cloud has answered) and appended later, naming its columns and taking its key from RETURNING. The columns
-// after PaymentMethod stay empty, and the local member copy hy is never written here.
+// The card log czjl: one row per card operation of the member forms. Each operation word has its own case
+// that sets the columns from what the operation knows; the row is built first (so a booking can keep it until
+// the cloud has answered) and appended later, naming its columns and taking its key from RETURNING. The
+// columns after PaymentMethod stay empty, and the local member copy hy is never written here.
 
 #include "Currency.h"
 #include "Result.h"

@@ -66,7 +66,13 @@ Currency watchedValue(const BookingEntry& e, const TVipMemberData& m)
     return e.kind == BookingKind::PointsReturn ? m.douSurplusCredists : m.douSurplusMoney;
 }
 
-enum class Verdict { Booked, NotBooked, Undecided, Unreachable };
+enum class Verdict
+{
+    Booked,
+    NotBooked,
+    Undecided,
+    Unreachable
+};
 
 Verdict judge(const BookingEntry& e, const CardLookup& looked)
 {
@@ -123,8 +129,8 @@ CardLookupFn cloudCardLookup(TTransferInfoService& rio)
         CardLookup looked;
         QString reply;
         const bool byCard = !cardNo.trimmed().isEmpty();
-        if (!QueryOneVipMember(rio, byCard ? cardNo.trimmed() : QString(), byCard ? QString() : vipNo.trimmed(),
-                               QString(), reply))
+        if (!QueryOneVipMember(rio, byCard ? cardNo.trimmed() : QString(),
+                               byCard ? QString() : vipNo.trimmed(), QString(), reply))
             return looked;
         const auto parsed = ReadCloudReply(reply);
         if (!parsed)
@@ -284,9 +290,13 @@ void settleLateReplies()
             if (!BookingJournal::closeBooked(it->key))
                 (void)BookingJournal::endWait(it->key);
             break;
-        case CloudBooking::Outcome::Refused: (void)BookingJournal::closeNotBooked(it->key); break;
+        case CloudBooking::Outcome::Refused:
+            (void)BookingJournal::closeNotBooked(it->key);
+            break;
         case CloudBooking::Outcome::Unknown:
-        case CloudBooking::Outcome::Cancelled: (void)BookingJournal::endWait(it->key); break;
+        case CloudBooking::Outcome::Cancelled:
+            (void)BookingJournal::endWait(it->key);
+            break;
         }
         it = replies.erase(it);
     }

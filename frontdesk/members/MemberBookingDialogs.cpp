@@ -12,10 +12,14 @@ const QString Caption = QStringLiteral("系统信息");
 std::optional<MemberReceipt> receiptOf(BookingKind kind)
 {
     switch (kind) {
-    case BookingKind::Issue: return MemberReceipt::Issue;
-    case BookingKind::TopUp: return MemberReceipt::TopUp;
-    case BookingKind::Refund: return MemberReceipt::Refund;
-    case BookingKind::PointsReturn: break;
+    case BookingKind::Issue:
+        return MemberReceipt::Issue;
+    case BookingKind::TopUp:
+        return MemberReceipt::TopUp;
+    case BookingKind::Refund:
+        return MemberReceipt::Refund;
+    case BookingKind::PointsReturn:
+        break;
     }
     return std::nullopt;
 }
@@ -32,9 +36,15 @@ Result PrintMemberReceipt(MemberReceipt receipt, const QList<qint64>& keys, bool
     cfdyfom->edkd->setCurrentText(GstrAccountWidth);
     Result printed = Result::success();
     switch (receipt) {
-    case MemberReceipt::Issue: printed = cfdyfom->bbkClick(); break;
-    case MemberReceipt::TopUp: printed = cfdyfom->bczClick(); break;
-    case MemberReceipt::Refund: printed = cfdyfom->btkClick(); break;
+    case MemberReceipt::Issue:
+        printed = cfdyfom->bbkClick();
+        break;
+    case MemberReceipt::TopUp:
+        printed = cfdyfom->bczClick();
+        break;
+    case MemberReceipt::Refund:
+        printed = cfdyfom->btkClick();
+        break;
     }
     if (!printed)
         return Result::failure(QStringLiteral("小票打印失败：") + printed.message());
@@ -83,9 +93,9 @@ void CloseCardBookingsAsAdministrator(const QString& cardNo, const QString& vipN
     if (!GboolAdminAuthorised)
         return;
     for (const BookingEntry& e : entries.value()) {
-        const bool booked = Dialogs::question(
-            QStringLiteral("%1（%2 %3）是否已在云端完成？").arg(e.operationText(), e.createTime, e.amountText()),
-            Caption);
+        const bool booked = Dialogs::question(QStringLiteral("%1（%2 %3）是否已在云端完成？")
+                                                  .arg(e.operationText(), e.createTime, e.amountText()),
+                                              Caption);
         if (booked) {
             ResultOf<QList<qint64>> keys = BookingJournal::closeBooked(e.key);
             if (!keys)

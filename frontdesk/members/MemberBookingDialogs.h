@@ -10,9 +10,9 @@ class TTransferInfoService;
 
 enum class MemberReceipt
 {
-    Issue,  // bbk
-    TopUp,  // bcz
-    Refund  // btk
+    Issue, // bbk
+    TopUp, // bcz
+    Refund // btk
 };
 
 // Prints the receipt of the rows by their keys through the print service when it is wanted (a form's receipt
@@ -20,8 +20,8 @@ enum class MemberReceipt
 // form shows after its success text.
 [[nodiscard]] Result PrintMemberReceipt(MemberReceipt receipt, const QList<qint64>& keys, bool wanted);
 
-// Shows what a reconciliation did, in order: each booking completed ("上次…已在云端完成，本机已补记。") with its
-// receipt, the writes that failed, the bookings left undecided ("此卡有未确认的…").
+// Shows what a reconciliation did, in order: each booking completed ("上次…已在云端完成，本机已补记。") with
+// its receipt, the writes that failed, the bookings left undecided ("此卡有未确认的…").
 void ShowReconciliation(const Reconciliation& reconciliation);
 
 // At a member form's show: settles this machine's open entries by a look-up of each card.

@@ -29,12 +29,12 @@ QLineEdit* CreateEntry(QWidget* parent, const char* name);
 // What the form does after a booking.
 enum class BookingShown
 {
-    Ignored,  // another booking still waits: nothing happened
-    Refused,  // the entry could not be opened (its text was shown): the card is blocked
-    Failed,   // the cloud did not book (the failure text was shown; a follow-up may have booked it after all)
-    Done      // the cloud booked; the rows are written unless the local failure text was shown
+    Ignored, // another booking still waits: nothing happened
+    Refused, // the entry could not be opened (its text was shown): the card is blocked
+    Failed,  // the cloud did not book (the failure text was shown; a follow-up may have booked it after all)
+    Done     // the cloud booked; the rows are written unless the local failure text was shown
 };
 
-// Shows what the booking came to, in order: the form's failure text, the follow-up's texts, the local failure.
-// On success nothing is shown: the form shows its success text, then the receipt's failure.
+// Shows what the booking came to, in order: the form's failure text, the follow-up's texts, the local
+// failure. On success nothing is shown: the form shows its success text, then the receipt's failure.
 BookingShown ShowBookingRun(const BookingRun& run, const QString& failureText);

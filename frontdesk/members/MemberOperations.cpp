@@ -50,8 +50,13 @@ ResultOf<MoneyPlan> PlanTopUp(const TopUpInput& in)
     entry.gift = d;
     entry.before = before;
     entry.after = before + e + d;
-    CardLogInput row{.operation = CardOperation::TopUp, .cardNo = in.cardNo, .vipNo = in.vipNo, .name = in.name,
-                     .cardType = in.typeName, .amount = e, .balanceBefore = before,
+    CardLogInput row{.operation = CardOperation::TopUp,
+                     .cardNo = in.cardNo,
+                     .vipNo = in.vipNo,
+                     .name = in.name,
+                     .cardType = in.typeName,
+                     .amount = e,
+                     .balanceBefore = before,
                      .paymentMethod = in.paymentMethod};
     if (e > Currency())
         entry.rows.append(buildCardLogRow(row));
@@ -67,8 +72,9 @@ ResultOf<MoneyPlan> PlanTopUp(const TopUpInput& in)
 MoneyPlan PlanRefund(const RefundInput& in)
 {
     MoneyPlan plan;
-    plan.cloudValues = {in.byCard ? QString() : in.vipNo.trimmed(), in.byCard ? in.cardNo.trimmed() : QString(),
-                        MemberNumberText(in.amount), GstrLoginUser};
+    plan.cloudValues = {in.byCard ? QString() : in.vipNo.trimmed(),
+                        in.byCard ? in.cardNo.trimmed() : QString(), MemberNumberText(in.amount),
+                        GstrLoginUser};
     plan.failureText = QStringLiteral("退款失败！");
     BookingEntry& entry = plan.entry;
     entry.kind = BookingKind::Refund;
@@ -77,17 +83,22 @@ MoneyPlan PlanRefund(const RefundInput& in)
     entry.amount = in.amount;
     entry.before = in.balance;
     entry.after = in.balance - in.amount;
-    entry.rows.append(buildCardLogRow({.operation = CardOperation::Refund, .cardNo = in.cardNo,
-                                       .vipNo = in.vipNo, .name = in.name, .cardType = in.typeName,
-                                       .amount = in.amount, .balanceBefore = in.balance}));
+    entry.rows.append(buildCardLogRow({.operation = CardOperation::Refund,
+                                       .cardNo = in.cardNo,
+                                       .vipNo = in.vipNo,
+                                       .name = in.name,
+                                       .cardType = in.typeName,
+                                       .amount = in.amount,
+                                       .balanceBefore = in.balance}));
     return plan;
 }
 
 MoneyPlan PlanPointsReturn(const PointsReturnInput& in)
 {
     MoneyPlan plan;
-    plan.cloudValues = {in.vipNo, in.cardNo, in.typeName, in.name, MemberNumberText(-in.points),
-                        QStringLiteral("返还"), GstrLoginUser};
+    plan.cloudValues = {
+        in.vipNo,     in.cardNo, in.typeName, in.name, MemberNumberText(-in.points), QStringLiteral("返还"),
+        GstrLoginUser};
     plan.failureText = QStringLiteral("积分返还失败！");
     BookingEntry& entry = plan.entry;
     entry.kind = BookingKind::PointsReturn;
@@ -96,9 +107,13 @@ MoneyPlan PlanPointsReturn(const PointsReturnInput& in)
     entry.points = in.points;
     entry.before = in.pointsBefore;
     entry.after = in.pointsBefore - in.points;
-    entry.rows.append(buildCardLogRow({.operation = CardOperation::PointsReturn, .cardNo = in.cardNo,
-                                       .vipNo = in.vipNo, .name = in.name, .cardType = in.typeName,
-                                       .points = in.points, .balanceBefore = in.balance}));
+    entry.rows.append(buildCardLogRow({.operation = CardOperation::PointsReturn,
+                                       .cardNo = in.cardNo,
+                                       .vipNo = in.vipNo,
+                                       .name = in.name,
+                                       .cardType = in.typeName,
+                                       .points = in.points,
+                                       .balanceBefore = in.balance}));
     return plan;
 }
 
@@ -116,10 +131,15 @@ MoneyPlan PlanCardIssue(const CardIssueInput& in)
     entry.amount = in.prestored;
     entry.points = in.points;
     entry.after = in.prestored;
-    entry.rows.append(buildCardLogRow({.operation = CardOperation::Issue, .cardNo = cardNo, .vipNo = vipNo,
-                                       .name = in.values.value(2), .cardType = in.values.value(9),
-                                       .amount = in.prestored, .points = in.points,
-                                       .salesmanNo = in.salesmanNo, .salesmanName = in.salesmanName}));
+    entry.rows.append(buildCardLogRow({.operation = CardOperation::Issue,
+                                       .cardNo = cardNo,
+                                       .vipNo = vipNo,
+                                       .name = in.values.value(2),
+                                       .cardType = in.values.value(9),
+                                       .amount = in.prestored,
+                                       .points = in.points,
+                                       .salesmanNo = in.salesmanNo,
+                                       .salesmanName = in.salesmanName}));
     return plan;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The money operations of the member forms as plain plans: from what the form shows and what the cashier typed,
-// the texts sent to the cloud, the card log rows to write and the journal entry of the booking. The forms read
-// their controls into an input, make the plan, and book it (MemberBooking.h).
+// The money operations of the member forms as plain plans: from what the form shows and what the cashier
+// typed, the texts sent to the cloud, the card log rows to write and the journal entry of the booking. The
+// forms read their controls into an input, make the plan, and book it (MemberBooking.h).
 
 #include "BookingJournal.h"
 #include "CardLog.h"
@@ -45,9 +45,9 @@ struct TopUpInput
 
 struct RefundInput
 {
-    bool byCard = true;    // looked up by card: the card goes out, the member number stays empty
-    QString vipNo;         // the member looked up
-    QString cardNo;        // the card of the member looked up
+    bool byCard = true; // looked up by card: the card goes out, the member number stays empty
+    QString vipNo;      // the member looked up
+    QString cardNo;     // the card of the member looked up
     QString typeName;
     QString name;
     Currency balance;
@@ -61,16 +61,16 @@ struct PointsReturnInput
     QString cardNo;
     QString typeName;
     QString name;
-    Currency balance;      // money, unchanged
+    Currency balance; // money, unchanged
     Currency pointsBefore;
-    Currency points;       // to deduct, positive
+    Currency points; // to deduct, positive
 };
 MoneyPlan PlanPointsReturn(const PointsReturnInput& input);
 
 // The 34 texts of a new card, vipNo to remark, as the issue form gives them (texts as typed).
 struct CardIssueInput
 {
-    QStringList values;    // 34
+    QStringList values; // 34
     Currency prestored;
     Currency points;
     QString salesmanNo;

@@ -10,15 +10,14 @@
 #include "VipMember.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QJsonArray>
+#include <QKeyEvent>
 
 Tqtbkfom* qtbkfom = nullptr;
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -103,8 +102,9 @@ Tqtbkfom::Tqtbkfom(QWidget* parent)
       edah(named(new QLineEdit(GroupBox3), "edah")), edbz(named(new QLineEdit(GroupBox3), "edbz")),
       Checksrtx(named(new QCheckBox(QStringLiteral("生日提醒"), GroupBox3), "Checksrtx")),
       Edycje(named(new QLineEdit(TabSheet1), "Edycje")), Edysjf(named(new QLineEdit(TabSheet1), "Edysjf")),
-      Edywybh(named(new QLineEdit(TabSheet1), "Edywybh")), Edywymc(named(new QLineEdit(TabSheet1), "Edywymc")),
-      Combdyxp(CreateReceiptChoice(TabSheet1)), bbk(named(new QPushButton(QStringLiteral("办卡"), TabSheet1), "bbk")),
+      Edywybh(named(new QLineEdit(TabSheet1), "Edywybh")),
+      Edywymc(named(new QLineEdit(TabSheet1), "Edywymc")), Combdyxp(CreateReceiptChoice(TabSheet1)),
+      bbk(named(new QPushButton(QStringLiteral("办卡"), TabSheet1), "bbk")),
       btc(named(new QPushButton(QStringLiteral("返回"), TabSheet1), "btc"))
 {
     setObjectName(QStringLiteral("qtbkfom"));
@@ -116,13 +116,24 @@ Tqtbkfom::Tqtbkfom(QWidget* parent)
 
     auto* card = new QGridLayout(GroupBox1);
     addRows(card, GroupBox1,
-            {{"是否允许充值", combsfcz}, {"折扣形式分类", combzk}, {"折扣率", edzkl}, {"是否允许积分", combsfjf},
-             {"积分基数", edjfjs}, {"是否为限次卡", combsfxc}, {"限用次数", edxycs}, {"是否享受会员价", combhyj}});
+            {{"是否允许充值", combsfcz},
+             {"折扣形式分类", combzk},
+             {"折扣率", edzkl},
+             {"是否允许积分", combsfjf},
+             {"积分基数", edjfjs},
+             {"是否为限次卡", combsfxc},
+             {"限用次数", edxycs},
+             {"是否享受会员价", combhyj}});
     card->addWidget(new QLabel(QStringLiteral("%"), GroupBox1), 4, 0);
     card->addWidget(new QLabel(QStringLiteral("元积一分"), GroupBox1), 4, 1);
     addRows(new QGridLayout(GroupBox2), GroupBox2,
-            {{"姓名：", edxm}, {"性别：", combxb}, {"固定电话：", edgddh}, {"手机号码：", edyddh},
-             {"有效期至：", dtyxq}, {"状态：", combzt}, {"身份证号：", edsfz}});
+            {{"姓名：", edxm},
+             {"性别：", combxb},
+             {"固定电话：", edgddh},
+             {"手机号码：", edyddh},
+             {"有效期至：", dtyxq},
+             {"状态：", combzt},
+             {"身份证号：", edsfz}});
     addRows(new QGridLayout(Panelmm), Panelmm, {{"输入密码", edmm}, {"确认密码", edmmqr}});
     addRows(new QGridLayout(GroupBox3), GroupBox3,
             {{"地址：", eddz}, {"生日：", dtsr}, {"爱好：", edah}, {"备注：", edbz}});
@@ -219,7 +230,8 @@ void Tqtbkfom::FormShow()
     edxycs->clear();
     combxb->setCurrentIndex(0);
     combzt->setCurrentIndex(1);
-    for (QLineEdit* e : {edbh, edkh, edxm, edgddh, edyddh, edsfz, edmm, edmmqr, eddz, edah, edbz, Edywybh, Edywymc})
+    for (QLineEdit* e :
+         {edbh, edkh, edxm, edgddh, edyddh, edsfz, edmm, edmmqr, eddz, edah, edbz, Edywybh, Edywymc})
         e->clear();
     Edycje->setText(QStringLiteral("0"));
     Edysjf->setText(QStringLiteral("0"));
@@ -390,41 +402,41 @@ void Tqtbkfom::bbkClick()
     }
     const Currency points = Currency::parse(Edysjf->text().trimmed()).value_or(Currency());
     bbk->setEnabled(false);
-    const QStringList values = {
-        edbh->text(),
-        edkh->text(),
-        edxm->text(),
-        combxb->currentText(),
-        Edycje->text(),
-        Edysjf->text(),
-        edxycs->text(),
-        password ? QStringLiteral("1") : QString(),
-        password ? edmm->text() : QString(),
-        combkl->currentText(),
-        combsfcz->currentText(),
-        combzk->currentText(),
-        MemberNumberText(edzkl->text().toDouble() / 100),
-        combsfjf->currentText(),
-        MemberNumberText(edjfjs->text().toDouble()),
-        combsfxc->currentText(),
-        QStringLiteral("0"),
-        combzt->currentIndex() == 0 ? QStringLiteral("0") : QStringLiteral("1"),
-        QStringLiteral("正常"),
-        dtyxq->date().toString(Yyyymmdd),
-        edsfz->text(),
-        eddz->text(),
-        edgddh->text(),
-        edyddh->text(),
-        dtsr->date().toString(Yyyymmdd),
-        edah->text(),
-        GstrLoginUser,
-        combhyj->currentText(),
-        Edywybh->text(),
-        Edywymc->text(),
-        Checksrtx->isChecked() ? dtsr->date().toString(QStringLiteral("MM-dd")) : QString(),
-        Clock::today().toString(Yyyymmdd),
-        GstrBranchNo,
-        edbz->text()};
+    const QStringList values = {edbh->text(),
+                                edkh->text(),
+                                edxm->text(),
+                                combxb->currentText(),
+                                Edycje->text(),
+                                Edysjf->text(),
+                                edxycs->text(),
+                                password ? QStringLiteral("1") : QString(),
+                                password ? edmm->text() : QString(),
+                                combkl->currentText(),
+                                combsfcz->currentText(),
+                                combzk->currentText(),
+                                MemberNumberText(edzkl->text().toDouble() / 100),
+                                combsfjf->currentText(),
+                                MemberNumberText(edjfjs->text().toDouble()),
+                                combsfxc->currentText(),
+                                QStringLiteral("0"),
+                                combzt->currentIndex() == 0 ? QStringLiteral("0") : QStringLiteral("1"),
+                                QStringLiteral("正常"),
+                                dtyxq->date().toString(Yyyymmdd),
+                                edsfz->text(),
+                                eddz->text(),
+                                edgddh->text(),
+                                edyddh->text(),
+                                dtsr->date().toString(Yyyymmdd),
+                                edah->text(),
+                                GstrLoginUser,
+                                combhyj->currentText(),
+                                Edywybh->text(),
+                                Edywymc->text(),
+                                Checksrtx->isChecked() ? dtsr->date().toString(QStringLiteral("MM-dd"))
+                                                       : QString(),
+                                Clock::today().toString(Yyyymmdd),
+                                GstrBranchNo,
+                                edbz->text()};
     // The card being issued is the current member.
     QJsonArray row = QJsonArray::fromStringList(values);
     row.append(QString());
@@ -433,8 +445,11 @@ void Tqtbkfom::bbkClick()
     if (ParseVipMember(row, issued))
         GVipMember = issued;
 
-    const MoneyPlan plan = PlanCardIssue({.values = values, .prestored = prestored.value(), .points = points,
-                                          .salesmanNo = Edywybh->text(), .salesmanName = Edywymc->text()});
+    const MoneyPlan plan = PlanCardIssue({.values = values,
+                                          .prestored = prestored.value(),
+                                          .points = points,
+                                          .salesmanNo = Edywybh->text(),
+                                          .salesmanName = Edywymc->text()});
     const BookingRun run = runBooking(
         plan.entry, [values](const CancelCheck& c) { return CreateCardOnCloud(values, c); },
         [this] { return FboolTerminate; }, cloudCardLookup(HTTPRIO1));

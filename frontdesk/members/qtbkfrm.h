@@ -1,7 +1,7 @@
 #pragma once
 
-// The card issue "会员办卡", page "单张办卡": a new member number, a new card, a card type and the holder's data;
-// the card is created in the cloud, logged in czjl and its receipt printed.
+// The card issue "会员办卡", page "单张办卡": a new member number, a new card, a card type and the holder's
+// data; the card is created in the cloud, logged in czjl and its receipt printed.
 
 #include "VclForm.h"
 #include "transferInfoService.h"

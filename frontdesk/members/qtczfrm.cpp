@@ -13,8 +13,7 @@ Tqtczfom* qtczfom = nullptr;
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -28,10 +27,13 @@ Currency amountOf(const QLineEdit* edit)
 } // namespace
 
 Tqtczfom::Tqtczfom(QWidget* parent)
-    : TForm(parent), RadioButton1(named(new QRadioButton(QStringLiteral("按编号充值"), this), "RadioButton1")),
+    : TForm(parent),
+      RadioButton1(named(new QRadioButton(QStringLiteral("按编号充值"), this), "RadioButton1")),
       RadioButton2(named(new QRadioButton(QStringLiteral("刷卡充值"), this), "RadioButton2")),
-      Label1(named(new QLabel(QStringLiteral("编号:"), this), "Label1")), edbh(named(new QLineEdit(this), "edbh")),
-      Label2(named(new QLabel(QStringLiteral("刷卡>>>"), this), "Label2")), edkh(named(new QLineEdit(this), "edkh")),
+      Label1(named(new QLabel(QStringLiteral("编号:"), this), "Label1")),
+      edbh(named(new QLineEdit(this), "edbh")),
+      Label2(named(new QLabel(QStringLiteral("刷卡>>>"), this), "Label2")),
+      edkh(named(new QLineEdit(this), "edkh")),
       GroupBox1(named(new QGroupBox(QStringLiteral("会员信息"), this), "GroupBox1")),
       edxm(named(new QLineEdit(GroupBox1), "edxm")), edbhxx(named(new QLineEdit(GroupBox1), "edbhxx")),
       combxb(named(new QComboBox(GroupBox1), "combxb")), edzt(named(new QLineEdit(GroupBox1), "edzt")),
@@ -55,9 +57,9 @@ Tqtczfom::Tqtczfom(QWidget* parent)
     GroupBox1->setEnabled(false);
 
     auto* group = new QGridLayout(GroupBox1);
-    const std::pair<const char*, QWidget*> fields[] = {{"姓名", edxm}, {"编号", edbhxx}, {"性别", combxb},
-                                                       {"状态", edzt}, {"有效期", edyxq}, {"卡类", edkl},
-                                                       {"手机号码", edsfzxx}};
+    const std::pair<const char*, QWidget*> fields[] = {
+        {"姓名", edxm},    {"编号", edbhxx}, {"性别", combxb},     {"状态", edzt},
+        {"有效期", edyxq}, {"卡类", edkl},   {"手机号码", edsfzxx}};
     int row = 0;
     for (const auto& [caption, widget] : fields) {
         group->addWidget(new QLabel(QString::fromUtf8(caption), GroupBox1), row / 2, (row % 2) * 2);
@@ -300,10 +302,15 @@ void Tqtczfom::b1Click()
         (e ? edzsje : edczje)->setFocus();
         return;
     }
-    const ResultOf<MoneyPlan> plan =
-        PlanTopUp({.vipNo = m_vipNo, .cardNo = m_cardNo, .typeName = edkl->text(), .name = edxm->text(),
-                   .balanceBefore = edyye->text(), .topUp = e.value(), .giftOn = chekzs->isChecked(),
-                   .gift = d.value(), .paymentMethod = cbbpaymode->currentText()});
+    const ResultOf<MoneyPlan> plan = PlanTopUp({.vipNo = m_vipNo,
+                                                .cardNo = m_cardNo,
+                                                .typeName = edkl->text(),
+                                                .name = edxm->text(),
+                                                .balanceBefore = edyye->text(),
+                                                .topUp = e.value(),
+                                                .giftOn = chekzs->isChecked(),
+                                                .gift = d.value(),
+                                                .paymentMethod = cbbpaymode->currentText()});
     if (!plan) {
         MemberInfo(plan.message());
         edczje->setFocus();
@@ -321,11 +328,13 @@ void Tqtczfom::b1Click()
     FboolTerminate = false;
     const QStringList values = plan.value().cloudValues;
     const BookingRun run = runBooking(
-        plan.value().entry, [values](const CancelCheck& cancelled) { return RechargeOnCloud(values, cancelled); },
+        plan.value().entry,
+        [values](const CancelCheck& cancelled) { return RechargeOnCloud(values, cancelled); },
         [this] { return FboolTerminate; }, cloudCardLookup(HTTPRIO1));
     const bool combined = plan.value().failureText == u"赠送失败";
     switch (ShowBookingRun(run, plan.value().failureText)) {
-    case BookingShown::Ignored: return;
+    case BookingShown::Ignored:
+        return;
     case BookingShown::Refused:
         waitForMember();
         entry()->clear();
@@ -340,11 +349,12 @@ void Tqtczfom::b1Click()
             b1->setEnabled(true);
         }
         return;
-    case BookingShown::Done: break;
+    case BookingShown::Done:
+        break;
     }
-    const Result printed =
-        run.localFailure.isEmpty() ? PrintMemberReceipt(MemberReceipt::TopUp, run.keys, Combdyxp->currentIndex() == 1)
-                                   : Result::success();
+    const Result printed = run.localFailure.isEmpty() ? PrintMemberReceipt(MemberReceipt::TopUp, run.keys,
+                                                                           Combdyxp->currentIndex() == 1)
+                                                      : Result::success();
     if (run.localFailure.isEmpty())
         MemberInfo(QStringLiteral("充值完成！"));
     if (!printed)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The card top-up "会员卡充值": money paid in cash or by bank card, with an optional gift, booked in the cloud
-// and logged in czjl, with its receipt.
+// The card top-up "会员卡充值": money paid in cash or by bank card, with an optional gift, booked in the
+// cloud and logged in czjl, with its receipt.
 
 #include "Currency.h"
 #include "VclForm.h"

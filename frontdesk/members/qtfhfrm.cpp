@@ -12,8 +12,7 @@ Tqtfhfom* qtfhfom = nullptr;
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -27,10 +26,13 @@ Currency points(const QLineEdit* edit)
 } // namespace
 
 Tqtfhfom::Tqtfhfom(QWidget* parent)
-    : TForm(parent), RadioButton1(named(new QRadioButton(QStringLiteral("按编号返还"), this), "RadioButton1")),
+    : TForm(parent),
+      RadioButton1(named(new QRadioButton(QStringLiteral("按编号返还"), this), "RadioButton1")),
       RadioButton2(named(new QRadioButton(QStringLiteral("刷卡返还"), this), "RadioButton2")),
-      Label1(named(new QLabel(QStringLiteral("编号:"), this), "Label1")), edbh(named(new QLineEdit(this), "edbh")),
-      Label2(named(new QLabel(QStringLiteral("刷卡>>>"), this), "Label2")), edkh(named(new QLineEdit(this), "edkh")),
+      Label1(named(new QLabel(QStringLiteral("编号:"), this), "Label1")),
+      edbh(named(new QLineEdit(this), "edbh")),
+      Label2(named(new QLabel(QStringLiteral("刷卡>>>"), this), "Label2")),
+      edkh(named(new QLineEdit(this), "edkh")),
       GroupBox1(named(new QGroupBox(QStringLiteral("会员信息"), this), "GroupBox1")),
       edxm(named(new QLineEdit(GroupBox1), "edxm")), edbhxx(named(new QLineEdit(GroupBox1), "edbhxx")),
       combxb(named(new QComboBox(GroupBox1), "combxb")), edzt(named(new QLineEdit(GroupBox1), "edzt")),
@@ -53,9 +55,9 @@ Tqtfhfom::Tqtfhfom(QWidget* parent)
     GroupBox1->setEnabled(false);
 
     auto* group = new QGridLayout(GroupBox1);
-    const std::pair<const char*, QWidget*> fields[] = {{"姓名", edxm}, {"编号", edbhxx}, {"性别", combxb},
-                                                       {"状态", edzt}, {"有效期", edyxq}, {"卡类", edkl},
-                                                       {"手机号码", edsfzxx}};
+    const std::pair<const char*, QWidget*> fields[] = {
+        {"姓名", edxm},    {"编号", edbhxx}, {"性别", combxb},     {"状态", edzt},
+        {"有效期", edyxq}, {"卡类", edkl},   {"手机号码", edsfzxx}};
     int row = 0;
     for (const auto& [caption, widget] : fields) {
         group->addWidget(new QLabel(QString::fromUtf8(caption), GroupBox1), row / 2, (row % 2) * 2);
@@ -250,11 +252,16 @@ void Tqtfhfom::b1Click()
     if (!MemberConfirm(QStringLiteral("确定要扣除积分<") + edkcjf->text() + QStringLiteral(">分吗?")))
         return;
     b1->setEnabled(false);
-    const MoneyPlan plan = PlanPointsReturn({.vipNo = m_vipNo, .cardNo = m_cardNo, .typeName = edkl->text(),
-                                             .name = edxm->text(), .balance = m_balance, .pointsBefore = m_points,
+    const MoneyPlan plan = PlanPointsReturn({.vipNo = m_vipNo,
+                                             .cardNo = m_cardNo,
+                                             .typeName = edkl->text(),
+                                             .name = edxm->text(),
+                                             .balance = m_balance,
+                                             .pointsBefore = m_points,
                                              .points = points(edkcjf)});
     const BookingRun run = runBooking(
-        plan.entry, [values = plan.cloudValues](const CancelCheck& c) { return RestorePointsOnCloud(values, c); },
+        plan.entry,
+        [values = plan.cloudValues](const CancelCheck& c) { return RestorePointsOnCloud(values, c); },
         [this] { return FboolTerminate; }, cloudCardLookup(HTTPRIO1));
     const BookingShown shown = ShowBookingRun(run, plan.failureText);
     if (shown == BookingShown::Ignored)

@@ -13,8 +13,7 @@ Ttkfom* tkfom = nullptr;
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -32,17 +31,18 @@ QComboBox* yesNo(QWidget* parent, const char* name)
 Ttkfom::Ttkfom(QWidget* parent)
     : TForm(parent), rbsk(named(new QRadioButton(QStringLiteral("刷卡退款"), this), "rbsk")),
       rbbh(named(new QRadioButton(QStringLiteral("按编号退款"), this), "rbbh")),
-      labkh(named(new QLabel(QStringLiteral("刷卡>>>"), this), "labkh")), edkh(named(new QLineEdit(this), "edkh")),
-      labbh(named(new QLabel(QStringLiteral("编号："), this), "labbh")), edbh(named(new QLineEdit(this), "edbh")),
-      Panel2(named(new QWidget(this), "Panel2")), edkl(named(new QLineEdit(Panel2), "edkl")),
-      edbhxx(named(new QLineEdit(Panel2), "edbhxx")), edxm(named(new QLineEdit(Panel2), "edxm")),
-      combsfcz(yesNo(Panel2, "combsfcz")), edye(named(new QLineEdit(Panel2), "edye")),
-      combsfjf(yesNo(Panel2, "combsfjf")), edjf(named(new QLineEdit(Panel2), "edjf")),
-      combzk(named(new QComboBox(Panel2), "combzk")), edzkl(named(new QLineEdit(Panel2), "edzkl")),
-      combsfxc(yesNo(Panel2, "combsfxc")), edcs(named(new QLineEdit(Panel2), "edcs")),
-      edjfjs(named(new QLineEdit(Panel2), "edjfjs")), labelkh(named(new QLabel(this), "labelkh")),
-      edtk(named(new QLineEdit(this), "edtk")), Combdyxp(CreateReceiptChoice(this)),
-      b1(named(new QPushButton(QStringLiteral("退款"), this), "b1")),
+      labkh(named(new QLabel(QStringLiteral("刷卡>>>"), this), "labkh")),
+      edkh(named(new QLineEdit(this), "edkh")),
+      labbh(named(new QLabel(QStringLiteral("编号："), this), "labbh")),
+      edbh(named(new QLineEdit(this), "edbh")), Panel2(named(new QWidget(this), "Panel2")),
+      edkl(named(new QLineEdit(Panel2), "edkl")), edbhxx(named(new QLineEdit(Panel2), "edbhxx")),
+      edxm(named(new QLineEdit(Panel2), "edxm")), combsfcz(yesNo(Panel2, "combsfcz")),
+      edye(named(new QLineEdit(Panel2), "edye")), combsfjf(yesNo(Panel2, "combsfjf")),
+      edjf(named(new QLineEdit(Panel2), "edjf")), combzk(named(new QComboBox(Panel2), "combzk")),
+      edzkl(named(new QLineEdit(Panel2), "edzkl")), combsfxc(yesNo(Panel2, "combsfxc")),
+      edcs(named(new QLineEdit(Panel2), "edcs")), edjfjs(named(new QLineEdit(Panel2), "edjfjs")),
+      labelkh(named(new QLabel(this), "labelkh")), edtk(named(new QLineEdit(this), "edtk")),
+      Combdyxp(CreateReceiptChoice(this)), b1(named(new QPushButton(QStringLiteral("退款"), this), "b1")),
       b2(named(new QPushButton(QStringLiteral("返回"), this), "b2")),
       bbhcx(named(new QPushButton(this), "bbhcx"))
 {
@@ -56,9 +56,9 @@ Ttkfom::Ttkfom(QWidget* parent)
     auto* panel = new QGridLayout(Panel2);
     panel->addWidget(new QLabel(QStringLiteral("会员卡资料"), Panel2), 0, 0, 1, 4);
     const std::pair<const char*, QWidget*> fields[] = {
-        {"卡类型", edkl},     {"编号", edbhxx},          {"姓名", edxm},     {"是否允许充值", combsfcz},
-        {"卡内余额", edye},   {"是否允许积分", combsfjf}, {"卡内积分", edjf}, {"折扣形式分类", combzk},
-        {"折扣率", edzkl},    {"是否为限次卡", combsfxc}, {"限用次数", edcs}, {"积分基数", edjfjs}};
+        {"卡类型", edkl},   {"编号", edbhxx},           {"姓名", edxm},     {"是否允许充值", combsfcz},
+        {"卡内余额", edye}, {"是否允许积分", combsfjf}, {"卡内积分", edjf}, {"折扣形式分类", combzk},
+        {"折扣率", edzkl},  {"是否为限次卡", combsfxc}, {"限用次数", edcs}, {"积分基数", edjfjs}};
     int row = 0;
     for (const auto& [caption, widget] : fields) {
         panel->addWidget(new QLabel(QString::fromUtf8(caption), Panel2), 1 + row / 2, (row % 2) * 2);
@@ -258,8 +258,12 @@ void Ttkfom::b1Click()
         return;
     b1->setEnabled(false);
     // The card or the member number of the look-up, in the shape of the mode it was made in.
-    const MoneyPlan plan = PlanRefund({.byCard = rbsk->isChecked(), .vipNo = m_vipNo, .cardNo = m_cardNo,
-                                       .typeName = edkl->text(), .name = edxm->text(), .balance = m_balance,
+    const MoneyPlan plan = PlanRefund({.byCard = rbsk->isChecked(),
+                                       .vipNo = m_vipNo,
+                                       .cardNo = m_cardNo,
+                                       .typeName = edkl->text(),
+                                       .name = edxm->text(),
+                                       .balance = m_balance,
                                        .amount = amount.value()});
     const BookingRun run = runBooking(
         plan.entry, [values = plan.cloudValues](const CancelCheck& c) { return RefundOnCloud(values, c); },

@@ -1,7 +1,7 @@
 #pragma once
 
-// The card refund "退款": money paid back out of a stored-value card, up to its balance, booked in the cloud and
-// logged in czjl, with its receipt.
+// The card refund "退款": money paid back out of a stored-value card, up to its balance, booked in the cloud
+// and logged in czjl, with its receipt.
 
 #include "Currency.h"
 #include "VclForm.h"

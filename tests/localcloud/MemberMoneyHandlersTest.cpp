@@ -13,8 +13,15 @@ const QString NewVip = QStringLiteral("V9001");
 
 QStringList cardAdd(const QString& vipNo, const QString& card)
 {
-    QStringList v = {App, App, EnterpriseNo, vipNo, card, QStringLiteral("林'新%"), QStringLiteral("女"),
-                     QStringLiteral("50"), QStringLiteral("10")};
+    QStringList v = {App,
+                     App,
+                     EnterpriseNo,
+                     vipNo,
+                     card,
+                     QStringLiteral("林'新%"),
+                     QStringLiteral("女"),
+                     QStringLiteral("50"),
+                     QStringLiteral("10")};
     while (v.size() < 3 + 34)
         v.append(QString());
     v[3 + 9] = QStringLiteral("金卡");
@@ -27,8 +34,20 @@ QStringList cardAdd(const QString& vipNo, const QString& card)
 }
 QStringList recharge(const QString& vipNo, const QString& card, const QString& gift, const QString& deposit)
 {
-    return {App, App, EnterpriseNo, vipNo, card, QStringLiteral("金卡"), QStringLiteral("林"), gift, deposit,
-            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("赠送"), QStringLiteral("001"), StoreCode};
+    return {App,
+            App,
+            EnterpriseNo,
+            vipNo,
+            card,
+            QStringLiteral("金卡"),
+            QStringLiteral("林"),
+            gift,
+            deposit,
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("赠送"),
+            QStringLiteral("001"),
+            StoreCode};
 }
 QStringList refund(const QString& vipNo, const QString& card, const QString& money)
 {
@@ -36,8 +55,17 @@ QStringList refund(const QString& vipNo, const QString& card, const QString& mon
 }
 QStringList restore(const QString& vipNo, const QString& card, const QString& points)
 {
-    return {App,    App, EnterpriseNo, vipNo, card, QStringLiteral("金卡"), QStringLiteral("林"), points,
-            QStringLiteral("返还"), QStringLiteral("001"), StoreCode};
+    return {App,
+            App,
+            EnterpriseNo,
+            vipNo,
+            card,
+            QStringLiteral("金卡"),
+            QStringLiteral("林"),
+            points,
+            QStringLiteral("返还"),
+            QStringLiteral("001"),
+            StoreCode};
 }
 
 // One new card's bookings in order, each with the balance and points it leaves; refusals leave both as they
@@ -57,21 +85,25 @@ TEST_F(MemberMoneyHandlersTest, EachBookingChangesTheCardOnlyWithinItsRules)
     const QString out = QStringLiteral("Refund");
     const QString pts = QStringLiteral("vipMemberRestore");
     const QList<Step> steps = {
-        {"a new card", add, cardAdd(NewVip, NewCard), QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("10")},
+        {"a new card", add, cardAdd(NewVip, NewCard), QStringLiteral("0"), QStringLiteral("50"),
+         QStringLiteral("10")},
         {"its number again", add, cardAdd(NewVip, QStringLiteral("99009002")), QStringLiteral("2"),
          QStringLiteral("50"), QStringLiteral("10")},
-        {"its card again", add, cardAdd(QStringLiteral("V9002"), NewCard), QStringLiteral("2"), QStringLiteral("50"),
-         QStringLiteral("10")},
-        {"a top-up with its gift", top, recharge(NewVip, NewCard, QStringLiteral("20"), QStringLiteral("100")),
-         QStringLiteral("0"), QStringLiteral("170"), QStringLiteral("10")},
-        {"a top-up that is no number", top, recharge(NewVip, NewCard, QStringLiteral("0"), QStringLiteral("1x")),
-         QStringLiteral("2"), QStringLiteral("170"), QStringLiteral("10")},
-        {"a refund above the balance", out, refund(QString(), NewCard, QStringLiteral("170.01")), QStringLiteral("2"),
+        {"its card again", add, cardAdd(QStringLiteral("V9002"), NewCard), QStringLiteral("2"),
+         QStringLiteral("50"), QStringLiteral("10")},
+        {"a top-up with its gift", top,
+         recharge(NewVip, NewCard, QStringLiteral("20"), QStringLiteral("100")), QStringLiteral("0"),
          QStringLiteral("170"), QStringLiteral("10")},
+        {"a top-up that is no number", top,
+         recharge(NewVip, NewCard, QStringLiteral("0"), QStringLiteral("1x")), QStringLiteral("2"),
+         QStringLiteral("170"), QStringLiteral("10")},
+        {"a refund above the balance", out, refund(QString(), NewCard, QStringLiteral("170.01")),
+         QStringLiteral("2"), QStringLiteral("170"), QStringLiteral("10")},
         {"a refund by number", out, refund(NewVip, QString(), QStringLiteral("70")), QStringLiteral("0"),
          QStringLiteral("100"), QStringLiteral("10")},
-        {"a refund with another member's number", out, refund(QStringLiteral("V0001"), NewCard, QStringLiteral("1")),
-         QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("10")},
+        {"a refund with another member's number", out,
+         refund(QStringLiteral("V0001"), NewCard, QStringLiteral("1")), QStringLiteral("2"),
+         QStringLiteral("100"), QStringLiteral("10")},
         {"points below 0", pts, restore(NewVip, NewCard, QStringLiteral("-11")), QStringLiteral("2"),
          QStringLiteral("100"), QStringLiteral("10")},
         {"points to 0", pts, restore(QString(), NewCard, QStringLiteral("-10")), QStringLiteral("0"),
@@ -110,14 +142,18 @@ TEST_F(MemberMoneyHandlersTest, CardsThatCannotBeBookedAreRefused)
         QString method;
         QStringList values;
     } cases[] = {
-        {"disabled", top, recharge(QString(), QStringLiteral("88000006"), QStringLiteral("0"), QStringLiteral("5"))},
-        {"lost", top, recharge(QString(), QStringLiteral("88000007"), QStringLiteral("0"), QStringLiteral("5"))},
-        {"points card", top, recharge(QString(), QStringLiteral("88000008"), QStringLiteral("0"), QStringLiteral("5"))},
-        {"refund of a points card", QStringLiteral("Refund"), refund(QString(), QStringLiteral("88000008"),
-                                                                    QStringLiteral("1"))},
+        {"disabled", top,
+         recharge(QString(), QStringLiteral("88000006"), QStringLiteral("0"), QStringLiteral("5"))},
+        {"lost", top,
+         recharge(QString(), QStringLiteral("88000007"), QStringLiteral("0"), QStringLiteral("5"))},
+        {"points card", top,
+         recharge(QString(), QStringLiteral("88000008"), QStringLiteral("0"), QStringLiteral("5"))},
+        {"refund of a points card", QStringLiteral("Refund"),
+         refund(QString(), QStringLiteral("88000008"), QStringLiteral("1"))},
         {"points of a stored-value card", QStringLiteral("vipMemberRestore"),
          restore(QString(), QStringLiteral("88000003"), QStringLiteral("-1"))},
-        {"unknown card", top, recharge(QString(), QStringLiteral("99'%"), QStringLiteral("0"), QStringLiteral("5"))},
+        {"unknown card", top,
+         recharge(QString(), QStringLiteral("99'%"), QStringLiteral("0"), QStringLiteral("5"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

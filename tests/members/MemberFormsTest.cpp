@@ -1,9 +1,9 @@
+#include "MemberForms.h"
 #include "BillPrinterFixture.h"
 #include "Clock.h"
 #include "GlobalVal.h"
 #include "LocalCloud.h"
 #include "MemberBooking.h"
-#include "MemberForms.h"
 #include "ScriptedResponder.h"
 #include "SoapClient.h"
 #include "qtbkfrm.h"
@@ -71,7 +71,11 @@ protected:
         if (enter)
             QTest::keyClick(edit, Qt::Key_Return);
     }
-    int rows() { return GetFieldInteger(QStringLiteral("select count(*) as n from czjl"), {}, QStringLiteral("n")).valueOr(-1); }
+    int rows()
+    {
+        return GetFieldInteger(QStringLiteral("select count(*) as n from czjl"), {}, QStringLiteral("n"))
+            .valueOr(-1);
+    }
     QString column(const QString& name, qint64 nth = 0)
     {
         auto q = OpenQuery(QStringLiteral("select * from czjl order by zj"));
@@ -87,8 +91,12 @@ protected:
                                   "application/json", 5000);
         if (!state)
             return {};
-        return QJsonDocument::fromJson(state.value()).object().value(QStringLiteral("bookings")).toObject()
-            .value(card).toArray();
+        return QJsonDocument::fromJson(state.value())
+            .object()
+            .value(QStringLiteral("bookings"))
+            .toObject()
+            .value(card)
+            .toArray();
     }
 
     LocalCloud cloud;
@@ -143,7 +151,10 @@ TEST_P(MemberFormsTest, RefusedCardsShowTheirTextsAndSendNothing)
     };
     const QList<Case> cases = {
         {"top-up of a lost card", [] { return static_cast<TForm*>(qtczfom); }, ShowCardTopUp,
-         [] { type(qtczfom->edkh, QStringLiteral("88000007")); return qtczfom->edkh; },
+         [] {
+             type(qtczfom->edkh, QStringLiteral("88000007"));
+             return qtczfom->edkh;
+         },
          QStringLiteral("此卡已经 挂失 不能充值!")},
         {"top-up of a disabled card by number", [] { return static_cast<TForm*>(qtczfom); }, ShowCardTopUp,
          [] {
@@ -153,10 +164,16 @@ TEST_P(MemberFormsTest, RefusedCardsShowTheirTextsAndSendNothing)
          },
          QStringLiteral("此卡已经禁用！")},
         {"top-up of a points card", [] { return static_cast<TForm*>(qtczfom); }, ShowCardTopUp,
-         [] { type(qtczfom->edkh, QStringLiteral("88000008")); return qtczfom->edkh; },
+         [] {
+             type(qtczfom->edkh, QStringLiteral("88000008"));
+             return qtczfom->edkh;
+         },
          QStringLiteral("此卡不是储值卡,不能充值!")},
         {"refund of a points card", [] { return static_cast<TForm*>(tkfom); }, ShowCardRefund,
-         [] { type(tkfom->edkh, QStringLiteral("88000008")); return tkfom->edkh; },
+         [] {
+             type(tkfom->edkh, QStringLiteral("88000008"));
+             return tkfom->edkh;
+         },
          QStringLiteral("此卡不是储值卡,不能退款!")},
         {"refund of a lost card by number", [] { return static_cast<TForm*>(tkfom); }, ShowCardRefund,
          [] {
@@ -165,11 +182,18 @@ TEST_P(MemberFormsTest, RefusedCardsShowTheirTextsAndSendNothing)
              return tkfom->edbh;
          },
          QStringLiteral("此卡已经 挂失 不能退款!")},
-        {"points return of a card without points", [] { return static_cast<TForm*>(qtfhfom); }, ShowPointsReturn,
-         [] { type(qtfhfom->edkh, QStringLiteral("88000003")); return qtfhfom->edkh; },
+        {"points return of a card without points", [] { return static_cast<TForm*>(qtfhfom); },
+         ShowPointsReturn,
+         [] {
+             type(qtfhfom->edkh, QStringLiteral("88000003"));
+             return qtfhfom->edkh;
+         },
          QStringLiteral("此卡不是积分卡,不能返还!")},
         {"points return of a disabled card", [] { return static_cast<TForm*>(qtfhfom); }, ShowPointsReturn,
-         [] { type(qtfhfom->edkh, QStringLiteral("88000006")); return qtfhfom->edkh; },
+         [] {
+             type(qtfhfom->edkh, QStringLiteral("88000006"));
+             return qtfhfom->edkh;
+         },
          QStringLiteral("此卡已经禁用！")},
     };
     for (const Case& c : cases) {
@@ -185,8 +209,8 @@ TEST_P(MemberFormsTest, RefusedCardsShowTheirTextsAndSendNothing)
         c.show();
     }
     EXPECT_EQ(rows(), 0);
-    for (const QString& card : {QStringLiteral("88000006"), QStringLiteral("88000007"), QStringLiteral("88000008"),
-                                QStringLiteral("88000003")})
+    for (const QString& card : {QStringLiteral("88000006"), QStringLiteral("88000007"),
+                                QStringLiteral("88000008"), QStringLiteral("88000003")})
         EXPECT_TRUE(bookings(card).isEmpty());
 }
 
@@ -253,7 +277,8 @@ TEST_P(MemberFormsTest, AReceiptThatCannotPrintIsToldAfterTheSuccess)
         .expect(Kind::Information, QStringLiteral("小票打印失败："));
     ShowCardTopUp();
     ASSERT_EQ(script.shownTexts.size(), 3);
-    EXPECT_TRUE(script.shownTexts[2].contains(QStringLiteral("前台没有的打印机"))) << script.shownTexts[2].toStdString();
+    EXPECT_TRUE(script.shownTexts[2].contains(QStringLiteral("前台没有的打印机")))
+        << script.shownTexts[2].toStdString();
     EXPECT_EQ(rows(), 1);
     expectNothingPrinted();
 }
@@ -309,13 +334,13 @@ TEST_P(MemberFormsTest, APointsReturnByNumberLogsTheMembersCard)
 // A card issued with a prestored amount and points prints its receipt; its password reaches no log.
 TEST_P(MemberFormsTest, ACardIssuePrintsItsReceiptAndLogsNoPassword)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("ka"),
-                             {QStringLiteral("CardType"), QStringLiteral("Recharge"), QStringLiteral("Discount"),
-                              QStringLiteral("DiscountRate"), QStringLiteral("Integral"),
-                              QStringLiteral("IntegralNumber"), QStringLiteral("LimitTime"), QStringLiteral("Time"),
-                              QStringLiteral("MemberPrice")},
-                             {QStringLiteral("金卡"), QStringLiteral("是"), QStringLiteral("固定折扣"), 0.85,
-                              QStringLiteral("是"), 1, QStringLiteral("否"), 0, QStringLiteral("是")}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("ka"),
+        {QStringLiteral("CardType"), QStringLiteral("Recharge"), QStringLiteral("Discount"),
+         QStringLiteral("DiscountRate"), QStringLiteral("Integral"), QStringLiteral("IntegralNumber"),
+         QStringLiteral("LimitTime"), QStringLiteral("Time"), QStringLiteral("MemberPrice")},
+        {QStringLiteral("金卡"), QStringLiteral("是"), QStringLiteral("固定折扣"), 0.85, QStringLiteral("是"),
+         1, QStringLiteral("否"), 0, QStringLiteral("是")}));
     QDir(folder.path()).mkpath(QStringLiteral("debug"));
     GstrDebugDir = folder.file(QStringLiteral("debug/"));
     ScriptedResponder script;

@@ -124,9 +124,14 @@ protected:
 
     static MoneyPlan topUp(const QString& card, const QString& vipNo, const QString& before, int e, int d)
     {
-        auto plan = PlanTopUp({.vipNo = vipNo, .cardNo = card, .typeName = QStringLiteral("金卡"),
-                               .name = QStringLiteral("王金华"), .balanceBefore = before,
-                               .topUp = Currency::fromYuan(e), .giftOn = d > 0, .gift = Currency::fromYuan(d),
+        auto plan = PlanTopUp({.vipNo = vipNo,
+                               .cardNo = card,
+                               .typeName = QStringLiteral("金卡"),
+                               .name = QStringLiteral("王金华"),
+                               .balanceBefore = before,
+                               .topUp = Currency::fromYuan(e),
+                               .giftOn = d > 0,
+                               .gift = Currency::fromYuan(d),
                                .paymentMethod = QStringLiteral("现金")});
         EXPECT_TRUE(plan.ok());
         return plan.ok() ? plan.value() : MoneyPlan{};
@@ -137,14 +142,40 @@ protected:
 
 QStringList issueValues()
 {
-    QStringList v = {VipNo, Card, QStringLiteral("林'新%"), QStringLiteral("女"), QStringLiteral("50"),
-                     QStringLiteral("10"), QStringLiteral("0"), QString(), QString(), QStringLiteral("金卡"),
-                     QStringLiteral("是"), QStringLiteral("固定折扣"), QStringLiteral("0.85"), QStringLiteral("是"),
-                     QStringLiteral("1"), QStringLiteral("否"), QStringLiteral("0"), QStringLiteral("1"),
-                     QStringLiteral("正常"), QStringLiteral("2027-03-14"), QString(), QString(), QString(),
-                     QStringLiteral("13911112222"), QString(), QString(), QStringLiteral("001"),
-                     QStringLiteral("是"), QStringLiteral("Y01"), QStringLiteral("小李"), QString(),
-                     QStringLiteral("2026-03-14"), QStringLiteral("8800001"), QString()};
+    QStringList v = {VipNo,
+                     Card,
+                     QStringLiteral("林'新%"),
+                     QStringLiteral("女"),
+                     QStringLiteral("50"),
+                     QStringLiteral("10"),
+                     QStringLiteral("0"),
+                     QString(),
+                     QString(),
+                     QStringLiteral("金卡"),
+                     QStringLiteral("是"),
+                     QStringLiteral("固定折扣"),
+                     QStringLiteral("0.85"),
+                     QStringLiteral("是"),
+                     QStringLiteral("1"),
+                     QStringLiteral("否"),
+                     QStringLiteral("0"),
+                     QStringLiteral("1"),
+                     QStringLiteral("正常"),
+                     QStringLiteral("2027-03-14"),
+                     QString(),
+                     QString(),
+                     QString(),
+                     QStringLiteral("13911112222"),
+                     QString(),
+                     QString(),
+                     QStringLiteral("001"),
+                     QStringLiteral("是"),
+                     QStringLiteral("Y01"),
+                     QStringLiteral("小李"),
+                     QString(),
+                     QStringLiteral("2026-03-14"),
+                     QStringLiteral("8800001"),
+                     QString()};
     return v;
 }
 
@@ -163,75 +194,120 @@ TEST_P(MemberMoneyTest, EachOperationSendsItsValuesAndLogsItsRow)
     const QString h = QStringLiteral("h001");
     const QString m = QStringLiteral("001");
     const QString cash = QStringLiteral("现金");
-    const MoneyPlan issue = PlanCardIssue({.values = issueValues(), .prestored = Currency::fromYuan(50),
-                                           .points = Currency::fromYuan(10), .salesmanNo = QStringLiteral("Y01"),
+    const MoneyPlan issue = PlanCardIssue({.values = issueValues(),
+                                           .prestored = Currency::fromYuan(50),
+                                           .points = Currency::fromYuan(10),
+                                           .salesmanNo = QStringLiteral("Y01"),
                                            .salesmanName = QStringLiteral("小李")});
     const MoneyPlan both = topUp(Card, VipNo, QStringLiteral("50"), 100, 20);
     const MoneyPlan giftAlone = topUp(Card, VipNo, QStringLiteral("170"), 0, 20);
-    const MoneyPlan giftOnZero =
-        PlanTopUp({.vipNo = VipNo, .cardNo = Card, .typeName = QStringLiteral("金卡"), .name = QStringLiteral("林'新%"),
-                   .balanceBefore = QStringLiteral("190"), .topUp = Currency::fromYuan(10), .giftOn = true,
-                   .gift = Currency(), .paymentMethod = QStringLiteral("刷卡")})
-            .value();
-    const MoneyPlan pointsReturn = PlanPointsReturn({.vipNo = VipNo, .cardNo = Card, .typeName = QStringLiteral("金卡"),
-                                               .name = QStringLiteral("林'新%"), .balance = Currency::fromYuan(200),
-                                               .pointsBefore = Currency::fromYuan(10),
-                                               .points = Currency::fromYuan(4)});
-    const MoneyPlan byNumber = PlanRefund({.byCard = false, .vipNo = VipNo, .cardNo = Card,
-                                           .typeName = QStringLiteral("金卡"), .name = QStringLiteral("林'新%"),
-                                           .balance = Currency::fromYuan(200), .amount = Currency::fromYuan(30)});
-    const MoneyPlan byCard = PlanRefund({.byCard = true, .vipNo = VipNo, .cardNo = Card,
-                                         .typeName = QStringLiteral("金卡"), .name = QStringLiteral("林'新%"),
+    const MoneyPlan giftOnZero = PlanTopUp({.vipNo = VipNo,
+                                            .cardNo = Card,
+                                            .typeName = QStringLiteral("金卡"),
+                                            .name = QStringLiteral("林'新%"),
+                                            .balanceBefore = QStringLiteral("190"),
+                                            .topUp = Currency::fromYuan(10),
+                                            .giftOn = true,
+                                            .gift = Currency(),
+                                            .paymentMethod = QStringLiteral("刷卡")})
+                                     .value();
+    const MoneyPlan pointsReturn = PlanPointsReturn({.vipNo = VipNo,
+                                                     .cardNo = Card,
+                                                     .typeName = QStringLiteral("金卡"),
+                                                     .name = QStringLiteral("林'新%"),
+                                                     .balance = Currency::fromYuan(200),
+                                                     .pointsBefore = Currency::fromYuan(10),
+                                                     .points = Currency::fromYuan(4)});
+    const MoneyPlan byNumber = PlanRefund({.byCard = false,
+                                           .vipNo = VipNo,
+                                           .cardNo = Card,
+                                           .typeName = QStringLiteral("金卡"),
+                                           .name = QStringLiteral("林'新%"),
+                                           .balance = Currency::fromYuan(200),
+                                           .amount = Currency::fromYuan(30)});
+    const MoneyPlan byCard = PlanRefund({.byCard = true,
+                                         .vipNo = VipNo,
+                                         .cardNo = Card,
+                                         .typeName = QStringLiteral("金卡"),
+                                         .name = QStringLiteral("林'新%"),
                                          .balance = Currency::fromYuan(170),
                                          .amount = *Currency::parse(u"0.5")});
     auto create = [v = issue.cloudValues](const CancelCheck& c) { return CreateCardOnCloud(v, c); };
-    auto restore = [v = pointsReturn.cloudValues](const CancelCheck& c) { return RestorePointsOnCloud(v, c); };
+    auto restore = [v = pointsReturn.cloudValues](const CancelCheck& c) {
+        return RestorePointsOnCloud(v, c);
+    };
     auto refund1 = [v = byNumber.cloudValues](const CancelCheck& c) { return RefundOnCloud(v, c); };
     auto refund2 = [v = byCard.cloudValues](const CancelCheck& c) { return RefundOnCloud(v, c); };
     const QStringList cloudTail = {QStringLiteral("001"), QStringLiteral("8800001")};
     const QList<Case> cases = {
-        {"issue with prestored money and points", issue, create, issueValues(),
-         {{QStringLiteral("办卡"), Card, VipNo, QStringLiteral("50"), QStringLiteral("10"), QStringLiteral("0"),
-           QStringLiteral("50"), m, cash}},
-         QStringLiteral("50"), QStringLiteral("10")},
-        {"top-up 100 with a gift of 20 from 50", both, recharge(both),
+        {"issue with prestored money and points",
+         issue,
+         create,
+         issueValues(),
+         {{QStringLiteral("办卡"), Card, VipNo, QStringLiteral("50"), QStringLiteral("10"),
+           QStringLiteral("0"), QStringLiteral("50"), m, cash}},
+         QStringLiteral("50"),
+         QStringLiteral("10")},
+        {"top-up 100 with a gift of 20 from 50",
+         both,
+         recharge(both),
          QStringList{VipNo, Card, QStringLiteral("金卡"), QStringLiteral("王金华"), QStringLiteral("20"),
-                     QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("150"), QStringLiteral("赠送")}
-             + cloudTail,
-         {{QStringLiteral("充值"), Card, VipNo, QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("50"),
-           QStringLiteral("150"), m, cash},
-          {QStringLiteral("赠送"), Card, VipNo, QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("150"),
-           QStringLiteral("170"), m, QStringLiteral("赠送")}},
-         QStringLiteral("170"), QStringLiteral("10")},
-        {"gift alone", giftAlone, recharge(giftAlone),
+                     QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("150"),
+                     QStringLiteral("赠送")} +
+             cloudTail,
+         {{QStringLiteral("充值"), Card, VipNo, QStringLiteral("100"), QStringLiteral("0"),
+           QStringLiteral("50"), QStringLiteral("150"), m, cash},
+          {QStringLiteral("赠送"), Card, VipNo, QStringLiteral("20"), QStringLiteral("0"),
+           QStringLiteral("150"), QStringLiteral("170"), m, QStringLiteral("赠送")}},
+         QStringLiteral("170"),
+         QStringLiteral("10")},
+        {"gift alone",
+         giftAlone,
+         recharge(giftAlone),
          QStringList{VipNo, Card, QStringLiteral("金卡"), QStringLiteral("王金华"), QStringLiteral("20"),
-                     QStringLiteral("0"), QStringLiteral("170"), QStringLiteral("170"), QStringLiteral("赠送")}
-             + cloudTail,
-         {{QStringLiteral("赠送"), Card, VipNo, QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("170"),
-           QStringLiteral("190"), m, QStringLiteral("赠送")}},
-         QStringLiteral("190"), QStringLiteral("10")},
-        {"gift box on with a gift of 0", giftOnZero, recharge(giftOnZero),
+                     QStringLiteral("0"), QStringLiteral("170"), QStringLiteral("170"),
+                     QStringLiteral("赠送")} +
+             cloudTail,
+         {{QStringLiteral("赠送"), Card, VipNo, QStringLiteral("20"), QStringLiteral("0"),
+           QStringLiteral("170"), QStringLiteral("190"), m, QStringLiteral("赠送")}},
+         QStringLiteral("190"),
+         QStringLiteral("10")},
+        {"gift box on with a gift of 0",
+         giftOnZero,
+         recharge(giftOnZero),
          QStringList{VipNo, Card, QStringLiteral("金卡"), QStringLiteral("林'新%"), QStringLiteral("0"),
-                     QStringLiteral("10"), QStringLiteral("190"), QStringLiteral("200"), QStringLiteral("充值")}
-             + cloudTail,
-         {{QStringLiteral("充值"), Card, VipNo, QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("190"),
-           QStringLiteral("200"), m, QStringLiteral("刷卡")}},
-         QStringLiteral("200"), QStringLiteral("10")},
-        {"points return of 4", pointsReturn, restore,
-         {VipNo, Card, QStringLiteral("金卡"), QStringLiteral("林'新%"), QStringLiteral("-4"), QStringLiteral("返还"),
-          QStringLiteral("001")},
-         {{QStringLiteral("返还"), Card, VipNo, QStringLiteral("0"), QStringLiteral("-4"), QStringLiteral("200"),
-           QStringLiteral("200"), m, QString()}},
-         QStringLiteral("200"), QStringLiteral("6")},
-        {"refund after a look-up by number", byNumber, refund1,
+                     QStringLiteral("10"), QStringLiteral("190"), QStringLiteral("200"),
+                     QStringLiteral("充值")} +
+             cloudTail,
+         {{QStringLiteral("充值"), Card, VipNo, QStringLiteral("10"), QStringLiteral("0"),
+           QStringLiteral("190"), QStringLiteral("200"), m, QStringLiteral("刷卡")}},
+         QStringLiteral("200"),
+         QStringLiteral("10")},
+        {"points return of 4",
+         pointsReturn,
+         restore,
+         {VipNo, Card, QStringLiteral("金卡"), QStringLiteral("林'新%"), QStringLiteral("-4"),
+          QStringLiteral("返还"), QStringLiteral("001")},
+         {{QStringLiteral("返还"), Card, VipNo, QStringLiteral("0"), QStringLiteral("-4"),
+           QStringLiteral("200"), QStringLiteral("200"), m, QString()}},
+         QStringLiteral("200"),
+         QStringLiteral("6")},
+        {"refund after a look-up by number",
+         byNumber,
+         refund1,
          {VipNo, QString(), QStringLiteral("30"), QStringLiteral("001")},
-         {{QStringLiteral("退款"), Card, VipNo, QStringLiteral("-30"), QStringLiteral("0"), QStringLiteral("200"),
-           QStringLiteral("170"), h, cash}},
-         QStringLiteral("170"), QStringLiteral("6")},
-        {"refund after a swipe", byCard, refund2, {QString(), Card, QStringLiteral("0.5"), QStringLiteral("001")},
-         {{QStringLiteral("退款"), Card, VipNo, QStringLiteral("-0.5"), QStringLiteral("0"), QStringLiteral("170"),
-           QStringLiteral("169.5"), h, cash}},
-         QStringLiteral("169.5"), QStringLiteral("6")},
+         {{QStringLiteral("退款"), Card, VipNo, QStringLiteral("-30"), QStringLiteral("0"),
+           QStringLiteral("200"), QStringLiteral("170"), h, cash}},
+         QStringLiteral("170"),
+         QStringLiteral("6")},
+        {"refund after a swipe",
+         byCard,
+         refund2,
+         {QString(), Card, QStringLiteral("0.5"), QStringLiteral("001")},
+         {{QStringLiteral("退款"), Card, VipNo, QStringLiteral("-0.5"), QStringLiteral("0"),
+           QStringLiteral("170"), QStringLiteral("169.5"), h, cash}},
+         QStringLiteral("169.5"),
+         QStringLiteral("6")},
     };
     int rows = 0;
     for (const Case& c : cases) {
@@ -261,34 +337,43 @@ TEST_P(MemberMoneyTest, ACardThatCannotBeBookedIsRefusedAndLeavesNoRow)
         bool restore;
     };
     auto refundOf = [](const QString& card, int yuan) {
-        return PlanRefund({.byCard = true, .vipNo = QString(), .cardNo = card, .typeName = QString(),
-                           .name = QString(), .balance = Currency::fromYuan(1000), .amount = Currency::fromYuan(yuan)});
+        return PlanRefund({.byCard = true,
+                           .vipNo = QString(),
+                           .cardNo = card,
+                           .typeName = QString(),
+                           .name = QString(),
+                           .balance = Currency::fromYuan(1000),
+                           .amount = Currency::fromYuan(yuan)});
     };
     auto pointsOf = [](const QString& card, int n) {
-        return PlanPointsReturn({.vipNo = QString(), .cardNo = card, .typeName = QString(), .name = QString(),
-                                 .balance = Currency(), .pointsBefore = Currency::fromYuan(500),
+        return PlanPointsReturn({.vipNo = QString(),
+                                 .cardNo = card,
+                                 .typeName = QString(),
+                                 .name = QString(),
+                                 .balance = Currency(),
+                                 .pointsBefore = Currency::fromYuan(500),
                                  .points = Currency::fromYuan(n)});
     };
     const QList<Case> cases = {
         {"refund above the balance", refundOf(Gold, 1001), false},
-        {"top-up of a disabled card", topUp(QStringLiteral("88000006"), QString(), QStringLiteral("100"), 10, 0),
+        {"top-up of a disabled card",
+         topUp(QStringLiteral("88000006"), QString(), QStringLiteral("100"), 10, 0), false},
+        {"top-up of a lost card", topUp(QStringLiteral("88000007"), QString(), QStringLiteral("100"), 10, 0),
          false},
-        {"top-up of a lost card", topUp(QStringLiteral("88000007"), QString(), QStringLiteral("100"), 10, 0), false},
-        {"top-up of a points card", topUp(QStringLiteral("88000008"), QString(), QStringLiteral("0"), 10, 0), false},
+        {"top-up of a points card", topUp(QStringLiteral("88000008"), QString(), QStringLiteral("0"), 10, 0),
+         false},
         {"points below 0", pointsOf(Gold, 501), true},
         {"points of a card without points", pointsOf(QStringLiteral("88000003"), 1), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QStringList values = c.plan.cloudValues;
-        BookingWorker worker = c.restore ? BookingWorker([values](const CancelCheck& x) {
-            return RestorePointsOnCloud(values, x);
-        })
-                                         : c.plan.entry.kind == BookingKind::Refund
-                                               ? BookingWorker([values](const CancelCheck& x) {
-                                                     return RefundOnCloud(values, x);
-                                                 })
-                                               : recharge(c.plan);
+        BookingWorker worker =
+            c.restore
+                ? BookingWorker([values](const CancelCheck& x) { return RestorePointsOnCloud(values, x); })
+            : c.plan.entry.kind == BookingKind::Refund
+                ? BookingWorker([values](const CancelCheck& x) { return RefundOnCloud(values, x); })
+                : recharge(c.plan);
         const BookingRun run = book(c.plan, worker);
         EXPECT_EQ(run.cloud.outcome, CloudBooking::Outcome::Refused) << run.cloud.message.toStdString();
         EXPECT_FALSE(run.cloud.message.isEmpty());
@@ -315,11 +400,13 @@ TEST_P(MemberMoneyTest, ACancelledWaitIsSettledOnceByTheNextLookUp)
 
     // While the call runs, a second booking of the card is refused with the entry's text.
     const BookingRun second = book(plan, recharge(plan));
-    EXPECT_EQ(second.refusedText, QStringLiteral("此卡有未确认的充值（2026-03-14 09:26:53 120元），请到云端后台核对后再操作！"));
+    EXPECT_EQ(second.refusedText,
+              QStringLiteral("此卡有未确认的充值（2026-03-14 09:26:53 120元），请到云端后台核对后再操作！"));
 
     const Reconciliation r = reconcileCard(Gold, QStringLiteral("V0001"), cloudCardLookup(rio));
     ASSERT_EQ(r.completed.size(), 1);
-    EXPECT_EQ(BookingJournal::completedText(r.completed[0].entry), QStringLiteral("上次充值已在云端完成，本机已补记。"));
+    EXPECT_EQ(BookingJournal::completedText(r.completed[0].entry),
+              QStringLiteral("上次充值已在云端完成，本机已补记。"));
     EXPECT_EQ(r.completed[0].keys.size(), 2);
     EXPECT_EQ(count(QStringLiteral("czjl")), 2);
 
@@ -333,9 +420,13 @@ TEST_P(MemberMoneyTest, ACancelledWaitIsSettledOnceByTheNextLookUp)
 TEST_P(MemberMoneyTest, ALateReplyOfACancelledWaitClosesTheEntryWithoutALookUp)
 {
     ASSERT_TRUE(cloud.control(R"({"slow":{"Refund":800}})"));
-    const MoneyPlan plan = PlanRefund({.byCard = true, .vipNo = QStringLiteral("V0001"), .cardNo = Gold,
-                                       .typeName = QStringLiteral("金卡"), .name = QStringLiteral("王金华"),
-                                       .balance = Currency::fromYuan(1000), .amount = Currency::fromYuan(5)});
+    const MoneyPlan plan = PlanRefund({.byCard = true,
+                                       .vipNo = QStringLiteral("V0001"),
+                                       .cardNo = Gold,
+                                       .typeName = QStringLiteral("金卡"),
+                                       .name = QStringLiteral("王金华"),
+                                       .balance = Currency::fromYuan(1000),
+                                       .amount = Currency::fromYuan(5)});
     QElapsedTimer started;
     started.start();
     auto worker = [v = plan.cloudValues](const CancelCheck& c) { return RefundOnCloud(v, c); };
@@ -375,21 +466,24 @@ TEST_P(MemberMoneyTest, ALogThatRefusesTheRowsLeavesTheEntryForTheNextLookUp)
         ASSERT_TRUE(ExecSql(QStringLiteral("create trigger refuse_czjl before insert on czjl "
                                            "begin select raise(abort, 'czjl refused'); end")));
     } else {
-        ASSERT_TRUE(ExecSql(QStringLiteral("create function refuse_czjl() returns trigger language plpgsql as "
-                                           "$$ begin raise exception 'czjl refused'; end $$")));
+        ASSERT_TRUE(
+            ExecSql(QStringLiteral("create function refuse_czjl() returns trigger language plpgsql as "
+                                   "$$ begin raise exception 'czjl refused'; end $$")));
         ASSERT_TRUE(ExecSql(QStringLiteral("create trigger refuse_czjl before insert on czjl "
                                            "for each row execute function refuse_czjl()")));
     }
     const MoneyPlan plan = topUp(Gold, QStringLiteral("V0001"), QStringLiteral("1000"), 100, 20);
     const BookingRun run = book(plan, recharge(plan));
     EXPECT_TRUE(run.cloud.ok());
-    EXPECT_TRUE(run.localFailure.startsWith(QStringLiteral("云端已充值成功，本机记录写入失败："))) << run.localFailure.toStdString();
+    EXPECT_TRUE(run.localFailure.startsWith(QStringLiteral("云端已充值成功，本机记录写入失败：")))
+        << run.localFailure.toStdString();
     EXPECT_EQ(count(QStringLiteral("czjl")), 0);
 
     // A new top-up of the card is refused while the entry is undecided, and sends nothing.
     const MoneyPlan next = topUp(Gold, QStringLiteral("V0001"), QStringLiteral("1120"), 5, 0);
     const BookingRun refused = book(next, recharge(next));
-    EXPECT_TRUE(refused.refusedText.startsWith(QStringLiteral("此卡有未确认的充值"))) << refused.refusedText.toStdString();
+    EXPECT_TRUE(refused.refusedText.startsWith(QStringLiteral("此卡有未确认的充值")))
+        << refused.refusedText.toStdString();
     EXPECT_EQ(balance(Gold), QStringLiteral("1120"));
 
     ASSERT_TRUE(ExecSql(sqlite ? QStringLiteral("drop trigger refuse_czjl")
@@ -399,9 +493,10 @@ TEST_P(MemberMoneyTest, ALogThatRefusesTheRowsLeavesTheEntryForTheNextLookUp)
     ASSERT_EQ(r.completed.size(), 1);
     ASSERT_EQ(r.completed[0].keys.size(), 2);
     // Written with the operation's own time.
-    expectRow(r.completed[0].keys[0], {QStringLiteral("充值"), Gold, QStringLiteral("V0001"), QStringLiteral("100"),
-                                       QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("1100"),
-                                       QStringLiteral("001"), QStringLiteral("现金")});
+    expectRow(r.completed[0].keys[0],
+              {QStringLiteral("充值"), Gold, QStringLiteral("V0001"), QStringLiteral("100"),
+               QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("1100"), QStringLiteral("001"),
+               QStringLiteral("现金")});
     EXPECT_EQ(count(QStringLiteral("czjl")), 2);
     EXPECT_EQ(balance(Gold), QStringLiteral("1120"));
     EXPECT_EQ(bookings(Gold), 1);
@@ -411,7 +506,8 @@ TEST_P(MemberMoneyTest, ALogThatRefusesTheRowsLeavesTheEntryForTheNextLookUp)
 TEST_P(MemberMoneyTest, AnEntryAtAnotherValueStaysUndecided)
 {
     ASSERT_TRUE(cloud.control(R"({"fail":["vipMemberRechargeAndDonate"]})"));
-    const MoneyPlan plan = topUp(Gold, QStringLiteral("V0001"), QStringLiteral("990"), 100, 0); // stale balance
+    const MoneyPlan plan =
+        topUp(Gold, QStringLiteral("V0001"), QStringLiteral("990"), 100, 0); // stale balance
     const BookingRun run = book(plan, recharge(plan));
     EXPECT_EQ(run.cloud.outcome, CloudBooking::Outcome::Unknown);
     ASSERT_EQ(run.followUp.undecided.size(), 1);
@@ -450,8 +546,10 @@ TEST(TypedAmount, ReadsExactMoneyAndRefusesMoreThanTwoDecimals)
 
 TEST(CardLogText, KeepsEveryValueExactly)
 {
-    CardLogRow row = buildCardLogRow({.operation = CardOperation::Replacement, .cardNo = QStringLiteral(" 777 "),
-                                      .vipNo = QStringLiteral("V'1"), .name = QStringLiteral("名\n字"),
+    CardLogRow row = buildCardLogRow({.operation = CardOperation::Replacement,
+                                      .cardNo = QStringLiteral(" 777 "),
+                                      .vipNo = QStringLiteral("V'1"),
+                                      .name = QStringLiteral("名\n字"),
                                       .balanceBefore = *Currency::parse(u"12.3456"),
                                       .newCardText = QStringLiteral("777"),
                                       .moment = Moment});
