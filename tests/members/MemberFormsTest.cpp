@@ -6,6 +6,8 @@
 #include "MemberBooking.h"
 #include "ScriptedResponder.h"
 #include "SoapClient.h"
+#include "VipMember.h"
+#include "transferInfoService.h"
 #include "qtbkfrm.h"
 #include "qtczfrm.h"
 #include "qtfhfrm.h"
@@ -373,6 +375,27 @@ TEST_P(MemberFormsTest, ACardIssuePrintsItsReceiptAndLogsNoPassword)
         .expect(Kind::Information, QStringLiteral("金额最多两位小数！"))
         .expect(Kind::Information, QStringLiteral("办卡完成！"));
     ShowCardIssue();
+    // The card as the cloud now holds it: the values the form sent.
+    TTransferInfoService rio;
+    const auto issued = LookUpVipMember(rio, QStringLiteral("99009001"), QString());
+    ASSERT_TRUE(issued.ok()) << issued.message().toStdString();
+    const TVipMemberData& m = issued.value();
+    EXPECT_EQ(m.strVipNo, QStringLiteral("9001"));
+    EXPECT_EQ(m.strVipName, QStringLiteral("林'新%"));
+    EXPECT_EQ(m.douSurplusMoney.toText(), QStringLiteral("50"));
+    EXPECT_EQ(m.douSurplusCredists.toText(), QStringLiteral("10"));
+    EXPECT_EQ(m.intPasswordLimit, 1);
+    EXPECT_EQ(m.strTypeName, QStringLiteral("金卡"));
+    EXPECT_EQ(m.douDiscountRate, 0.85);
+    EXPECT_EQ(m.intUseTime, 0);
+    EXPECT_EQ(m.intValid, 1);
+    EXPECT_EQ(m.strState, QStringLiteral("正常"));
+    EXPECT_EQ(m.strValidUntil, QStringLiteral("2027-03-14"));
+    EXPECT_EQ(m.strMobile, QStringLiteral("13911112222"));
+    EXPECT_EQ(m.strOperatePerson, QStringLiteral("001"));
+    EXPECT_TRUE(m.strBirthDate.isEmpty()); // no birthday reminder
+    EXPECT_EQ(m.strOpenTime, QStringLiteral("2026-03-14"));
+    EXPECT_EQ(m.strOpenStore, QStringLiteral("8800001"));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(column(QStringLiteral("Operate")), QStringLiteral("办卡"));
     EXPECT_EQ(column(QStringLiteral("CardNo")), QStringLiteral("99009001"));
