@@ -15,6 +15,7 @@
 #include "tkfrm.h"
 #include "untDataBase.h"
 #include "untSet.h"
+#include "wnfree.h"
 
 #include <QTest>
 
@@ -303,7 +304,22 @@ TEST_P(MemberCardFormsTest, ACardWithAnUndecidedBookingIsNotTaken)
     script.expect(Dialogs::Kind::Information, QStringLiteral("此卡有未确认的充值"));
     enter(qtckfom->edkh, QStringLiteral("88000003"));
     EXPECT_EQ(qtckfom->edye->text(), QStringLiteral("300"));
-    EXPECT_TRUE(qtckfom->bwqr->isEnabled());
+    ASSERT_TRUE(qtckfom->bwqr->isEnabled());
+
+    // The administrator says it was not booked: the card is free again.
+    CreateForm(frmfree);
+    script.expectModal(QStringLiteral("frmfree"), [](TForm&) {
+        GboolAdminAuthorised = true;
+        return int(mrOk);
+    });
+    script.expect(Dialogs::Kind::Question, QStringLiteral("是否已在云端完成？"), false);
+    qtckfom->bwqr->click();
+    EXPECT_FALSE(qtckfom->bwqr->isEnabled());
+    delete frmfree;
+    frmfree = nullptr;
+    enter(gsfom->edbh, QStringLiteral("V0003"));
+    EXPECT_TRUE(gsfom->b1->isEnabled());
+    EXPECT_TRUE(rows().isEmpty());
 }
 
 TEST_P(MemberCardFormsTest, TheLookUpFormShowsTheSwipedCard)
