@@ -279,6 +279,18 @@ TEST_P(MemberCardFormsTest, AChangeWithoutAReplyIsLookedUpOnce)
     EXPECT_EQ(cloudCard(QStringLiteral("88000002")).strState, QStringLiteral("正常"));
 }
 
+TEST_P(MemberCardFormsTest, AReplacementWithoutAReplyIsLookedUpOnce)
+{
+    ASSERT_TRUE(cloud.control(R"({"failAfter":["changeCardNo"]})"));
+    lookUp(hkfom, true, QStringLiteral("V0007"));
+    enter(hkfom->edxkh, QStringLiteral("NEW0077"));
+    ASSERT_TRUE(hkfom->b1->isEnabled());
+    script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要更换<周挂失>的卡吗?"))
+        .expect(Dialogs::Kind::Information, QStringLiteral("换卡成功！"));
+    hkfom->b1->click();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("换卡 NEW0077 V0007 周挂失 储值卡 100 100 NEW0077")});
+}
+
 TEST_P(MemberCardFormsTest, ACardWithAnUndecidedBookingIsNotTaken)
 {
     BookingEntry entry;
