@@ -15,6 +15,7 @@
 #include "tkfrm.h"
 #include "untDataBase.h"
 #include "untSet.h"
+#include "wnfree.h"
 
 #include <QTest>
 
@@ -278,6 +279,18 @@ TEST_P(MemberCardFormsTest, AChangeWithoutAReplyIsLookedUpOnce)
     EXPECT_EQ(cloudCard(QStringLiteral("88000002")).strState, QStringLiteral("正常"));
 }
 
+TEST_P(MemberCardFormsTest, AReplacementWithoutAReplyIsLookedUpOnce)
+{
+    ASSERT_TRUE(cloud.control(R"({"failAfter":["changeCardNo"]})"));
+    lookUp(hkfom, true, QStringLiteral("V0007"));
+    enter(hkfom->edxkh, QStringLiteral("NEW0077"));
+    ASSERT_TRUE(hkfom->b1->isEnabled());
+    script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要更换<周挂失>的卡吗?"))
+        .expect(Dialogs::Kind::Information, QStringLiteral("换卡成功！"));
+    hkfom->b1->click();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("换卡 NEW0077 V0007 周挂失 储值卡 100 100 NEW0077")});
+}
+
 TEST_P(MemberCardFormsTest, ACardWithAnUndecidedBookingIsNotTaken)
 {
     BookingEntry entry;
@@ -303,7 +316,22 @@ TEST_P(MemberCardFormsTest, ACardWithAnUndecidedBookingIsNotTaken)
     script.expect(Dialogs::Kind::Information, QStringLiteral("此卡有未确认的充值"));
     enter(qtckfom->edkh, QStringLiteral("88000003"));
     EXPECT_EQ(qtckfom->edye->text(), QStringLiteral("300"));
-    EXPECT_TRUE(qtckfom->bwqr->isEnabled());
+    ASSERT_TRUE(qtckfom->bwqr->isEnabled());
+
+    // The administrator says it was not booked: the card is free again.
+    CreateForm(frmfree);
+    script.expectModal(QStringLiteral("frmfree"), [](TForm&) {
+        GboolAdminAuthorised = true;
+        return int(mrOk);
+    });
+    script.expect(Dialogs::Kind::Question, QStringLiteral("是否已在云端完成？"), false);
+    qtckfom->bwqr->click();
+    EXPECT_FALSE(qtckfom->bwqr->isEnabled());
+    delete frmfree;
+    frmfree = nullptr;
+    enter(gsfom->edbh, QStringLiteral("V0003"));
+    EXPECT_TRUE(gsfom->b1->isEnabled());
+    EXPECT_TRUE(rows().isEmpty());
 }
 
 TEST_P(MemberCardFormsTest, TheLookUpFormShowsTheSwipedCard)
