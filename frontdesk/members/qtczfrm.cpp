@@ -90,7 +90,7 @@ Tqtczfom::Tqtczfom(QWidget* parent)
     layout->addWidget(b3, 7, 3);
 
     InstallMemberKeyFilter(edkh, TMemberKeyFilter::Card, [this] { edkhEnter(); });
-    InstallMemberKeyFilter(edbh, TMemberKeyFilter::MemberNo, [this] { edbhEnter(); });
+    InstallMemberKeyFilter(edbh, TMemberKeyFilter::Any, [this] { edbhEnter(); });
     InstallMemberKeyFilter(edczje, TMemberKeyFilter::Amount, [this] { b1->click(); });
     InstallMemberKeyFilter(edzsje, TMemberKeyFilter::Amount, [this] { b1->click(); });
     connect(edczje, &QLineEdit::textEdited, this, &Tqtczfom::edczjeKeyUp);
