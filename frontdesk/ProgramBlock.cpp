@@ -5,9 +5,11 @@
 #include "GlobalVal.h"
 #include "bpdyfrm.h"
 #include "cfdyfrm.h"
+#include "CardStatusForm.h"
 #include "csszfrm.h"
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
+#include "hyczfrm.h"
 #include "Guidefrm.h"
 #include "jichengfrm.h"
 #include "kcbbfrm.h"
@@ -15,13 +17,19 @@
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "MemberForms.h"
+#include "qtbkfrm.h"
+#include "qtczfrm.h"
+#include "qtfhfrm.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
 #include "spxzfrm.h"
 #include "tcfrm.h"
 #include "tjkwfrm.h"
+#include "tkfrm.h"
 #include "UwnSelectOrder.h"
+#include "qtckfrm.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -99,10 +107,21 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(kczkyhfom),
         form(tcghfom),
         form(lscfom),
+        form(hyczfom),
         form(gqspfom),
         form(csszfom),
         form(spxzfom),
+        // The member cards' forms.
+        form(qtbkfom),
+        form(qtczfom),
+        form(qtfhfom),
+        form(qtckfom),
         form(tcfom),
+        form(hkfom),
+        form(gsfom),
+        form(jgfom),
+        form(zxfom),
+        form(tkfom),
         form(frmDishesNumChange),
         form(frmSelectOrder),
     };
@@ -236,9 +255,14 @@ bool TProgramBlock::start()
     mainRoutes.ShowShiftHandOver = [] { ShowShiftHandOver(); };
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
+    mainRoutes.ShowMemberMenu = [] { ShowMemberMenu(); };
     SetMainWindowRoutes(std::move(mainRoutes));
     TSettingsHubRoutes hubRoutes;
     hubRoutes.ShowMoneyPay = [] { frmMoneyPay->ShowModal(); };
+    hubRoutes.ShowMemberLookup = [] { ShowMemberLookup(); };
+    hubRoutes.ShowCardTopUp = [] { ShowCardTopUp(); };
+    hubRoutes.ShowCardIssue = [] { ShowCardIssue(); };
+    hubRoutes.ShowPointsReturn = [] { ShowPointsReturn(); };
     SetSettingsHubRoutes(std::move(hubRoutes));
     m_formsCreated = true;
     return true;

@@ -16,6 +16,7 @@ const QHash<QString, Handler>& CloudHandlers()
         AddConfigHandlers(t);
         AddBusinessHandlers(t);
         AddMemberHandlers(t);
+        AddMemberMoneyHandlers(t);
         return t;
     }();
     return table;

@@ -69,3 +69,4 @@ void AddAccountHandlers(QHash<QString, Handler>& table);
 void AddConfigHandlers(QHash<QString, Handler>& table);
 void AddBusinessHandlers(QHash<QString, Handler>& table);
 void AddMemberHandlers(QHash<QString, Handler>& table);
+void AddMemberMoneyHandlers(QHash<QString, Handler>& table);

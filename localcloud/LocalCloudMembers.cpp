@@ -247,3 +247,76 @@ QList<Consumption> LocalCloudStore::consumptions(const QString& enterpriseNo, co
                     q.value(6).toString(), q.value(7).toString()});
     return out;
 }
+
+QList<Member> LocalCloudStore::membersByPerson(const QString& enterpriseNo, const QString& personId) const
+{
+    constexpr int IdentityValue = 20;
+    QList<Member> found;
+    const QString key = personId.trimmed();
+    if (key.isEmpty())
+        return found;
+    QSqlQuery q(db());
+    if (!run(q, QStringLiteral("select ") + MemberColumns +
+                    QStringLiteral(" from members where enterprise_no = ? order by vip_no"),
+             {enterpriseNo}))
+        return found;
+    while (q.next()) {
+        Member m = memberFrom(q);
+        if (m.values.value(MobileValue) == key || m.values.value(IdentityValue) == key)
+            found.append(m);
+    }
+    return found;
+}
+
+Result LocalCloudStore::saveMember(const Member& member, const std::optional<Consumption>& booking)
+{
+    Transaction transaction(db());
+    if (auto begun = transaction.begun(); !begun)
+        return begun;
+    const Currency balance = amount(member.values.value(BalanceValue)).value_or(Currency());
+    const Currency points = amount(member.values.value(PointsValue)).value_or(Currency());
+    const QString consumed = member.consumed.isEmpty() ? QStringLiteral("0") : member.consumed;
+    QSqlQuery q(db());
+    if (auto done = run(q,
+                        QStringLiteral("update members set card_no = ?, mobile = ?, row = ?, balance = ?, "
+                                       "points = ?, consumed = ? where enterprise_no = ? and vip_no = ?"),
+                        {member.cardNo(), member.values.value(MobileValue), rowText(member.values),
+                         balance.toText(), points.toText(), consumed, member.enterpriseNo, member.vipNo()});
+        !done)
+        return done;
+    if (q.numRowsAffected() == 0)
+        if (auto done = run(q,
+                            QStringLiteral("insert into members (enterprise_no, vip_no, card_no, mobile, row, "
+                                           "balance, points, consumed) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                            {member.enterpriseNo, member.vipNo(), member.cardNo(),
+                             member.values.value(MobileValue), rowText(member.values), balance.toText(),
+                             points.toText(), consumed});
+            !done)
+            return done;
+    if (booking)
+        if (auto done =
+                run(q,
+                    QStringLiteral("insert into member_consumptions (enterprise_no, store_code, vip_no, card_no, "
+                                   "odd_numbers, money, points, operation, operate_person, received_at) "
+                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {member.enterpriseNo, booking->storeCode, member.vipNo(), member.cardNo(), booking->oddNumbers,
+                     booking->money, booking->points, booking->operation, booking->operatePerson,
+                     Clock::nowText()});
+            !done)
+            return done;
+    return transaction.commit();
+}
+
+QMap<QString, QList<Consumption>> LocalCloudStore::bookingsByCard() const
+{
+    QMap<QString, QList<Consumption>> out;
+    QSqlQuery q(db());
+    if (!run(q, QStringLiteral("select enterprise_no, store_code, vip_no, card_no, money, points, operation, "
+                               "operate_person, odd_numbers from member_consumptions order by id")))
+        return out;
+    while (q.next())
+        out[q.value(3).toString()].append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                           q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                           q.value(6).toString(), q.value(7).toString(), q.value(8).toString()});
+    return out;
+}

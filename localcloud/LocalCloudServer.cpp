@@ -230,9 +230,25 @@ void LocalCloudServer::serveControl(const QHttpServerRequest& request, QHttpServ
     failing.sort();
     QStringList failAfter(m_failures.failAfter.begin(), m_failures.failAfter.end());
     failAfter.sort();
+    // What each card was booked with, oldest first: a test sees whether an operation reached the cloud once.
+    QJsonObject bookings;
+    const auto byCard = m_store.bookingsByCard();
+    for (auto it = byCard.constBegin(); it != byCard.constEnd(); ++it) {
+        QJsonArray list;
+        for (const Consumption& c : it.value())
+            list.append(QJsonObject{{QStringLiteral("vipNo"), c.vipNo},
+                                    {QStringLiteral("storeCode"), c.storeCode},
+                                    {QStringLiteral("operation"), c.operation},
+                                    {QStringLiteral("money"), c.money},
+                                    {QStringLiteral("points"), c.points},
+                                    {QStringLiteral("operatePerson"), c.operatePerson},
+                                    {QStringLiteral("oddNumbers"), c.oddNumbers}});
+        bookings.insert(it.key(), list);
+    }
     const QJsonObject state{{QStringLiteral("slow"), slow},
                             {QStringLiteral("fail"), QJsonArray::fromStringList(failing)},
-                            {QStringLiteral("failAfter"), QJsonArray::fromStringList(failAfter)}};
+                            {QStringLiteral("failAfter"), QJsonArray::fromStringList(failAfter)},
+                            {QStringLiteral("bookings"), bookings}};
     responder.write(QJsonDocument(state).toJson(QJsonDocument::Compact), JsonType);
 }
 

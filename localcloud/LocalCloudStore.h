@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -128,6 +129,14 @@ struct ConsumptionOutcome
     QString upgradeTo;
 };
 
+// The card bookings of the member forms besides the consumptions.
+enum class CardBookingKind
+{
+    Recharge, // money added: the top-up and the gift
+    Refund,   // money paid out, up to the balance
+    Restore   // points added or (negative) taken, never below 0
+};
+
 enum class KeptTable
 {
     SalesLines,
@@ -194,8 +203,24 @@ public:
     // Checks and applies one consumption in one transaction: no overdraft of balance or points, a giving back
     // only up to what the bill took from that card.
     ResultOf<ConsumptionOutcome> consume(const Consumption& consumption);
+    // Adds a new card (the 34 values of the card issue, vipNo to remark); refused when its member number or its
+    // card number is taken. Kept as a booking "办卡" of the prestored money and points.
+    ResultOf<ConsumptionOutcome> addMember(const QString& enterpriseNo, const QString& storeCode,
+                                           const QStringList& values, const QString& operatePerson);
+    // Checks and applies one booking in one transaction and keeps it beside the consumptions: the card (by card
+    // number, else member number) must be enabled, "正常", and a stored-value card for money or a points card
+    // for points. Money and points are signed as they change the card.
+    ResultOf<ConsumptionOutcome> bookCard(CardBookingKind kind, const Consumption& booking);
     // For tests: the consumptions kept for a card, oldest first.
     QList<Consumption> consumptions(const QString& enterpriseNo, const QString& cardNo) const;
+    // Members whose mobile number or identity number is the person id, by member number.
+    QList<Member> membersByPerson(const QString& enterpriseNo, const QString& personId) const;
+    // Writes the member (card, mobile, row, balance and points from its values) by enterprise and member number,
+    // inserting it when the number is new, and appends the booking when one is given (its operation, money and
+    // points as the card saw them), in one transaction. The card operations of the member service book here.
+    Result saveMember(const Member& member, const std::optional<Consumption>& booking = std::nullopt);
+    // Every booking kept (consumptions included), oldest first, by card number: the control state lists them.
+    QMap<QString, QList<Consumption>> bookingsByCard() const;
 
     // For tests and the demo: what arrived.
     QList<Upload> uploads(const QString& method = QString()) const;

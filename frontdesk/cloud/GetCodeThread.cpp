@@ -133,6 +133,7 @@ CloudThreadResult callWithRules(TTransferInfoService& rio, const CloudContext& c
         }
         return result;
     }
+    result.answered = true;
     if (resultCode)
         *resultCode = parsed->result;
     if (!parsed->succeeded(rules.successCode)) {

@@ -18,6 +18,7 @@ struct CloudThreadResult
     bool ok = false;
     QString message; // becomes GstrThreadReply
     QString log;     // becomes GstrThreadLog
+    bool answered = false; // a reply was read (ok or refused); false: no reply, an empty or unreadable one
     // Process-wide values the operation yields, set on the starter's thread once the wait has ended.
     std::function<void()> apply;
 };

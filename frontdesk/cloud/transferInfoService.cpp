@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 CloudContext CloudContext::current()
 {
     CloudContext context;
@@ -351,6 +353,94 @@ bool QueryOneVipMemberNew(TTransferInfoService& rio, const QString& aCardNo, con
                     StandardCloudArguments() << aCardNo << aVipNo << aPersonID, aResult);
 }
 
+namespace {
+
+// One list of the text: where each of its values starts and ends, and whether it is a plain value.
+struct ScannedList
+{
+    QList<std::pair<qsizetype, qsizetype>> values;
+    QList<bool> plain;
+    qsizetype valueStart = -1;
+};
+
+void closeValue(ScannedList& list, const QString& text, qsizetype end)
+{
+    if (list.valueStart < 0)
+        return;
+    qsizetype start = list.valueStart;
+    while (start < end && text[start].isSpace())
+        ++start;
+    qsizetype stop = end;
+    while (stop > start && text[stop - 1].isSpace())
+        --stop;
+    list.values.append({start, stop});
+    list.plain.append(start < stop && text[start] != u'[' && text[start] != u'{');
+    list.valueStart = -1;
+}
+
+} // namespace
+
+QString MaskedMemberRows(const QString& text, int minValues)
+{
+    constexpr int PasswordAt = 8;
+    // Containers open at each point: a list is scanned for its values, an object only for its end.
+    struct Open
+    {
+        bool isList;
+        ScannedList list;
+    };
+    QList<Open> open;
+    QList<ScannedList> lists;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'[' || c == u'{') {
+            open.append({c == u'[', ScannedList{}});
+            if (c == u'[')
+                open.last().list.valueStart = i + 1;
+        } else if ((c == u']' || c == u'}') && !open.isEmpty()) {
+            Open done = open.takeLast();
+            if (done.isList) {
+                closeValue(done.list, text, i);
+                lists.append(done.list);
+            }
+        } else if (c == u',' && !open.isEmpty() && open.last().isList) {
+            closeValue(open.last().list, text, i);
+            open.last().list.valueStart = i + 1;
+        }
+    }
+    // A text cut short still masks the rows it holds.
+    while (!open.isEmpty()) {
+        Open done = open.takeLast();
+        if (done.isList) {
+            closeValue(done.list, text, text.size());
+            lists.append(done.list);
+        }
+    }
+    QList<std::pair<qsizetype, qsizetype>> masks;
+    for (const ScannedList& list : lists)
+        if (list.values.size() >= minValues && list.values.size() > PasswordAt && list.plain[PasswordAt])
+            masks.append(list.values[PasswordAt]);
+    std::sort(masks.begin(), masks.end());
+    QString out = text;
+    for (auto it = masks.crbegin(); it != masks.crend(); ++it) {
+        const QChar first = text[it->first];
+        const QString quoted = (first == u'"' || first == u'\'') ? first + QStringLiteral("***") + first
+                                                                 : QStringLiteral("\"***\"");
+        out.replace(it->first, it->second - it->first, quoted);
+    }
+    return out;
+}
+
 void WriteCloudDebugLog(const QString& aText)
 {
     if (GstrDebugDir.isEmpty() || !QDir(GstrDebugDir).exists())
@@ -359,7 +449,8 @@ void WriteCloudDebugLog(const QString& aText)
     static const QRegularExpression secret(
         QStringLiteral("(\"?[A-Za-z_]*(?:pwd|password|secret)[A-Za-z_]*\"?\\s*:\\s*)(\"[^\"]*\"|'[^']*'|[^,}\\]]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    QString text = aText;
+    // A member row cut short is still a member row: every row that reaches position 8 is masked there.
+    QString text = MaskedMemberRows(aText);
     text.replace(secret, QStringLiteral("\\1\"***\""));
     AppendTextLog(GstrDebugDir + QStringLiteral("debug--xsmx.txt"), text);
 }

@@ -115,8 +115,12 @@ QString BackendStatusText(bool reached);
 [[nodiscard]] bool QueryOneVipMemberNew(TTransferInfoService& rio, const QString& aCardNo, const QString& aVipNo,
                                         const QString& aPersonID, QString& aResult);
 
-// Appends a line to debug/debug--xsmx.txt when the debug folder exists.
+// Appends a line to debug/debug--xsmx.txt when the debug folder exists. Named secrets and position 8 (the card
+// password) of every data row that reaches it are masked.
 void WriteCloudDebugLog(const QString& aText);
+// The text with position 8 of every flat row of at least minValues values masked as "***": a member row's card
+// password. Reads JSON and text cut short alike.
+QString MaskedMemberRows(const QString& text, int minValues = 9);
 
 // The four standard arguments: application name and password, enterprise number, store code.
 QStringList StandardCloudArguments();

@@ -749,8 +749,8 @@ void Tfrmmain::btnBpdyClick()
 void Tfrmmain::ShowfrmTakeAway() { ShowFunctionNotOpen(); }
 // The delivery list wmscfom arrives with the deliveries.
 void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
-// The member menu hyczfom, captioned "会员管理", arrives with the member cards.
-void Tfrmmain::Showhyczfom() { ShowFunctionNotOpen(); }
+// The member menu hyczfom, captioned "会员管理".
+void Tfrmmain::Showhyczfom() { runRoute(routes().ShowMemberMenu); }
 // A sales report form of its own for each use, freed after it.
 void Tfrmmain::ShowTkcbbfom()
 {

@@ -25,8 +25,9 @@ class TDownFileThread;
 class TSalesUploadRunner;
 class TfrmKeyBoardForNum;
 
-// The forms behind "设  置", "交  班" and "锁  屏" and the login after a hand-over stand above the tables: the
-// start-up block points these routes at them. A route not set tells the cashier the function is not open yet.
+// The forms behind "设  置", "交  班", "锁  屏" and "会  员" and the login after a hand-over stand above the
+// tables: the start-up block points these routes at them. A route not set tells the cashier the function is not
+// open yet.
 struct TMainWindowRoutes
 {
     std::function<void()> ShowSettingsHub;
@@ -37,6 +38,8 @@ struct TMainWindowRoutes
     std::function<void()> ShowLogin;
     // The reminder of print tasks that cannot print, shown without waiting when it is not open.
     std::function<void()> ShowPrinterRemind;
+    // The member menu "会员管理", modally.
+    std::function<void()> ShowMemberMenu;
 };
 void SetMainWindowRoutes(TMainWindowRoutes routes);
 

@@ -22,10 +22,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-} // namespace
-
-namespace {
-
 TSettingsHubRoutes& hubRoutes()
 {
     static TSettingsHubRoutes routes;
@@ -66,13 +62,16 @@ TfrmSet::TfrmSet(QWidget* parent)
       suibtnPayOrGua(button(this, "suibtnPayOrGua", QStringLiteral("欠款设置"))),
       suiButton4(button(this, "suiButton4", QStringLiteral("点菜机菜单下载"))),
       suiButton5(button(this, "suiButton5", QStringLiteral("编辑票样"))),
-      btnpinterTask(button(this, "btnpinterTask", QStringLiteral("查看打印任务")))
+      btnpinterTask(button(this, "btnpinterTask", QStringLiteral("查看打印任务"))),
+      bhycx(button(this, "bhycx", QStringLiteral("会员查询"))), bhycz(button(this, "bhycz", QStringLiteral("会员充值"))),
+      bhybk(button(this, "bhybk", QStringLiteral("会员办卡"))), bjffh(button(this, "bjffh", QStringLiteral("积分返还")))
 {
     setObjectName(QStringLiteral("frmSet"));
     setWindowTitle(QStringLiteral("设置"));
     auto* layout = new QGridLayout(this);
     int cell = 0;
-    for (QPushButton* b : {bgq, bcssz, suibtnPayOrGua, suiButton4, suiButton5, btnpinterTask, btc}) {
+    for (QPushButton* b :
+         {bgq, bcssz, suibtnPayOrGua, suiButton4, suiButton5, btnpinterTask, bhycx, bhycz, bhybk, bjffh, btc}) {
         layout->addWidget(b, cell / 3, cell % 3);
         ++cell;
     }
@@ -84,6 +83,10 @@ TfrmSet::TfrmSet(QWidget* parent)
     connect(suiButton4, &QPushButton::clicked, this, &TfrmSet::suiButton4Click);
     connect(suiButton5, &QPushButton::clicked, this, &TfrmSet::suiButton5Click);
     connect(btnpinterTask, &QPushButton::clicked, this, &TfrmSet::btnpinterTaskClick);
+    connect(bhycx, &QPushButton::clicked, this, &TfrmSet::bhycxClick);
+    connect(bhycz, &QPushButton::clicked, this, &TfrmSet::bhyczClick);
+    connect(bhybk, &QPushButton::clicked, this, &TfrmSet::bhybkClick);
+    connect(bjffh, &QPushButton::clicked, this, &TfrmSet::bjffhClick);
 }
 
 void TfrmSet::FormShow()
@@ -131,4 +134,24 @@ void TfrmSet::btnpinterTaskClick()
 {
     if (frmPrinter)
         frmPrinter->ShowModal();
+}
+
+void TfrmSet::bhycxClick()
+{
+    runRoute(hubRoutes().ShowMemberLookup);
+}
+
+void TfrmSet::bhyczClick()
+{
+    runRoute(hubRoutes().ShowCardTopUp);
+}
+
+void TfrmSet::bhybkClick()
+{
+    runRoute(hubRoutes().ShowCardIssue);
+}
+
+void TfrmSet::bjffhClick()
+{
+    runRoute(hubRoutes().ShowPointsReturn);
 }

@@ -24,6 +24,10 @@ public:
     QPushButton* suiButton4;
     QPushButton* suiButton5;
     QPushButton* btnpinterTask;
+    QPushButton* bhycx;
+    QPushButton* bhycz;
+    QPushButton* bhybk;
+    QPushButton* bjffh;
 
     // The take-away screen that opened the hub; set by that screen.
     TTakeAwayCaller* FfrmTakeAwayforSet = nullptr;
@@ -35,16 +39,25 @@ public:
     void suiButton4Click();
     void suiButton5Click();
     void btnpinterTaskClick();
+    void bhycxClick();
+    void bhyczClick();
+    void bhybkClick();
+    void bjffhClick();
 
 protected:
     void FormShow() override;
 };
 
-// The forms of the checkout behind the hub, which the start-up block sets; one left empty says so when pressed.
+// The checkout's and the member cards' forms behind the hub stand above the tables: the start-up block points
+// these routes at them. A route not set tells the cashier the function is not open yet.
 struct TSettingsHubRoutes
 {
     std::function<void()> ShowHeldSales;
     std::function<void()> ShowMoneyPay;
+    std::function<void()> ShowMemberLookup; // "会员查询"
+    std::function<void()> ShowCardTopUp;    // "会员充值"
+    std::function<void()> ShowCardIssue;    // "会员办卡"
+    std::function<void()> ShowPointsReturn; // "积分返还", no values passed
 };
 void SetSettingsHubRoutes(TSettingsHubRoutes routes);
 

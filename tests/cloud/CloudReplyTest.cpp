@@ -104,6 +104,24 @@ TEST(CloudReplyTest, TheDebugLogNeverHoldsASecret)
         EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret << " in " << log.toStdString();
 }
 
+TEST(CloudReplyTest, TheDebugLogMasksTheCardPasswordOfEveryMemberRow)
+{
+    ProgramFolder folder;
+    folder.init();
+    QDir(folder.path()).mkdir(QStringLiteral("debug"));
+    QStringList row(35, QStringLiteral("v"));
+    row[8] = QStringLiteral("pw2468");
+    const QString values = u'"' + row.join(QStringLiteral("\",\"")) + u'"';
+    // A whole reply, and one cut short after the password; a row that ends before position 8 keeps its values.
+    WriteCloudDebugLog(QStringLiteral(R"({"result":"0","data":[[)") + values + QStringLiteral("]]}"));
+    WriteCloudDebugLog(QStringLiteral("queryOnevipMember:[") + values.left(values.indexOf(u"pw2468") + 8));
+    WriteCloudDebugLog(QStringLiteral(R"({"data":[["01","a","b","c","d","e","f","kept"]]})"));
+    const QString log = QString::fromUtf8(folder.read(QStringLiteral("debug/debug--xsmx.txt")));
+    EXPECT_FALSE(log.contains(QStringLiteral("pw2468"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("\"***\"")), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("kept")));
+}
+
 TEST(SoapEnvelopeTest, RequestAndResponseRoundTrip)
 {
     const QByteArray request = Soap::buildRequest(QStringLiteral("urn:test"), QStringLiteral("enterPriseregister"),

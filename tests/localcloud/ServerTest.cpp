@@ -129,7 +129,8 @@ TEST_F(ServerTest, TheControlEndpointMakesMethodsFailOrSlowWhileItRuns)
 
     auto state = HttpExchange(control, QByteArray(), QByteArray(), 5000);
     ASSERT_TRUE(state.ok());
-    EXPECT_EQ(state.value(), QByteArrayLiteral(R"({"fail":[],"failAfter":[],"slow":{"zzflConfig":3000}})"));
+    EXPECT_EQ(state.value(),
+              QByteArrayLiteral(R"({"bookings":{},"fail":[],"failAfter":[],"slow":{"zzflConfig":3000}})"));
 
     ASSERT_TRUE(post(R"({"reset":true})"));
     EXPECT_TRUE(call(QStringLiteral("zzflConfig"), standard(), 2000).ok());

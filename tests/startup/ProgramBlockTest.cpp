@@ -10,6 +10,7 @@
 #include "ShopDatabase.h"
 #include "ShopSchema.h"
 #include "gqspfrm.h"
+#include "hyczfrm.h"
 #include "khxzfrm.h"
 #include "mainfrm.h"
 #include "spxzfrm.h"
@@ -23,6 +24,7 @@
 #include "Guidefrm.h"
 #include "wnInitDate.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -153,6 +155,12 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
         EXPECT_NE(gqspfom, nullptr);
         EXPECT_NE(spxzfom, nullptr);
         EXPECT_NE(khxzfom, nullptr);
+        // "会  员" opens the member menu for a cashier with the back-office right.
+        ASSERT_NE(hyczfom, nullptr);
+        GintBackstageFunction = 1;
+        script.expectModal(QStringLiteral("hyczfom"), [](TForm&) { return int(mrCancel); });
+        frmmain->findChild<QAbstractButton*>(QStringLiteral("suiImageButton3"))->click();
+        GintBackstageFunction = 0;
         SingleInstance second(TProgramBlock::MutexName);
         EXPECT_FALSE(second.acquire());
     }
@@ -160,6 +168,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_EQ(gqspfom, nullptr);
     EXPECT_EQ(spxzfom, nullptr);
     EXPECT_EQ(khxzfom, nullptr);
+    EXPECT_EQ(hyczfom, nullptr);
     EXPECT_EQ(dbm, nullptr);
     SingleInstance after(TProgramBlock::MutexName);
     EXPECT_TRUE(after.acquire());

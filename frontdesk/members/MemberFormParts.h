@@ -1,0 +1,40 @@
+#pragma once
+
+// What the member forms share: the boxes captioned "系统信息", the receipt choice on its disabled panel, the
+// member's display fields, and the settling of a booking's outcome.
+
+#include "MemberBooking.h"
+#include "MemberBookingDialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+
+// "系统信息"
+QString MemberCaption();
+void MemberInfo(const QString& text);
+[[nodiscard]] bool MemberConfirm(const QString& text);
+
+// Combdyxp ("不打印小票" / "打印小票") on a disabled panel; the panel is the combo's parent.
+QComboBox* CreateReceiptChoice(QWidget* form);
+// At every show: the receipt choice from GintMemberTicket.
+void SetReceiptChoice(QComboBox* combdyxp);
+
+// A read-only edit named name, for a display field.
+QLineEdit* CreateDisplayField(QWidget* parent, const char* name);
+// An edit named name.
+QLineEdit* CreateEntry(QWidget* parent, const char* name);
+
+// What the form does after a booking.
+enum class BookingShown
+{
+    Ignored, // another booking still waits: nothing happened
+    Refused, // the entry could not be opened (its text was shown): the card is blocked
+    Failed,  // the cloud did not book (the failure text was shown; a follow-up may have booked it after all)
+    Done     // the cloud booked; the rows are written unless the local failure text was shown
+};
+
+// Shows what the booking came to, in order: the form's failure text, the follow-up's texts, the local
+// failure. On success nothing is shown: the form shows its success text, then the receipt's failure.
+BookingShown ShowBookingRun(const BookingRun& run, const QString& failureText);
