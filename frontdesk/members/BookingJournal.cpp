@@ -1,6 +1,7 @@
 #include "BookingJournal.h"
 
 #include "Clock.h"
+#include "RunningNumbers.h"
 #include "untDataBase.h"
 
 namespace {
@@ -145,6 +146,9 @@ ResultOf<qint64> open(const BookingEntry& e)
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
+    // Two tills opening an entry of one card at once: the second waits here and then finds the first.
+    if (Result locked = LockRunningNumber(QStringLiteral("会员卡操作登记")); !locked)
+        return locked;
     ResultOf<QList<BookingEntry>> pending = entriesOf(cardMatch(), {e.cardNo.trimmed(), e.vipNo.trimmed()});
     if (!pending)
         return pending.result();

@@ -14,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <latch>
 
 #include <gtest/gtest.h>
 
@@ -518,6 +521,35 @@ TEST_P(MemberMoneyTest, AnEntryAtAnotherValueStaysUndecided)
     ASSERT_TRUE(open.ok());
     EXPECT_TRUE(open.value().isEmpty());
     EXPECT_EQ(count(QStringLiteral("czjl")), 0);
+}
+
+// Two tills opening an entry of one card at the same moment: one gets it, the other is told the card waits.
+TEST_P(MemberMoneyTest, TwoTillsOpeningOneCardGetOneEntry)
+{
+    BookingEntry entry;
+    entry.machineNo = QStringLiteral("001");
+    entry.cardNo = Gold;
+    entry.kind = BookingKind::TopUp;
+    entry.amount = Currency::fromYuan(100);
+    std::latch start(2);
+    ResultOf<qint64> results[2] = {qint64(0), qint64(0)};
+    QThread* tills[2];
+    for (int till = 0; till < 2; ++till) {
+        // Each thread has a connection of its own: two tills on one database.
+        tills[till] = QThread::create([&, till] {
+            start.arrive_and_wait();
+            results[till] = BookingJournal::open(entry);
+        });
+        tills[till]->start();
+    }
+    for (QThread* till : tills) {
+        ASSERT_TRUE(till->wait(30000));
+        delete till;
+    }
+    EXPECT_NE(results[0].ok(), results[1].ok());
+    auto open = BookingJournal::openEntries(Gold, QString());
+    ASSERT_TRUE(open.ok());
+    EXPECT_EQ(open.value().size(), 1);
 }
 
 PELLAGO_ON_BOTH_ENGINES(MemberMoneyTest);

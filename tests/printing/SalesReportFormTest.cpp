@@ -1,11 +1,11 @@
 #include "SalesReportChoice.h"
 
 #include "FakePrinters.h"
-#include "FunctionNotOpen.h"
 #include "PrintFixture.h"
 #include "ReportPreview.h"
 #include "SalesShop.h"
 #include "ScriptedResponder.h"
+#include "bpdyfrm.h"
 #include "cfdyfrm.h"
 #include "kcbbfrm.h"
 
@@ -304,15 +304,17 @@ TEST_P(SalesReportFormTest, TheReprintButtonsOpenTheReprintForm)
     Tkcbbfom form;
     form.create();
     script.expectModal(QStringLiteral("kcbbfom"), [&](TForm&) -> int {
-        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        script.expectModal(QStringLiteral("bpdyfom"), [](TForm&) { return int(mrCancel); });
         form.btnBpdy2->click();
         EXPECT_TRUE(form.isVisible());
-        script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+        script.expectModal(QStringLiteral("bpdyfom"), [](TForm&) { return int(mrCancel); });
         form.btnBpdy1->click();
         EXPECT_FALSE(form.isVisible());
         return form.ModalResult;
     });
     form.ShowModal();
+    delete bpdyfom;
+    bpdyfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(SalesReportFormTest);

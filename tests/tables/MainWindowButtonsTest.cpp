@@ -337,7 +337,7 @@ TEST_P(MainWindowButtonsTest, WaitingCallSitesShowTheNoticeAndWriteNothing)
     // The order receiver is started again when it does not run: at the show and at this tick.
     EXPECT_EQ(launched.count(folder.file(QStringLiteral("Kestrin"))), 2);
     frmmain->timefhTimer();
-    EXPECT_EQ(script.shownTexts.size(), 8);
+    EXPECT_EQ(script.shownTexts.size(), 7);
     EXPECT_EQ(rowCounts(), before);
 }
 
