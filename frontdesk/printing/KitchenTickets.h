@@ -5,6 +5,7 @@
 // as they were.
 
 #include "GlobalVal.h"
+#include "ReportRenderer.h"
 #include "Result.h"
 
 #include <QHash>
@@ -19,11 +20,15 @@ void WriteDebugTrace(const QString& text);
 // The trace's time: "yyyy-mm-dd hh:mm:ss:zzz".
 QString TraceTime();
 
-// What a click queued, and what the cashier must be told although the rest went through.
+// What a click queued or printed at once, and what the cashier must be told although the rest went through.
 struct TicketsQueued
 {
     int rows = 0;
     QString notice{};
+    int printed = 0; // pages printed at once, without a task
+    // A page to be shown in the preview window instead of printed, with the window's caption.
+    std::optional<LaidOutPage> preview{};
+    QString previewCaption{};
 };
 
 // What the kitchen routing needs of a bill line.

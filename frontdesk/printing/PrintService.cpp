@@ -1,5 +1,6 @@
 #include "PrintService.h"
 
+#include "DirectTickets.h"
 #include "GlobalVal.h"
 #include "KitchenTickets.h"
 #include "QueuedTickets.h"
@@ -83,6 +84,37 @@ QHash<QString, PrintRoutine> builtInRoutines()
                      r.oddNumbers = in.eddh.trimmed();
                      return r;
                  }));
+    const auto card = [](CardTicketKind kind) -> PrintRoutine {
+        return [kind](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
+            CardTicketRequest r;
+            r.kind = kind;
+            r.keys = in.edzj;
+            if (const Result printed = PrintCardTicket(r); !printed)
+                return printed;
+            TicketsQueued done;
+            done.printed = 1;
+            return done;
+        };
+    };
+    table.insert(QStringLiteral("bbk"), card(CardTicketKind::Issue));
+    table.insert(QStringLiteral("bcz"), card(CardTicketKind::TopUp));
+    table.insert(QStringLiteral("btk"), card(CardTicketKind::Refund));
+    table.insert(QStringLiteral("bwmscd"), [](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
+        DeliveryTicketRequest r;
+        r.oddNumbers = in.eddh;
+        auto ticket = PrintDeliveryTicket(r);
+        if (!ticket)
+            return ticket.result();
+        TicketsQueued done;
+        done.notice = ticket.value().notice;
+        if (ticket.value().outcome == DeliveryTicket::Outcome::Printed)
+            done.printed = 1;
+        if (ticket.value().outcome == DeliveryTicket::Outcome::Preview) {
+            done.preview = ticket.value().page;
+            done.previewCaption = DeliveryTicketCaption;
+        }
+        return done;
+    });
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
+#include "ReportPreview.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -100,6 +101,8 @@ Result Tcfdyfom::run(const QPushButton* button)
     if (!queued)
         return queued.result();
     FstrNotice = queued.value().notice;
+    if (queued.value().preview)
+        ShowReportPreview(*queued.value().preview, queued.value().previewCaption);
     return Result::success();
 }
 

@@ -4,7 +4,8 @@
 // of one of its buttons. Each handler hands the edits to the routine behind its button and returns that
 // routine's failure to the caller, which decides whether to show it; what the cashier must be told although
 // the tickets were queued (lines on a printer the shop does not know) is kept in FstrNotice until the next
-// click. A person pressing a button is shown both.
+// click. A person pressing a button is shown both. A printout asked for as a preview is shown in the preview
+// window by the handler, whoever clicked.
 
 #include "PrintService.h"
 #include "Result.h"

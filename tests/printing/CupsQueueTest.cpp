@@ -1,20 +1,17 @@
-#include "PdfText.h"
+#include "CupsTestQueues.h"
 #include "PrintFixture.h"
 #include "PrinterLayer.h"
 
 #include "Clock.h"
 #include "untDataBase.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTest>
 
 #include <cups/cups.h>
 
 namespace {
 
-// The consumer on real CUPS queues of the private scheduler that the test command starts
-// (scripts/cups-test-server.sh); each test adds queues of its own, so that tests may run side by side.
+// The consumer on real CUPS queues of the private scheduler that the test command starts.
 class CupsQueueTest : public PrintFixture
 {
 protected:
@@ -23,88 +20,20 @@ protected:
         PrintFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_server = qEnvironmentVariable("PELLAGO_TEST_CUPS_SERVER");
-        if (m_server.isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "no CUPS test server (PELLAGO_TEST_CUPS_SERVER is not set)";
-            GTEST_SKIP() << "no CUPS test server";
-        }
-        m_serverBytes = m_server.toUtf8();
-        cupsSetServer(m_serverBytes.constData());
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_prefix = QStringLiteral("t%1-%2-").arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(test->name()))
-                       .replace(u'/', u'-');
-    }
-    void TearDown() override
-    {
-        for (const QString& queue : std::as_const(m_queues))
-            admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
-        if (!m_server.isEmpty())
-            cupsSetServer(nullptr);
-        PrintFixture::TearDown();
+        m_cups.start();
+        m_prefix = m_cups.prefix();
     }
 
-    bool admin(const QString& program, const QStringList& arguments)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CUPS_SERVER"), m_server);
-        p.setProcessEnvironment(env);
-        p.start(program, arguments);
-        const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        EXPECT_TRUE(ok) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return ok;
-    }
-    // A queue that prints into its own file; the back office knows it by the description.
-    QString addQueue(const QString& name, const QString& description)
-    {
-        const QString queue = m_prefix + name;
-        EXPECT_TRUE(admin(QStringLiteral("lpadmin"),
-                          {QStringLiteral("-p"), queue, QStringLiteral("-D"), description, QStringLiteral("-v"),
-                           QStringLiteral("file://") + outFile(queue), QStringLiteral("-P"),
-                           qEnvironmentVariable("PELLAGO_TEST_CUPS_PPD"), QStringLiteral("-E")}));
-        m_queues << queue;
-        return queue;
-    }
-    static QString outFile(const QString& queue)
-    {
-        return qEnvironmentVariable("PELLAGO_TEST_CUPS_OUT") + u'/' + queue + QStringLiteral(".pdf");
-    }
-    static int completedJobs(const QString& queue)
-    {
-        cups_job_t* jobs = nullptr;
-        const QByteArray name = queue.toUtf8();
-        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.constData(), 0, CUPS_WHICHJOBS_COMPLETED);
-        int done = 0;
-        for (int i = 0; i < count; ++i)
-            done += jobs[i].state == IPP_JSTATE_COMPLETED ? 1 : 0;
-        if (count > 0)
-            cupsFreeJobs(count, jobs);
-        return done;
-    }
-    // The text of the PDF the queue printed last.
-    static QString printedText(const QString& queue) { return PdfTextLines(outFile(queue)).join(u'\n'); }
-
-    // The page of the PDF the queue printed last, in points, and its rotation.
-    static QString printedPage(const QString& queue)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {outFile(queue)});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return QStringLiteral("pdfinfo failed");
-        QStringList page;
-        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-            if (line.startsWith(QStringLiteral("Page size:")) || line.startsWith(QStringLiteral("Page rot:")))
-                page.append(line.simplified());
-        return page.join(u';');
-    }
+    bool admin(const QString& program, const QStringList& arguments) { return m_cups.admin(program, arguments); }
+    QString addQueue(const QString& name, const QString& description) { return m_cups.addQueue(name, description); }
+    static int completedJobs(const QString& queue) { return CupsTestQueues::completedJobs(queue); }
+    static QString printedText(const QString& queue) { return CupsTestQueues::printedText(queue); }
+    static QString printedPage(const QString& queue) { return CupsTestQueues::printedPage(queue); }
 
     QString m_prefix; // keeps queue names and descriptions apart from other tests' on the one server
 
 private:
-    QString m_server;
-    QByteArray m_serverBytes;
-    QStringList m_queues;
+    CupsTestQueues m_cups;
 };
 
 TEST_P(CupsQueueTest, APrintedTicketArrivesAsAJobAndAsAFile)

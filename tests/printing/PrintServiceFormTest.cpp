@@ -112,7 +112,7 @@ TEST_F(PrintServiceFormTest, EachHandlerRunsItsButtonsRoutineOnTheEdits)
 TEST_F(PrintServiceFormTest, AButtonWhosePrintoutIsNotBuiltSaysSo)
 {
     ScriptedResponder script;
-    for (const char* name : {"bwmscd", "bkccwbb", "bkcdpbb", "bkcflbb", "bzzflbb"}) {
+    for (const char* name : {"bkccwbb", "bkcdpbb", "bkcflbb", "bzzflbb"}) {
         SCOPED_TRACE(name);
         auto* button = cfdyfom->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr);
@@ -120,8 +120,8 @@ TEST_F(PrintServiceFormTest, AButtonWhosePrintoutIsNotBuiltSaysSo)
         script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
         button->click();
     }
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 5);
-    EXPECT_FALSE(cfdyfom->bwmscdClick().ok());
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 4);
+    EXPECT_FALSE(cfdyfom->bkccwbbClick().ok());
 }
 
 // What the cashier must be told although the tickets went out stays with the service for its caller, and a
