@@ -13,6 +13,7 @@
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "scqrfrm.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
@@ -36,6 +37,8 @@
 #include "wnInitDate.h"
 #include "wnPrinter.h"
 #include "wnfree.h"
+#include "wlddscfrm.h"
+#include "wmscfrm.h"
 #include "wnok.h"
 #include "zdbzfrm.h"
 #include "zzfjzfrm.h"
@@ -97,6 +100,9 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(tcfom),
         form(frmDishesNumChange),
         form(frmSelectOrder),
+        // The deliveries' dialogs.
+        form(scqrfom),
+        form(wlddscfom),
     };
     return forms;
 }
@@ -228,6 +234,7 @@ bool TProgramBlock::start()
     mainRoutes.ShowShiftHandOver = [] { ShowShiftHandOver(); };
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
+    mainRoutes.ShowDeliveryList = [] { ShowDeliveryList(nullptr, frmmain); };
     SetMainWindowRoutes(std::move(mainRoutes));
     m_formsCreated = true;
     return true;

@@ -744,8 +744,7 @@ void Tfrmmain::btnBpdyClick()
 
 // The take-away counter frmTakeAway (modal, with FfrmmainForTakeAway) arrives with the take-away subsystem.
 void Tfrmmain::ShowfrmTakeAway() { ShowFunctionNotOpen(); }
-// The delivery list wmscfom arrives with the deliveries.
-void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
+void Tfrmmain::Showwmscfom() { runRoute(routes().ShowDeliveryList); }
 // The member menu hyczfom, captioned "会员管理", arrives with the member cards.
 void Tfrmmain::Showhyczfom() { ShowFunctionNotOpen(); }
 // The sales report form Tkcbbfom, a new one per use, arrives with the reports.

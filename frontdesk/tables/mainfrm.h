@@ -37,6 +37,8 @@ struct TMainWindowRoutes
     std::function<void()> ShowLogin;
     // The reminder of print tasks that cannot print, shown without waiting when it is not open.
     std::function<void()> ShowPrinterRemind;
+    // The delivery list, opened without the take-away screen.
+    std::function<void()> ShowDeliveryList;
 };
 void SetMainWindowRoutes(TMainWindowRoutes routes);
 
