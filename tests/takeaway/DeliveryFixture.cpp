@@ -4,12 +4,20 @@
 #include "GlobalVal.h"
 #include "untDataBase.h"
 
+#include <QDir>
+#include <QFile>
+
 void DeliveryTest::SetUp()
 {
     ShopDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
     Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0)));
+    GstrAppDir = folder.path();
+    const QDir templates(QStringLiteral(PELLAGO_REPORT_DIR));
+    for (const QString& file : templates.entryList({QStringLiteral("*.fr3")}))
+        ASSERT_TRUE(QFile::copy(templates.filePath(file), folder.file(QStringLiteral("report/") + file)));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("sjtw"), {QStringLiteral("UserName")}, {QStringLiteral("湘味小馆")}));
     GstrMachineNo = QStringLiteral("001");
     GstrCashierNo = QStringLiteral("0101");
     GstrCashierName = QStringLiteral("王收银");
