@@ -82,8 +82,12 @@ ResultOf<bool> AddDeliveryCustomer(const TCustomer& customer)
                                  QStringLiteral("n"));
     if (!known)
         return known.result();
-    if (known.value() > 0)
+    if (known.value() > 0) {
+        // Ended as a commit: inside a caller's transaction a guard left uncommitted would undo the caller's.
+        if (Result committed = tx.value().commit(); !committed)
+            return committed;
         return false;
+    }
     auto number = NextCustomerSerialNumber();
     if (!number)
         return number.result();
