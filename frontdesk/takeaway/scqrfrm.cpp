@@ -13,6 +13,7 @@
 #include "TemporaryDish.h"
 #include "jichengfrm.h"
 #include "untDataBase.h"
+#include "wnKeyBoardDoc.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -214,8 +215,7 @@ void Tscqrfom::buildPad()
 void Tscqrfom::closeKeyBoard()
 {
     if (FfrmKeyBoardDoc) {
-        FfrmKeyBoardDoc->close();
-        FfrmKeyBoardDoc->deleteLater();
+        CloseTouchKeypad(FfrmKeyBoardDoc);
         FfrmKeyBoardDoc = nullptr;
     }
 }

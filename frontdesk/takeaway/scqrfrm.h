@@ -11,6 +11,7 @@
 
 class TDeliveryCounter;
 class TQuery;
+class TfrmKeyBoardDoc;
 
 // The send-out confirmation "送餐确认": the last discount, reduction, surcharge or whole-order remark of a
 // counter sale, then its send-out. Long-lived; every showing starts without an applied discount or reduction.
@@ -61,7 +62,7 @@ public:
     // The take-away screen whose sale is sent out.
     TDeliveryCounter* FfrmTakeAwayForScqr = nullptr;
     // A pop-up keypad of the screen; this form only closes it.
-    QWidget* FfrmKeyBoardDoc = nullptr;
+    TfrmKeyBoardDoc* FfrmKeyBoardDoc = nullptr;
 
     void bzdzkClick();
     void bzdyhClick();

@@ -1,5 +1,6 @@
 #include "DeliverySendOut.h"
 
+#include "CupsTestQueues.h"
 #include "DeliveryFixture.h"
 #include "DeliveryRecords.h"
 #include "GlobalVal.h"
@@ -229,6 +230,34 @@ TEST_P(CounterSendOutTest, AHeldSaleTakenUpIsTheOneSentOut)
     ASSERT_EQ(list.recordCount(), 1);
     EXPECT_EQ(list.fieldString(QStringLiteral("单号")), QStringLiteral("00000012"));
     EXPECT_EQ(list.fieldMoney(QStringLiteral("实收合计")).toString(2), QStringLiteral("34.00"));
+}
+
+// The delivery tickets as the courier gets them, printed on the bill printer of the private scheduler: with
+// kitchen printing off they list the dishes too.
+TEST_P(CounterSendOutTest, TheDeliveryTicketsReachTheBillPrinter)
+{
+    CupsTestQueues cups;
+    cups.start();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    RestorePrintRoutines();
+    const QString printer = QStringLiteral("收银 ") + cups.prefix();
+    const QString queue = cups.addQueue(QStringLiteral("bill"), printer);
+    ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
+                             {printer, QStringLiteral("80")}));
+    GstrAccountPrinter = printer;
+    GintIsKitchenPrint = 0;
+    GintReceiptNumber = 2;
+    ringUp();
+    auto done = SendOutCounterSale(sale());
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+    EXPECT_TRUE(done.value().notice.isEmpty()) << done.value().notice.toStdString();
+    ASSERT_TRUE(CupsTestQueues::waitForCompleted(queue, 2)) << CupsTestQueues::completedJobs(queue);
+    const QString text = CupsTestQueues::printedText(queue);
+    for (const QString& part : {QStringLiteral("外卖送餐单"), QStringLiteral("顾客:李四"), QStringLiteral("地址:人民路8号"),
+                                QStringLiteral("送餐员:小刘"), QStringLiteral("宫保鸡丁"), QStringLiteral("酸辣汤")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    GstrAccountPrinter.clear();
 }
 
 PELLAGO_ON_BOTH_ENGINES(CounterSendOutTest);

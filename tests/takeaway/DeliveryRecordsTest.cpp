@@ -5,6 +5,10 @@
 #include "GlobalVal.h"
 #include "untDataBase.h"
 
+#include <QThread>
+
+#include <latch>
+
 namespace {
 
 using DeliveryRecordsTest = DeliveryTest;
@@ -127,6 +131,34 @@ TEST_P(DeliveryRecordsTest, ANewCustomerTakesTheNextNumber)
     auto refused = AddDeliveryCustomer(blank);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.message(), DeliveryText::NoCustomer);
+}
+
+// Two tills adding customers at the same moment, each on its own connection, give them two numbers.
+TEST_P(DeliveryRecordsTest, TwoTillsAddingCustomersTakeTwoNumbers)
+{
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from kh")));
+        std::latch start(2);
+        ResultOf<bool> added[2] = {false, false};
+        QThread* tills[2];
+        for (int i = 0; i < 2; ++i)
+            tills[i] = QThread::create([&, i] {
+                TCustomer customer;
+                customer.khNames = QStringLiteral("客户") + QString::number(i);
+                start.arrive_and_wait();
+                added[i] = AddDeliveryCustomer(customer);
+            });
+        for (QThread* till : tills)
+            till->start();
+        for (QThread* till : tills) {
+            ASSERT_TRUE(till->wait(30000));
+            delete till;
+        }
+        ASSERT_TRUE(added[0].ok() && added[1].ok()) << added[0].message().toStdString() << added[1].message().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select SerialNumber from kh order by SerialNumber"), {}, {QStringLiteral("SerialNumber")}),
+                  (QStringList{QStringLiteral("00001"), QStringLiteral("00002")}));
+    }
 }
 
 // One row per unpaid delivery bill of this machine, oldest first, with the sums and the largest texts.

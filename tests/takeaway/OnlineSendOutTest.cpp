@@ -281,6 +281,36 @@ TEST_P(OnlineSendOutTest, TwoTillsRacingOnOneOrder)
     }
 }
 
+// Two tills sending out two orders at the same moment: two bills, two daily numbers.
+TEST_P(OnlineSendOutTest, TwoOrdersAtOnceTakeTwoBillsAndTwoDailyNumbers)
+{
+    clear();
+    receive(QStringLiteral("未支付"));
+    ASSERT_TRUE(ExecSql(QStringLiteral("insert into t_wm_order_info (orderNum, materialCode, materialName, materialNum, "
+                                       "materialPrice, tcCode) values ('WM002', '10001', '宫保鸡丁', 1, 18, '')")));
+    std::latch start(2);
+    ResultOf<TOnlineSendOutDone> results[2] = {Result::failure({}), Result::failure({})};
+    QThread* tills[2];
+    for (int i = 0; i < 2; ++i)
+        tills[i] = QThread::create([&, i] {
+            TOnlineOrderShown order = shown(QStringLiteral("2"), {}, QStringLiteral("0"));
+            order.orderNum = i == 0 ? QStringLiteral("WM001") : QStringLiteral("WM002");
+            start.arrive_and_wait();
+            results[i] = SendOutOnlineOrder(order);
+        });
+    for (QThread* till : tills)
+        till->start();
+    for (QThread* till : tills) {
+        ASSERT_TRUE(till->wait(30000));
+        delete till;
+    }
+    ASSERT_TRUE(results[0].ok() && results[1].ok())
+        << results[0].message().toStdString() << " / " << results[1].message().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select OddNumbers, bz9 from xsmx group by OddNumbers, bz9 order by OddNumbers"), {},
+                   {QStringLiteral("OddNumbers"), QStringLiteral("bz9")}),
+              (QStringList{QStringLiteral("00000011|00001"), QStringLiteral("00000012|00002")}));
+}
+
 PELLAGO_ON_BOTH_ENGINES(OnlineSendOutTest);
 
 } // namespace
