@@ -14,6 +14,8 @@
 #include "lscfrm.h"
 #include "mainfrm.h"
 #include "scqrfrm.h"
+#include "scrxzfrm.h"
+#include "scxxfrm.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
@@ -77,6 +79,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmAccountDetails),
         form(frmCheckOut),
         form(frmSet),
+        form(wlddscfom),
         form(frmPrinterRemind),
         form(zzfjzfom),
         form(cfdyfom),
@@ -85,6 +88,10 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(skyjbfom),
         form(dhkqdfom),
         form(spfom),
+        form(wmscfom),
+        form(scxxfom),
+        form(scqrfom),
+        form(scrxzfom),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
@@ -100,9 +107,6 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(tcfom),
         form(frmDishesNumChange),
         form(frmSelectOrder),
-        // The deliveries' dialogs.
-        form(scqrfom),
-        form(wlddscfom),
     };
     return forms;
 }

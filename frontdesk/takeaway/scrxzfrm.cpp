@@ -1,5 +1,6 @@
 #include "scrxzfrm.h"
 
+#include "DeliveryFormUse.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "PrintGrid.h"
@@ -93,8 +94,6 @@ void Tscrxzfom::bfhClick()
 
 void ShowCourierPicker(QWidget* parent)
 {
-    CreateForm(scrxzfom, parent);
-    scrxzfom->ShowModal();
-    delete scrxzfom;
-    scrxzfom = nullptr;
+    FormForUse<Tscrxzfom> picker(scrxzfom, parent);
+    picker->ShowModal();
 }

@@ -9,7 +9,7 @@ class TQuery;
 
 // The courier picker "送餐人选择" over fwy: "确定" (or a double click) writes the chosen courier's name and job
 // number into the caller GstrCourierPickerCaller names (empty: the delivery information, "wlddscfom": the
-// online-order send-out) and closes; "返回" closes without a choice. Created for each use.
+// online-order send-out) and closes; "返回" closes without a choice. Long-lived.
 class Tscrxzfom : public TForm
 {
     Q_OBJECT

@@ -12,7 +12,7 @@ class TDeliveryCounter;
 class TQuery;
 
 // The delivery information "送餐信息": the customer and courier of a bill. Mode "送餐" (txtbz) passes them on
-// to the send-out confirmation; mode "修改" rewrites them on a delivery already sent out. Created for each use.
+// to the send-out confirmation; mode "修改" rewrites them on a delivery already sent out. Long-lived.
 class Tscxxfom : public TForm, public TCustomerPickCaller
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "wmscfrm.h"
 
 #include "DeliveryCounter.h"
+#include "DeliveryFormUse.h"
 #include "DeliveryRecords.h"
 #include "Dialogs.h"
 #include "FunctionNotOpen.h"
@@ -35,18 +36,17 @@ const QStringList ListColumns = {QStringLiteral("送出时间"), QStringLiteral(
                                  QStringLiteral("金额合计"), QStringLiteral("实收合计"), QStringLiteral("客人信息"),
                                  QStringLiteral("送餐人"),   QStringLiteral("日流水")};
 
-// The delivery information for a bill, shown modally; it frees itself after.
+// The delivery information for a bill, shown modally.
 void showDeliveryInfo(QWidget* parent, const QString& odd, const QString& daily, const QString& mode,
                       TDeliveryCounter* counter)
 {
-    CreateForm(scxxfom, parent);
-    scxxfom->txtdh->setText(odd);
-    scxxfom->txtrls->setText(daily);
-    scxxfom->txtbz->setText(mode);
-    scxxfom->FfrmTakeAwayForSCXX = counter;
-    scxxfom->ShowModal();
-    delete scxxfom;
-    scxxfom = nullptr;
+    FormForUse<Tscxxfom> info(scxxfom, parent);
+    info->txtdh->setText(odd);
+    info->txtrls->setText(daily);
+    info->txtbz->setText(mode);
+    info->FfrmTakeAwayForSCXX = counter;
+    info->ShowModal();
+    info->FfrmTakeAwayForSCXX = nullptr;
 }
 
 } // namespace
@@ -171,11 +171,10 @@ void Twmscfom::bfhClick()
 
 void ShowDeliveryList(TDeliveryCounter* caller, QWidget* parent)
 {
-    CreateForm(wmscfom, parent);
-    wmscfom->FfrmTakeAwayForwmsc = caller;
-    wmscfom->ShowModal();
-    delete wmscfom;
-    wmscfom = nullptr;
+    FormForUse<Twmscfom> list(wmscfom, parent);
+    list->FfrmTakeAwayForwmsc = caller;
+    list->ShowModal();
+    list->FfrmTakeAwayForwmsc = nullptr;
 }
 
 void ShowDeliveryCollection(const QString&, const QString&, const QString&, const QString&, TDeliveryCounter*)

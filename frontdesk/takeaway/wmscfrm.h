@@ -11,7 +11,7 @@ class TQuery;
 
 // The delivery list "外卖送餐": this machine's deliveries sent out and not yet paid, and the three delivery
 // actions: send the counter's sale out (only when opened from the take-away screen), change a delivery's
-// customer or courier, collect its money. Created for each use.
+// customer or courier, collect its money. Long-lived.
 class Twmscfom : public TForm
 {
     Q_OBJECT
