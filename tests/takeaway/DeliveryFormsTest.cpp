@@ -257,6 +257,20 @@ TEST_P(DeliveryFormsTest, RefusalsAndSendingOutLater)
     scqrfom->FfrmTakeAwayForScqr = &counter;
     script.expectModal(QStringLiteral("scqrfom"), [](TForm& form) {
         auto& confirm = static_cast<Tscqrfom&>(form);
+        // The edits take only their keys: the rate digits, the amounts digits and one point.
+        const struct
+        {
+            QLineEdit* edit;
+            const char* typed;
+            const char* kept;
+        } keys[] = {{confirm.edzkl, "9a.0-", "90"}, {confirm.edyhje, "1.2.5x", "1.25"},
+                    {confirm.edjsje, "0.5.", "0.5"}, {confirm.edjsbl, "1%5", "15"}};
+        for (const auto& k : keys) {
+            k.edit->clear();
+            QTest::keyClicks(k.edit, QString::fromLatin1(k.typed));
+            EXPECT_EQ(k.edit->text(), QString::fromLatin1(k.kept)) << k.typed;
+            k.edit->clear();
+        }
         for (int i = 0; i < 2; ++i) {
             confirm.edzkl->setText(QStringLiteral("90"));
             confirm.bzdzk->click();
