@@ -1,7 +1,7 @@
-// The send-out of a counter sale of 30 lines (no kitchen tickets, no delivery ticket) on both engines, beside the
-// storage floor of the same writes: the lines stamped, the sc row, the stock of every dish and the delivery
-// mark, raw through Qt SQL in one transaction. And the delivery list over 500 unpaid deliveries of three lines
-// each (target: under 20 ms on SQLite). PostgreSQL runs when PELLAGO_TEST_PG_* name a server.
+// The send-out of a counter sale of 30 lines (no kitchen tickets, no delivery ticket) on both engines, beside
+// the storage floor of the same writes: the lines stamped, the sc row, the stock of every dish and the
+// delivery mark, raw through Qt SQL in one transaction. And the delivery list over 500 unpaid deliveries of
+// three lines each (target: under 20 ms on SQLite). PostgreSQL runs when PELLAGO_TEST_PG_* name a server.
 #include "BenchBill.h"
 #include "BenchEngines.h"
 #include "DbConnection.h"
@@ -34,9 +34,10 @@ struct Shop
             return false;
         for (int n = 0; n < Lines; ++n) {
             const TDishRow dish = BenchDish(n);
-            if (!InsertRecord(QStringLiteral("sp"),
-                              {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Stock")},
-                              {dish.ProductNo, dish.ProductName, 100}))
+            if (!InsertRecord(
+                    QStringLiteral("sp"),
+                    {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Stock")},
+                    {dish.ProductNo, dish.ProductName, 100}))
                 return false;
             TDeskAccountData line = NewDishLine(dish, 2, QStringLiteral("正常"));
             line.strOddNumbers = Bill;
@@ -55,7 +56,8 @@ struct Shop
     bool reset()
     {
         return ExecSql(QStringLiteral("delete from sc")) &&
-               ExecSql(QStringLiteral("update xsmx set bs3 = '', GuestInfo = '', ServicerNo = '', ServicerName = ''")) &&
+               ExecSql(QStringLiteral(
+                   "update xsmx set bs3 = '', GuestInfo = '', ServicerNo = '', ServicerName = ''")) &&
                ExecSql(QStringLiteral("update sp set Stock = 100"));
     }
 
@@ -110,13 +112,14 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         return;
     }
     QSqlDatabase db = DbConnection::forThisThread();
-    const QStringList columns = {QStringLiteral("DateTime"),    QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"),
-                                 QStringLiteral("Money"),       QStringLiteral("PaidIn"),     QStringLiteral("PaymentStatus"),
-                                 QStringLiteral("CashierNo"),   QStringLiteral("CashierName"), QStringLiteral("ServiceNo"),
-                                 QStringLiteral("ServiceName"), QStringLiteral("Customer"),   QStringLiteral("Tel"),
-                                 QStringLiteral("phone"),       QStringLiteral("Address")};
-    const QString insert = QStringLiteral("insert into sc (") + columns.join(u',') + QStringLiteral(") values (") +
-                           SqlPlaceholders(columns.size()) + u')';
+    const QStringList columns = {
+        QStringLiteral("DateTime"),    QStringLiteral("OddNumbers"),  QStringLiteral("MachineNo"),
+        QStringLiteral("Money"),       QStringLiteral("PaidIn"),      QStringLiteral("PaymentStatus"),
+        QStringLiteral("CashierNo"),   QStringLiteral("CashierName"), QStringLiteral("ServiceNo"),
+        QStringLiteral("ServiceName"), QStringLiteral("Customer"),    QStringLiteral("Tel"),
+        QStringLiteral("phone"),       QStringLiteral("Address")};
+    const QString insert = QStringLiteral("insert into sc (") + columns.join(u',') +
+                           QStringLiteral(") values (") + SqlPlaceholders(columns.size()) + u')';
     const QString now = QStringLiteral("2024-05-01 12:00:00");
     for (auto _ : state) {
         if (!db.transaction()) {
@@ -124,16 +127,18 @@ void storageFloor(benchmark::State& state, DbEngine engine)
             break;
         }
         QSqlQuery stamp(db);
-        stamp.prepare(QStringLiteral("update xsmx set GuestInfo = ?, ServicerNo = ?, ServicerName = ?, StartTime = ? "
-                                     "where OddNumbers = ? and MachineNo = ?"));
-        bool ok = ExecBound(stamp, {QStringLiteral("李四"), QStringLiteral("0201"), QStringLiteral("小刘"), now, Bill,
-                                    GstrMachineNo});
+        stamp.prepare(
+            QStringLiteral("update xsmx set GuestInfo = ?, ServicerNo = ?, ServicerName = ?, StartTime = ? "
+                           "where OddNumbers = ? and MachineNo = ?"));
+        bool ok = ExecBound(stamp, {QStringLiteral("李四"), QStringLiteral("0201"), QStringLiteral("小刘"),
+                                    now, Bill, GstrMachineNo});
         QSqlQuery record(db);
         record.prepare(insert);
-        ok = ok && ExecBound(record, {now, Bill, GstrMachineNo, QStringLiteral("1000"), QStringLiteral("1000"),
-                                      QStringLiteral("未收"), GstrCashierNo, GstrCashierName, QStringLiteral("0201"),
-                                      QStringLiteral("小刘"), QStringLiteral("李四"), QStringLiteral("0571-88886666"),
-                                      QStringLiteral("13800000000"), QStringLiteral("人民路88号")});
+        ok = ok && ExecBound(record,
+                             {now, Bill, GstrMachineNo, QStringLiteral("1000"), QStringLiteral("1000"),
+                              QStringLiteral("未收"), GstrCashierNo, GstrCashierName, QStringLiteral("0201"),
+                              QStringLiteral("小刘"), QStringLiteral("李四"), QStringLiteral("0571-88886666"),
+                              QStringLiteral("13800000000"), QStringLiteral("人民路88号")});
         QSqlQuery stock(db);
         stock.prepare(QStringLiteral("update sp set Stock = Stock - ? where ProductNo = ?"));
         for (int n = 0; n < Lines; ++n)
@@ -166,21 +171,24 @@ void deliveryList(benchmark::State& state, DbEngine engine)
     for (int d = 0; d < Deliveries; ++d)
         for (int n = 0; n < 3; ++n)
             rows.append(SqlParams{QString(QStringLiteral("0000001") + QString::number(d + 1)), d + 1,
-                         QString(QStringLiteral("2024-05-01 ") + QTime(8, 0).addSecs(d * 60).toString(QStringLiteral("hh:mm:ss"))),
-                         BenchDish(n).ProductName, 2.0, QStringLiteral("25"), QStringLiteral("25"), GstrMachineNo,
-                         QStringLiteral("送餐"), 0, QStringLiteral("李四 13800000000"), QStringLiteral("小刘"),
-                         QStringLiteral("%1").arg(d + 1, 5, 10, QLatin1Char('0'))});
+                                  QString(QStringLiteral("2024-05-01 ") +
+                                          QTime(8, 0).addSecs(d * 60).toString(QStringLiteral("hh:mm:ss"))),
+                                  BenchDish(n).ProductName, 2.0, QStringLiteral("25"), QStringLiteral("25"),
+                                  GstrMachineNo, QStringLiteral("送餐"), 0,
+                                  QStringLiteral("李四 13800000000"), QStringLiteral("小刘"),
+                                  QStringLiteral("%1").arg(d + 1, 5, 10, QLatin1Char('0'))});
     // Settled sales of the day beside them, which the list leaves out.
     for (int s = 0; s < Deliveries * 3; ++s)
-        rows.append(SqlParams{QString(QStringLiteral("0000001S") + QString::number(s)), s, QStringLiteral("2024-05-01 09:00:00"),
-                     BenchDish(0).ProductName, 1.0, QStringLiteral("10"), QStringLiteral("10"), GstrMachineNo,
-                     QString(), 1, QString(), QString(), QStringLiteral("00001")});
+        rows.append(SqlParams{QString(QStringLiteral("0000001S") + QString::number(s)), s,
+                              QStringLiteral("2024-05-01 09:00:00"), BenchDish(0).ProductName, 1.0,
+                              QStringLiteral("10"), QStringLiteral("10"), GstrMachineNo, QString(), 1,
+                              QString(), QString(), QStringLiteral("00001")});
     if (!InsertRecords(QStringLiteral("xsmx"),
                        {QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"), QStringLiteral("StartTime"),
                         QStringLiteral("ProductName"), QStringLiteral("Number"), QStringLiteral("Money"),
                         QStringLiteral("PaidIn"), QStringLiteral("MachineNo"), QStringLiteral("bs3"),
-                        QStringLiteral("Checkout"), QStringLiteral("GuestInfo"), QStringLiteral("ServicerName"),
-                        QStringLiteral("bz9")},
+                        QStringLiteral("Checkout"), QStringLiteral("GuestInfo"),
+                        QStringLiteral("ServicerName"), QStringLiteral("bz9")},
                        rows)) {
         state.SkipWithError("fill failed");
         return;

@@ -1,14 +1,13 @@
 #pragma once
 
-// The delivery forms live for the whole run, created by the start-up block; a caller without the block (a test
-// of one form) gets one of its own for the use, stored in the same variable while it is shown.
+// The delivery forms live for the whole run, created by the start-up block; a caller without the block (a
+// test of one form) gets one of its own for the use, stored in the same variable while it is shown.
 
 #include "VclForm.h"
 
 #include <memory>
 
-template <typename T>
-class FormForUse
+template <typename T> class FormForUse
 {
 public:
     FormForUse(T*& variable, QWidget* parent) : m_variable(variable)

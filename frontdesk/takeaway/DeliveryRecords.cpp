@@ -4,9 +4,9 @@
 #include "Clock.h"
 #include "CounterNumbers.h"
 #include "DeskAccountData.h"
+#include "GlobalVal.h"
 #include "RunningNumbers.h"
 #include "untDataBase.h"
-#include "GlobalVal.h"
 #include "wnCommon.h"
 
 namespace {
@@ -34,15 +34,16 @@ Currency shownNumber(const QString& text)
 
 Result WriteDeliveryRecord(const TDeliveryRecord& r)
 {
-    QStringList columns{QStringLiteral("DateTime"),    QStringLiteral("OddNumbers"),  QStringLiteral("MachineNo"),
-                        QStringLiteral("Money"),       QStringLiteral("PaidIn"),      QStringLiteral("PaymentStatus"),
-                        QStringLiteral("CashierNo"),   QStringLiteral("CashierName"), QStringLiteral("ServiceNo"),
-                        QStringLiteral("ServiceName"), QStringLiteral("Customer"),    QStringLiteral("Tel"),
-                        QStringLiteral("phone"),       QStringLiteral("Address")};
-    SqlParams values{Clock::nowText(),        text(r.oddNumbers),  text(r.machineNo), r.money.toDbValue(),
-                     r.paidIn.toDbValue(),    text(r.paymentStatus), text(r.cashierNo), text(r.cashierName),
-                     text(r.serviceNo),       text(r.serviceName), text(r.customer),  text(r.tel),
-                     text(r.phone),           text(r.address)};
+    QStringList columns{
+        QStringLiteral("DateTime"),    QStringLiteral("OddNumbers"),  QStringLiteral("MachineNo"),
+        QStringLiteral("Money"),       QStringLiteral("PaidIn"),      QStringLiteral("PaymentStatus"),
+        QStringLiteral("CashierNo"),   QStringLiteral("CashierName"), QStringLiteral("ServiceNo"),
+        QStringLiteral("ServiceName"), QStringLiteral("Customer"),    QStringLiteral("Tel"),
+        QStringLiteral("phone"),       QStringLiteral("Address")};
+    SqlParams values{Clock::nowText(),     text(r.oddNumbers),    text(r.machineNo), r.money.toDbValue(),
+                     r.paidIn.toDbValue(), text(r.paymentStatus), text(r.cashierNo), text(r.cashierName),
+                     text(r.serviceNo),    text(r.serviceName),   text(r.customer),  text(r.tel),
+                     text(r.phone),        text(r.address)};
     if (!r.remarks.isEmpty()) {
         columns.append(QStringLiteral("Remarks"));
         values.append(text(r.remarks));
@@ -94,8 +95,8 @@ ResultOf<bool> AddDeliveryCustomer(const TCustomer& customer)
     if (!InsertRecord(QStringLiteral("kh"),
                       {QStringLiteral("SerialNumber"), QStringLiteral("khNames"), QStringLiteral("Tel"),
                        QStringLiteral("MobileTel"), QStringLiteral("Address"), QStringLiteral("remarks")},
-                      {number.value(), name, text(customer.Tel), text(customer.MobileTel), text(customer.Address),
-                       QStringLiteral("")}))
+                      {number.value(), name, text(customer.Tel), text(customer.MobileTel),
+                       text(customer.Address), QStringLiteral("")}))
         return writeFailure();
     if (Result committed = tx.value().commit(); !committed)
         return committed;
@@ -124,11 +125,12 @@ void OpenDeliveryList(TQuery& query, const QString& machineNo)
 
 void OpenDeliveryLines(TQuery& query, const QString& oddNumbers)
 {
-    ReopenQuery(query,
-                QStringLiteral("select ProductName, Flag, Number, Price, PaidIn, Flavor, Money, Unit, OrderRemarks "
-                               "from xsmx where OddNumbers = ? and Checkout = 0 and "
-                               "(PriceMode is null or PriceMode <> ?) order by zj"),
-                {oddNumbers, QStringLiteral("网络订单")});
+    ReopenQuery(
+        query,
+        QStringLiteral("select ProductName, Flag, Number, Price, PaidIn, Flavor, Money, Unit, OrderRemarks "
+                       "from xsmx where OddNumbers = ? and Checkout = 0 and "
+                       "(PriceMode is null or PriceMode <> ?) order by zj"),
+        {oddNumbers, QStringLiteral("网络订单")});
 }
 
 ResultOf<QString> BillOrderRemarks(const QString& oddNumbers)
@@ -167,7 +169,8 @@ ResultOf<TDeliveryTotals> DeliveryTotals(const QString& oddNumbers)
                            GeneralRounding(sums.fieldMoney(QStringLiteral("b")))};
 }
 
-ResultOf<QString> CheckDeliveryInfo(const QString& shownPaidIn, const QString& customer, const QString& courierNo)
+ResultOf<QString> CheckDeliveryInfo(const QString& shownPaidIn, const QString& customer,
+                                    const QString& courierNo)
 {
     if (shownNumber(shownPaidIn) > MaxDeliveryAmount)
         return Result::failure(DeliveryText::TooLarge);
@@ -189,14 +192,16 @@ Result EditDeliveryInfo(const TDeliveryInfo& info, const QString& machineNo)
     auto added = AddDeliveryCustomer(customer);
     if (!added)
         return added.result();
-    if (!ExecSql(QStringLiteral("update xsmx set GuestInfo = ?, ServicerNo = ?, ServicerName = ? "
-                                "where OddNumbers = ? and MachineNo = ?"),
-                 {text(info.customer), text(info.courierNo), text(info.courierName), info.oddNumbers, machineNo}))
+    if (!ExecSql(
+            QStringLiteral("update xsmx set GuestInfo = ?, ServicerNo = ?, ServicerName = ? "
+                           "where OddNumbers = ? and MachineNo = ?"),
+            {text(info.customer), text(info.courierNo), text(info.courierName), info.oddNumbers, machineNo}))
         return writeFailure();
-    if (!ExecSql(QStringLiteral("update sc set ServiceNo = ?, ServiceName = ?, Customer = ?, Tel = ?, phone = ?, "
-                                "Address = ? where OddNumbers = ? and MachineNo = ?"),
-                 {text(info.courierNo), text(info.courierName), text(info.customer), text(info.tel),
-                  text(info.mobile), text(info.address), info.oddNumbers, machineNo}))
+    if (!ExecSql(
+            QStringLiteral("update sc set ServiceNo = ?, ServiceName = ?, Customer = ?, Tel = ?, phone = ?, "
+                           "Address = ? where OddNumbers = ? and MachineNo = ?"),
+            {text(info.courierNo), text(info.courierName), text(info.customer), text(info.tel),
+             text(info.mobile), text(info.address), info.oddNumbers, machineNo}))
         return writeFailure();
     if (!ExecSql(QStringLiteral("update kh set Tel = ?, MobileTel = ?, Address = ? where khNames = ?"),
                  {text(info.tel), text(info.mobile), text(info.address), text(info.customer)}))

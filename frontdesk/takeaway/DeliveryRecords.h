@@ -3,8 +3,8 @@
 // The records of a delivery: the sc rows, the customers of kh, the delivery columns of the bill lines, the
 // daily number a sent-out sale takes and the list of this machine's unpaid deliveries.
 
-#include "CustomerList.h"
 #include "Currency.h"
+#include "CustomerList.h"
 #include "Result.h"
 
 #include <QString>
@@ -12,9 +12,9 @@
 class TQuery;
 
 namespace DeliveryText {
-inline const QString SentOut = QStringLiteral("送餐");       // xsmx.bs3 of a delivery
+inline const QString SentOut = QStringLiteral("送餐");         // xsmx.bs3 of a delivery
 inline const QString CounterSale = QStringLiteral("快餐外卖"); // xsmx.Remarks of a counter line
-inline const QString Unpaid = QStringLiteral("未收");         // sc.PaymentStatus until collected
+inline const QString Unpaid = QStringLiteral("未收");          // sc.PaymentStatus until collected
 inline const QString TooLarge = QStringLiteral("消费金额过大无法结账！");
 inline const QString NoCustomer = QStringLiteral("请先选择或录入订餐客户！");
 inline const QString NoCourierQuestion = QStringLiteral("未选择送餐人,确定送餐信息正确吗?");
@@ -54,10 +54,10 @@ ResultOf<bool> AddDeliveryCustomer(const TCustomer& customer);
 // The SerialNumber after the largest one: "00001" for the first customer, "00042" after "00041".
 ResultOf<QString> NextCustomerSerialNumber();
 
-// The daily number of a sale after a send-out. Both kinds come from the one numbering of the bills: the number
-// the bill's lines carry, else the next of today, "00001" after "99999". The counter kind only reads it (the
-// new sale's first line takes it); the online kind takes it inside the caller's transaction, serialised
-// against the other tills.
+// The daily number of a sale after a send-out. Both kinds come from the one numbering of the bills: the
+// number the bill's lines carry, else the next of today, "00001" after "99999". The counter kind only reads
+// it (the new sale's first line takes it); the online kind takes it inside the caller's transaction,
+// serialised against the other tills.
 enum class DailyNumberKind
 {
     Counter,
@@ -99,7 +99,8 @@ ResultOf<TDeliveryTotals> DeliveryTotals(const QString& oddNumbers);
 
 // The checks of "确定" before its question: the amount (TooLarge, read from the shown text) and the customer
 // (NoCustomer); then the question to ask.
-ResultOf<QString> CheckDeliveryInfo(const QString& shownPaidIn, const QString& customer, const QString& courierNo);
+ResultOf<QString> CheckDeliveryInfo(const QString& shownPaidIn, const QString& customer,
+                                    const QString& courierNo);
 
 // "修改": the bill's lines and sc rows on the machine take the customer and courier, and the customer is
 // added to kh or given the telephone, mobile and address; one transaction.

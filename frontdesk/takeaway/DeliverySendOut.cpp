@@ -51,7 +51,8 @@ Result takeStock(const QString& oddNumbers, const QString& warehouseColumn)
     const QString sql = warehouseColumn.isEmpty()
                             ? QStringLiteral("update sp set Stock = Stock - ? where ProductNo = ?")
                             : QStringLiteral("update sp set Stock = Stock - ?, ") + warehouseColumn +
-                                  QStringLiteral(" = ") + warehouseColumn + QStringLiteral(" - ? where ProductNo = ?");
+                                  QStringLiteral(" = ") + warehouseColumn +
+                                  QStringLiteral(" - ? where ProductNo = ?");
     for (lines.first(); !lines.eof(); lines.next()) {
         const double number = lines.fieldDouble(QStringLiteral("n"));
         const QString product = lines.fieldString(QStringLiteral("ProductNo"));
@@ -141,10 +142,11 @@ ResultOf<TSendOutDone> SendOutCounterSale(const TCounterSendOut& sale)
             !ExecSql(QStringLiteral("update xsmx set OrderRemarks = ? where OddNumbers = ? and Checkout = 0"),
                      {text(*sale.orderRemarks), odd}))
             return writeFailure();
-        if (!ExecSql(QStringLiteral("update xsmx set GuestInfo = ?, ServicerNo = ?, ServicerName = ?, StartTime = ? "
-                                    "where OddNumbers = ? and MachineNo = ?"),
-                     {text(sale.customer), text(sale.courierNo), text(sale.courierName), Clock::nowText(), odd,
-                      GstrMachineNo}))
+        if (!ExecSql(QStringLiteral(
+                         "update xsmx set GuestInfo = ?, ServicerNo = ?, ServicerName = ?, StartTime = ? "
+                         "where OddNumbers = ? and MachineNo = ?"),
+                     {text(sale.customer), text(sale.courierNo), text(sale.courierName), Clock::nowText(),
+                      odd, GstrMachineNo}))
             return writeFailure();
         TDeliveryRecord record;
         record.oddNumbers = odd;

@@ -17,8 +17,8 @@ inline const QString Question = QStringLiteral("确定送出吗?");
 inline const QString BadWarehouse = QStringLiteral("出库仓库编号无效！");
 } // namespace SendOutText
 
-// The counter after a send-out (or an online order) has used its bill: the water number and bill number of the
-// counter's one rule into GintFastFoodWaterNo and GstrFastFoodOddNumbers, and the daily number of the new
+// The counter after a send-out (or an online order) has used its bill: the water number and bill number of
+// the counter's one rule into GintFastFoodWaterNo and GstrFastFoodOddNumbers, and the daily number of the new
 // bill (that of its first open line, else the next of today).
 ResultOf<TNextCounterSale> AdvanceCounterAfterSendOut();
 

@@ -55,8 +55,9 @@ std::optional<Currency> moneyOf(const QVariant& value)
 // The order's status row, read after the lock: an order already decided is not sent out again.
 Result checkUndecided(const QString& orderNum)
 {
-    TQuery order(QStringLiteral("select status from t_wm_order_records where orderNum = ? order by id limit 1"),
-                 {orderNum});
+    TQuery order(
+        QStringLiteral("select status from t_wm_order_records where orderNum = ? order by id limit 1"),
+        {orderNum});
     if (Result opened = order.open(); !opened)
         return opened;
     const QString status = order.fieldString(QStringLiteral("status")).trimmed();
@@ -251,8 +252,8 @@ ResultOf<TOnlineSendOutDone> SendOutOnlineOrder(const TOnlineOrderShown& shown)
             return bill.result();
         const QString odd = bill.value().OddNumbers;
         const int waterNo = bill.value().WaterNo;
-        auto busy = GetFieldInteger(QStringLiteral("select count(*) as n from xsmx where OddNumbers = ?"), {odd},
-                                    QStringLiteral("n"));
+        auto busy = GetFieldInteger(QStringLiteral("select count(*) as n from xsmx where OddNumbers = ?"),
+                                    {odd}, QStringLiteral("n"));
         if (!busy)
             return busy.result();
         if (busy.value() > 0)
@@ -320,10 +321,11 @@ ResultOf<TOnlineSendOutDone> SendOutOnlineOrder(const TOnlineOrderShown& shown)
             return written;
         if (!ExecSql(QStringLiteral("update t_wm_order_records set status = ? where orderNum = ? and "
                                     "(status is null or status not in (?, ?, ?))"),
-                     {OnlineText::SentOutStatus, order.orderNum, OnlineText::SentOutStatus, OnlineText::Refused,
-                      OnlineText::Done}))
+                     {OnlineText::SentOutStatus, order.orderNum, OnlineText::SentOutStatus,
+                      OnlineText::Refused, OnlineText::Done}))
             return writeFailure();
-        if (!AppendOrderStatus({order.orderNum, order.status, courierName, QStringLiteral("dd"), QStringLiteral("0")}))
+        if (!AppendOrderStatus(
+                {order.orderNum, order.status, courierName, QStringLiteral("dd"), QStringLiteral("0")}))
             return writeFailure();
         if (Result committed = tx.value().commit(); !committed)
             return committed;

@@ -28,16 +28,16 @@ inline const QString Paid = QStringLiteral("已支付");
 // What the send-out dialog shows of the order.
 struct TOnlineOrderShown
 {
-    QString status;     // FstrStatus: "2" accept, "4" send out
-    QString orderNum;   // txtdh
-    QString total;      // txtss
-    QString customer;   // txtkh
-    QString phone;      // txtdhhm
-    QString orderTime;  // txtdcsj
-    QString address;    // txtdz
-    QString fee;        // txtscf
-    QString remarks;    // strZDREmarks
-    QString courierNo;  // labfwybh
+    QString status;      // FstrStatus: "2" accept, "4" send out
+    QString orderNum;    // txtdh
+    QString total;       // txtss
+    QString customer;    // txtkh
+    QString phone;       // txtdhhm
+    QString orderTime;   // txtdcsj
+    QString address;     // txtdz
+    QString fee;         // txtscf
+    QString remarks;     // strZDREmarks
+    QString courierNo;   // labfwybh
     QString courierName; // edscr; empty: the cashier
 };
 

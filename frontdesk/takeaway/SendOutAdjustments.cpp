@@ -16,7 +16,8 @@ TDiscountState stateOf(const TShowingAdjustments& showing)
     return state;
 }
 
-ResultOf<TAdjustedTotals> totalsAfter(const QString& oddNumbers, bool applied, const TShowingAdjustments& showing)
+ResultOf<TAdjustedTotals> totalsAfter(const QString& oddNumbers, bool applied,
+                                      const TShowingAdjustments& showing)
 {
     auto totals = DeliveryTotals(oddNumbers);
     if (!totals)
@@ -37,8 +38,8 @@ ResultOf<TAdjustedTotals> fromDone(const QString& oddNumbers, const ResultOf<TDi
 
 ResultOf<int> billWaterNo(const QString& oddNumbers)
 {
-    return GetFieldInteger(QStringLiteral("select max(WaterNo) as w from xsmx where OddNumbers = ?"), {oddNumbers},
-                           QStringLiteral("w"));
+    return GetFieldInteger(QStringLiteral("select max(WaterNo) as w from xsmx where OddNumbers = ?"),
+                           {oddNumbers}, QStringLiteral("w"));
 }
 
 } // namespace
@@ -62,7 +63,8 @@ ResultOf<TAdjustedTotals> GiveSendOutDiscount(const QString& oddNumbers, const T
                                               std::function<bool(const QString&)> confirm)
 {
     const TDiscountDialog dialog = SendOutDiscountDialog(oddNumbers, std::move(confirm));
-    return fromDone(oddNumbers, GiveWholeBillDiscount(dialog, CashierDiscountRights(), stateOf(showing), rateText),
+    return fromDone(oddNumbers,
+                    GiveWholeBillDiscount(dialog, CashierDiscountRights(), stateOf(showing), rateText),
                     showing);
 }
 
@@ -72,7 +74,8 @@ ResultOf<TAdjustedTotals> GiveSendOutReduction(const QString& oddNumbers, const 
 {
     const TDiscountDialog dialog = SendOutDiscountDialog(oddNumbers, std::move(confirm));
     return fromDone(oddNumbers,
-                    GiveWholeBillReduction(dialog, CashierDiscountRights(), stateOf(showing), amountText), showing);
+                    GiveWholeBillReduction(dialog, CashierDiscountRights(), stateOf(showing), amountText),
+                    showing);
 }
 
 ResultOf<TAdjustedTotals> UndoSendOutDiscounts(const QString& oddNumbers, const TShowingAdjustments& showing)
@@ -81,7 +84,8 @@ ResultOf<TAdjustedTotals> UndoSendOutDiscounts(const QString& oddNumbers, const 
     return fromDone(oddNumbers, UndoOpeningDiscounts(dialog, stateOf(showing)), showing);
 }
 
-ResultOf<TAdjustedTotals> AddSendOutSurcharge(const TSendOutSurcharge& surcharge, const TShowingAdjustments& showing,
+ResultOf<TAdjustedTotals> AddSendOutSurcharge(const TSendOutSurcharge& surcharge,
+                                              const TShowingAdjustments& showing,
                                               std::function<bool(const QString&)> confirm)
 {
     const QString odd = surcharge.oddNumbers.trimmed();

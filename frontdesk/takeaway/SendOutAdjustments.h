@@ -1,8 +1,8 @@
 #pragma once
 
-// The price changes of the send-out confirmation, over the open lines of the bill it sends out: the whole-order
-// discount and reduction (the checkout's, with the delivery's lines and limits for the showing as a whole),
-// the undo of the showing's discounts, and the surcharges.
+// The price changes of the send-out confirmation, over the open lines of the bill it sends out: the
+// whole-order discount and reduction (the checkout's, with the delivery's lines and limits for the showing as
+// a whole), the undo of the showing's discounts, and the surcharges.
 
 #include "Currency.h"
 #include "Result.h"
@@ -58,5 +58,6 @@ struct TSendOutSurcharge
     bool byRate = false;
 };
 // bjsxmClick and bjsblClick: the checks before the question, the question, then one line appended.
-ResultOf<TAdjustedTotals> AddSendOutSurcharge(const TSendOutSurcharge& surcharge, const TShowingAdjustments& showing,
+ResultOf<TAdjustedTotals> AddSendOutSurcharge(const TSendOutSurcharge& surcharge,
+                                              const TShowingAdjustments& showing,
                                               std::function<bool(const QString&)> confirm);

@@ -17,8 +17,8 @@
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -64,15 +64,19 @@ Tscqrfom::Tscqrfom(QWidget* parent)
       labzk(label(this, "labzk")), labyh(label(this, "labyh")), labzdbz(label(this, "labzdbz")),
       combjs(new QComboBox(this)), edzkl(edit(this, "edzkl")), edyhje(edit(this, "edyhje")),
       edjsje(edit(this, "edjsje")), edjsbl(edit(this, "edjsbl")), pcjz(new QTabWidget(this)),
-      bqx(button(this, "bqx", QStringLiteral("暂不送出"))), bzdyh(button(this, "bzdyh", QStringLiteral("优惠"))),
-      bzdzk(button(this, "bzdzk", QStringLiteral("折扣"))), bjz(button(this, "bjz", QStringLiteral("送出确认"))),
-      bjsxm(button(this, "bjsxm", QStringLiteral("添加"))), bjsbl(button(this, "bjsbl", QStringLiteral("添加"))),
-      bqr5(button(this, "bqr5", QStringLiteral("送出确认"))), bqx5(button(this, "bqx5", QStringLiteral("暂不送出"))),
+      bqx(button(this, "bqx", QStringLiteral("暂不送出"))),
+      bzdyh(button(this, "bzdyh", QStringLiteral("优惠"))),
+      bzdzk(button(this, "bzdzk", QStringLiteral("折扣"))),
+      bjz(button(this, "bjz", QStringLiteral("送出确认"))),
+      bjsxm(button(this, "bjsxm", QStringLiteral("添加"))),
+      bjsbl(button(this, "bjsbl", QStringLiteral("添加"))),
+      bqr5(button(this, "bqr5", QStringLiteral("送出确认"))),
+      bqx5(button(this, "bqx5", QStringLiteral("暂不送出"))),
       grdzdbz(PrintGrid(this, "grdzdbz", {QStringLiteral("名称"), QStringLiteral("编号")})),
-      bsfy(button(this, "bsfy", QStringLiteral("上翻页"))), bxfy(button(this, "bxfy", QStringLiteral("下翻页"))),
-      bxz(button(this, "bxz", QStringLiteral("选择"))), bqc(button(this, "bqc", QStringLiteral("清除"))),
-      bqr(button(this, "bqr", QStringLiteral("确认"))), bqx6(button(this, "bqx6", QStringLiteral("暂不送出"))),
-      panlsz(new QWidget(this)), qkw(new TQuery(this))
+      bsfy(button(this, "bsfy", QStringLiteral("上翻页"))),
+      bxfy(button(this, "bxfy", QStringLiteral("下翻页"))), bxz(button(this, "bxz", QStringLiteral("选择"))),
+      bqc(button(this, "bqc", QStringLiteral("清除"))), bqr(button(this, "bqr", QStringLiteral("确认"))),
+      bqx6(button(this, "bqx6", QStringLiteral("暂不送出"))), panlsz(new QWidget(this)), qkw(new TQuery(this))
 {
     setObjectName(QStringLiteral("scqrfom"));
     setWindowTitle(QStringLiteral("送餐确认"));
@@ -83,7 +87,8 @@ Tscqrfom::Tscqrfom(QWidget* parent)
     edys->setReadOnly(true);
     edss->setReadOnly(true);
     edscr->setReadOnly(true);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{edkh, eddh, edsj, eddz, edscr, labfwybh, labzk, labyh, bxz})
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{edkh, eddh, edsj, eddz, edscr, labfwybh, labzk, labyh, bxz})
         hidden->hide();
     labzdbz->setWordWrap(true);
     for (QLineEdit* e : {edzkl, edyhje, edjsje, edjsbl})
@@ -269,7 +274,8 @@ void Tscqrfom::FormShow()
     ReopenQuery(*qkw, QStringLiteral("select Names, SerialNumber from kw order by SerialNumber"));
     grdzdbz->setRowCount(0);
     for (qkw->first(); qkw->active() && !qkw->eof(); qkw->next())
-        AppendGridRow(grdzdbz, {qkw->fieldString(QStringLiteral("Names")), qkw->fieldString(QStringLiteral("SerialNumber"))});
+        AppendGridRow(grdzdbz, {qkw->fieldString(QStringLiteral("Names")),
+                                qkw->fieldString(QStringLiteral("SerialNumber"))});
     pcjz->setCurrentIndex(0);
     for (QLineEdit* e : {edyhje, edzkl, edjsje, edjsbl})
         e->clear();
@@ -312,7 +318,8 @@ TShowingAdjustments showingOf(const QLabel* zk, const QLabel* yh)
 void Tscqrfom::bzdzkClick()
 {
     closeKeyBoard();
-    auto done = GiveSendOutDiscount(txtjzdh->text().trimmed(), showingOf(labzk, labyh), edzkl->text(), confirmed);
+    auto done =
+        GiveSendOutDiscount(txtjzdh->text().trimmed(), showingOf(labzk, labyh), edzkl->text(), confirmed);
     if (!done) {
         Dialogs::information(done.message(), GMessageTexts[0]);
         if (GintDiscount != 0)
@@ -330,7 +337,8 @@ void Tscqrfom::bzdzkClick()
 void Tscqrfom::bzdyhClick()
 {
     closeKeyBoard();
-    auto done = GiveSendOutReduction(txtjzdh->text().trimmed(), showingOf(labzk, labyh), edyhje->text(), confirmed);
+    auto done =
+        GiveSendOutReduction(txtjzdh->text().trimmed(), showingOf(labzk, labyh), edyhje->text(), confirmed);
     if (!done) {
         Dialogs::information(done.message(), GMessageTexts[0]);
         if (GintDiscountYH != 0)
@@ -439,7 +447,8 @@ void Tscqrfom::bsfyClick()
     const int rows = grdzdbz->rowCount();
     if (rows == 0)
         return;
-    const int page = qMax(1, grdzdbz->viewport()->height() / qMax(1, grdzdbz->verticalHeader()->defaultSectionSize()));
+    const int page =
+        qMax(1, grdzdbz->viewport()->height() / qMax(1, grdzdbz->verticalHeader()->defaultSectionSize()));
     const int current = grdzdbz->currentRow();
     grdzdbz->selectRow(current <= 0 ? rows - 1 : qMax(0, current - page));
 }
@@ -450,7 +459,8 @@ void Tscqrfom::bxfyClick()
     const int rows = grdzdbz->rowCount();
     if (rows == 0)
         return;
-    const int page = qMax(1, grdzdbz->viewport()->height() / qMax(1, grdzdbz->verticalHeader()->defaultSectionSize()));
+    const int page =
+        qMax(1, grdzdbz->viewport()->height() / qMax(1, grdzdbz->verticalHeader()->defaultSectionSize()));
     const int current = grdzdbz->currentRow();
     grdzdbz->selectRow(current >= rows - 1 ? 0 : qMin(rows - 1, current + page));
 }

@@ -57,7 +57,8 @@ void Tscrxzfom::FormShow()
         Dialogs::error(qfwy->lastError(), GMessageTexts[0]);
     DBGridEh1->setRowCount(0);
     for (qfwy->first(); qfwy->active() && !qfwy->eof(); qfwy->next())
-        AppendGridRow(DBGridEh1, {qfwy->fieldString(QStringLiteral("JobNo")), qfwy->fieldString(QStringLiteral("user"))});
+        AppendGridRow(DBGridEh1, {qfwy->fieldString(QStringLiteral("JobNo")),
+                                  qfwy->fieldString(QStringLiteral("user"))});
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->selectRow(0);
 }

@@ -7,8 +7,8 @@
 
 class TQuery;
 
-// The courier picker "送餐人选择" over fwy: "确定" (or a double click) writes the chosen courier's name and job
-// number into the caller GstrCourierPickerCaller names (empty: the delivery information, "wlddscfom": the
+// The courier picker "送餐人选择" over fwy: "确定" (or a double click) writes the chosen courier's name and
+// job number into the caller GstrCourierPickerCaller names (empty: the delivery information, "wlddscfom": the
 // online-order send-out) and closes; "返回" closes without a choice. Long-lived.
 class Tscrxzfom : public TForm
 {

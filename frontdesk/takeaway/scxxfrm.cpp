@@ -50,17 +50,18 @@ const QString SelectionStyle = QStringLiteral("QTableWidget::item:selected { bac
 
 Tscxxfom::Tscxxfom(QWidget* parent)
     : TForm(parent), txtdh(label(this, "txtdh")), txtrls(label(this, "txtrls")), txtbz(label(this, "txtbz")),
-      txtys(label(this, "txtys")), txtss(label(this, "txtss")), edkh(edit(this, "edkh")), eddh(edit(this, "eddh")),
-      edsj(edit(this, "edsj")), eddz(edit(this, "eddz")), edscr(edit(this, "edscr")),
-      labfwybh(label(this, "labfwybh")),
+      txtys(label(this, "txtys")), txtss(label(this, "txtss")), edkh(edit(this, "edkh")),
+      eddh(edit(this, "eddh")), edsj(edit(this, "edsj")), eddz(edit(this, "eddz")),
+      edscr(edit(this, "edscr")), labfwybh(label(this, "labfwybh")),
       d(PrintGrid(this, "d",
-                  {QStringLiteral("序号"), QStringLiteral("品名"), QStringLiteral("状态"), QStringLiteral("数量"),
-                   QStringLiteral("单价"), QStringLiteral("实收"), QStringLiteral("口味"), QStringLiteral("金额"),
-                   QStringLiteral("单位"), QStringLiteral("整单备注")})),
+                  {QStringLiteral("序号"), QStringLiteral("品名"), QStringLiteral("状态"),
+                   QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("实收"),
+                   QStringLiteral("口味"), QStringLiteral("金额"), QStringLiteral("单位"),
+                   QStringLiteral("整单备注")})),
       dFooter(label(this, "dFooter")), bqd(button(this, "bqd", QStringLiteral("确定"))),
       bxzkh(button(this, "bxzkh", QStringLiteral("选择客户"))),
-      bscr(button(this, "bscr", QStringLiteral("选择送餐人"))), bfh(button(this, "bfh", QStringLiteral("返回"))),
-      qmx(new TQuery(this))
+      bscr(button(this, "bscr", QStringLiteral("选择送餐人"))),
+      bfh(button(this, "bfh", QStringLiteral("返回"))), qmx(new TQuery(this))
 {
     setObjectName(QStringLiteral("scxxfom"));
     setWindowTitle(QStringLiteral("送餐信息"));
@@ -154,7 +155,8 @@ void Tscxxfom::FormShow()
                           qmx->fieldMoney(QStringLiteral("PaidIn")).toString(2),
                           qmx->fieldString(QStringLiteral("Flavor")),
                           qmx->fieldMoney(QStringLiteral("Money")).toString(2),
-                          qmx->fieldString(QStringLiteral("Unit")), qmx->fieldString(QStringLiteral("OrderRemarks"))});
+                          qmx->fieldString(QStringLiteral("Unit")),
+                          qmx->fieldString(QStringLiteral("OrderRemarks"))});
     }
     dFooter->setText(QStringLiteral("合计  数量 %1  实收 %2  金额 %3")
                          .arg(QString::number(number), paidIn.toString(2), money.toString(2)));
@@ -256,7 +258,8 @@ void Tscxxfom::bqdClick()
             scqrfom->eddz->setText(eddz->text());
             scqrfom->labfwybh->setText(labfwybh->text());
             scqrfom->edscr->setText(edscr->text());
-            scqrfom->labzdbz->setText(FfrmTakeAwayForSCXX ? FfrmTakeAwayForSCXX->CurrentOrderRemarks() : QString());
+            scqrfom->labzdbz->setText(FfrmTakeAwayForSCXX ? FfrmTakeAwayForSCXX->CurrentOrderRemarks()
+                                                          : QString());
             scqrfom->FfrmTakeAwayForScqr = FfrmTakeAwayForSCXX;
             scqrfom->ShowModal();
         }

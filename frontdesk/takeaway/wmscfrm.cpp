@@ -32,8 +32,9 @@ QLabel* label(QWidget* parent, const char* name)
     return l;
 }
 
-const QStringList ListColumns = {QStringLiteral("送出时间"), QStringLiteral("单号"),    QStringLiteral("点餐数量"),
-                                 QStringLiteral("金额合计"), QStringLiteral("实收合计"), QStringLiteral("客人信息"),
+const QStringList ListColumns = {QStringLiteral("送出时间"), QStringLiteral("单号"),
+                                 QStringLiteral("点餐数量"), QStringLiteral("金额合计"),
+                                 QStringLiteral("实收合计"), QStringLiteral("客人信息"),
                                  QStringLiteral("送餐人"),   QStringLiteral("日流水")};
 
 // The delivery information for a bill, shown modally.
@@ -58,7 +59,8 @@ Twmscfom::Twmscfom(QWidget* parent)
                            QStringLiteral("金额合计"), QStringLiteral("实收合计"), QStringLiteral("客人信息"),
                            QStringLiteral("送餐人"), QStringLiteral("日流水")})),
       DBGridEh1Footer(label(this, "DBGridEh1Footer")), bgz(button(this, "bgz", QStringLiteral("本单送餐"))),
-      btg(button(this, "btg", QStringLiteral("信息修改"))), suiButton1(button(this, "suiButton1", QStringLiteral("送餐收款"))),
+      btg(button(this, "btg", QStringLiteral("信息修改"))),
+      suiButton1(button(this, "suiButton1", QStringLiteral("送餐收款"))),
       bfh(button(this, "bfh", QStringLiteral("返回"))), qgz(new TQuery(this))
 {
     setObjectName(QStringLiteral("wmscfom"));
@@ -102,11 +104,12 @@ void Twmscfom::reload()
     Currency paidIn;
     for (qgz->first(); qgz->active() && !qgz->eof(); qgz->next()) {
         paidIn += qgz->fieldMoney(ListColumns[4]);
-        AppendGridRow(DBGridEh1, {qgz->fieldString(ListColumns[0]), qgz->fieldString(ListColumns[1]),
-                                  QString::number(qgz->fieldDouble(ListColumns[2])),
-                                  qgz->fieldMoney(ListColumns[3]).toString(2), qgz->fieldMoney(ListColumns[4]).toString(2),
-                                  qgz->fieldString(ListColumns[5]), qgz->fieldString(ListColumns[6]),
-                                  qgz->fieldString(ListColumns[7])});
+        AppendGridRow(DBGridEh1,
+                      {qgz->fieldString(ListColumns[0]), qgz->fieldString(ListColumns[1]),
+                       QString::number(qgz->fieldDouble(ListColumns[2])),
+                       qgz->fieldMoney(ListColumns[3]).toString(2),
+                       qgz->fieldMoney(ListColumns[4]).toString(2), qgz->fieldString(ListColumns[5]),
+                       qgz->fieldString(ListColumns[6]), qgz->fieldString(ListColumns[7])});
     }
     DBGridEh1Footer->setText(paidIn.toString(2));
     if (DBGridEh1->rowCount() > 0)
@@ -159,8 +162,9 @@ void Twmscfom::suiButton1Click()
     const QString odd = rowText(ListColumns[1]);
     if (odd.isEmpty())
         return;
-    ShowDeliveryCollection(odd, qgz->fieldMoney(ListColumns[3]).toText(), qgz->fieldMoney(ListColumns[4]).toText(),
-                           qgz->fieldString(ListColumns[7]), FfrmTakeAwayForwmsc);
+    ShowDeliveryCollection(odd, qgz->fieldMoney(ListColumns[3]).toText(),
+                           qgz->fieldMoney(ListColumns[4]).toText(), qgz->fieldString(ListColumns[7]),
+                           FfrmTakeAwayForwmsc);
     reload();
 }
 

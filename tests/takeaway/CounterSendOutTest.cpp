@@ -18,10 +18,11 @@ protected:
         DeliveryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetPrintRoutine(QStringLiteral("bwmscd"), [this](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
-            tickets.append(in.eddh + u'|' + GstrPrintOrPreview);
-            return TicketsQueued{};
-        });
+        SetPrintRoutine(QStringLiteral("bwmscd"),
+                        [this](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
+                            tickets.append(in.eddh + u'|' + GstrPrintOrPreview);
+                            return TicketsQueued{};
+                        });
         ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
                                  {QStringLiteral("厨房"), QStringLiteral("80")}));
     }
@@ -48,7 +49,8 @@ protected:
         CounterLine soup = back;
         soup.number = 3;
         const qint64 zj = addLine(soup);
-        ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set KitchenPrinting = ? where zj = ?"), {QStringLiteral("厨房"), zj}));
+        ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set KitchenPrinting = ? where zj = ?"),
+                            {QStringLiteral("厨房"), zj}));
     }
     TCounterSendOut sale(const QString& odd = QStringLiteral("00000011"))
     {
@@ -66,7 +68,8 @@ protected:
     }
     QString stock(const QString& product, const QString& column = QStringLiteral("Stock"))
     {
-        return QString::number(field(QStringLiteral("sp"), column, QStringLiteral("ProductNo = ?"), {product}).toDouble());
+        return QString::number(
+            field(QStringLiteral("sp"), column, QStringLiteral("ProductNo = ?"), {product}).toDouble());
     }
 
     QStringList tickets;
@@ -100,28 +103,31 @@ TEST_P(CounterSendOutTest, ASaleIsSentOutWhole)
 
         auto done = SendOutCounterSale(sale());
         ASSERT_TRUE(done.ok()) << done.message().toStdString();
-        EXPECT_EQ(rows(QStringLiteral("select GuestInfo, ServicerNo, ServicerName, StartTime, bs3, IsOrder from xsmx "
-                                      "order by zj"),
-                       {},
-                       {QStringLiteral("GuestInfo"), QStringLiteral("ServicerNo"), QStringLiteral("ServicerName"),
-                        QStringLiteral("StartTime"), QStringLiteral("bs3"), QStringLiteral("IsOrder")}),
-                  QStringList(3, QStringLiteral("李四|0201|小刘|2024-05-01 12:00:00|送餐|") +
-                                     QString::number(c.kitchenPrint)));
+        EXPECT_EQ(
+            rows(QStringLiteral(
+                     "select GuestInfo, ServicerNo, ServicerName, StartTime, bs3, IsOrder from xsmx "
+                     "order by zj"),
+                 {},
+                 {QStringLiteral("GuestInfo"), QStringLiteral("ServicerNo"), QStringLiteral("ServicerName"),
+                  QStringLiteral("StartTime"), QStringLiteral("bs3"), QStringLiteral("IsOrder")}),
+            QStringList(3, QStringLiteral("李四|0201|小刘|2024-05-01 12:00:00|送餐|") +
+                               QString::number(c.kitchenPrint)));
         EXPECT_EQ(rows(QStringLiteral("select * from sc"), {},
                        {QStringLiteral("DateTime"), QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"),
-                        QStringLiteral("Money"), QStringLiteral("PaymentStatus"), QStringLiteral("CashierName"),
-                        QStringLiteral("ServiceNo"), QStringLiteral("ServiceName"), QStringLiteral("Customer"),
-                        QStringLiteral("Tel"), QStringLiteral("phone"), QStringLiteral("Address"),
-                        QStringLiteral("Remarks")})
+                        QStringLiteral("Money"), QStringLiteral("PaymentStatus"),
+                        QStringLiteral("CashierName"), QStringLiteral("ServiceNo"),
+                        QStringLiteral("ServiceName"), QStringLiteral("Customer"), QStringLiteral("Tel"),
+                        QStringLiteral("phone"), QStringLiteral("Address"), QStringLiteral("Remarks")})
                       .value(0)
                       .replace(QStringLiteral("32.0000"), QStringLiteral("32")),
-                  QStringLiteral("2024-05-01 12:00:00|00000011|001|32|未收|王收银|0201|小刘|李四|0571-1|13800000000|"
-                                 "人民路8号|"));
+                  QStringLiteral(
+                      "2024-05-01 12:00:00|00000011|001|32|未收|王收银|0201|小刘|李四|0571-1|13800000000|"
+                      "人民路8号|"));
         EXPECT_EQ(count(QStringLiteral("sc")), 1);
         EXPECT_EQ(stock(QStringLiteral("10001")), QStringLiteral("48"));
         EXPECT_EQ(stock(QStringLiteral("10002")), QStringLiteral("48")); // 3 out, 1 back
-        EXPECT_EQ(stock(QStringLiteral("10002"), QStringLiteral("kc01")), c.warehouses ? QStringLiteral("48")
-                                                                                      : QStringLiteral("50"));
+        EXPECT_EQ(stock(QStringLiteral("10002"), QStringLiteral("kc01")),
+                  c.warehouses ? QStringLiteral("48") : QStringLiteral("50"));
         if (c.warehouses) {
             EXPECT_EQ(GstrOutboundWarehouse, QStringLiteral("01"));
         }
@@ -141,24 +147,25 @@ TEST_P(CounterSendOutTest, TheChangeComesFromTheBillsChangeRows)
     ringUp();
     for (const auto& [method, money] :
          {std::pair{"现金", "-3.5"}, std::pair{"代金券", "-10"}, std::pair{"现金", "50"}})
-        ASSERT_TRUE(InsertRecord(QStringLiteral("fkd"),
-                                 {QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney")},
-                                 {QStringLiteral("00000011"), QString::fromUtf8(method), QString::fromLatin1(money)}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("fkd"),
+            {QStringLiteral("OddNumbers"), QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney")},
+            {QStringLiteral("00000011"), QString::fromUtf8(method), QString::fromLatin1(money)}));
     auto done = SendOutCounterSale(sale());
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
     EXPECT_EQ(done.value().change.toString(2), QStringLiteral("3.50"));
 }
 
-// A failure on the way writes nothing: a refused delivery record, a warehouse code that is not digits or names
-// no stock column.
+// A failure on the way writes nothing: a refused delivery record, a warehouse code that is not digits or
+// names no stock column.
 TEST_P(CounterSendOutTest, AFailureWritesNothing)
 {
     GintIsKitchenPrint = 1;
     GintReceiptNumber = 1;
     ringUp();
     const QStringList before = rows(QStringLiteral("select * from xsmx order by zj"), {},
-                                    {QStringLiteral("GuestInfo"), QStringLiteral("StartTime"), QStringLiteral("bs3"),
-                                     QStringLiteral("IsOrder")});
+                                    {QStringLiteral("GuestInfo"), QStringLiteral("StartTime"),
+                                     QStringLiteral("bs3"), QStringLiteral("IsOrder")});
 
     const struct
     {
@@ -166,7 +173,8 @@ TEST_P(CounterSendOutTest, AFailureWritesNothing)
         const char* warehouse;
         bool refuseSc;
         const char* text;
-    } cases[] = {{0, "", true, ""}, {1, "A1", false, "出库仓库编号无效！"}, {1, "02", false, "出库仓库编号无效！"}};
+    } cases[] = {
+        {0, "", true, ""}, {1, "A1", false, "出库仓库编号无效！"}, {1, "02", false, "出库仓库编号无效！"}};
     for (const auto& c : cases) {
         GintIsWarehouses = c.warehouses;
         GstrOutboundWarehouse = QString::fromLatin1(c.warehouse);
@@ -194,8 +202,8 @@ TEST_P(CounterSendOutTest, AFailureWritesNothing)
     }
 }
 
-// After a held sale was taken up, the confirmation sends out that sale, not the counter's next bill: its lines,
-// its stock, its sc row and its surcharge, and the list shows it.
+// After a held sale was taken up, the confirmation sends out that sale, not the counter's next bill: its
+// lines, its stock, its sc row and its surcharge, and the list shows it.
 TEST_P(CounterSendOutTest, AHeldSaleTakenUpIsTheOneSentOut)
 {
     GstrFastFoodOddNumbers = QStringLiteral("00000014");
@@ -254,8 +262,9 @@ TEST_P(CounterSendOutTest, TheDeliveryTicketsReachTheBillPrinter)
     EXPECT_TRUE(done.value().notice.isEmpty()) << done.value().notice.toStdString();
     ASSERT_TRUE(CupsTestQueues::waitForCompleted(queue, 2)) << CupsTestQueues::completedJobs(queue);
     const QString text = CupsTestQueues::printedText(queue);
-    for (const QString& part : {QStringLiteral("外卖送餐单"), QStringLiteral("顾客:李四"), QStringLiteral("地址:人民路8号"),
-                                QStringLiteral("送餐员:小刘"), QStringLiteral("宫保鸡丁"), QStringLiteral("酸辣汤")})
+    for (const QString& part :
+         {QStringLiteral("外卖送餐单"), QStringLiteral("顾客:李四"), QStringLiteral("地址:人民路8号"),
+          QStringLiteral("送餐员:小刘"), QStringLiteral("宫保鸡丁"), QStringLiteral("酸辣汤")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     GstrAccountPrinter.clear();
 }

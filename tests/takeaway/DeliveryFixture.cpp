@@ -17,7 +17,8 @@ void DeliveryTest::SetUp()
     const QDir templates(QStringLiteral(PELLAGO_REPORT_DIR));
     for (const QString& file : templates.entryList({QStringLiteral("*.fr3")}))
         ASSERT_TRUE(QFile::copy(templates.filePath(file), folder.file(QStringLiteral("report/") + file)));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("sjtw"), {QStringLiteral("UserName")}, {QStringLiteral("湘味小馆")}));
+    ASSERT_TRUE(
+        InsertRecord(QStringLiteral("sjtw"), {QStringLiteral("UserName")}, {QStringLiteral("湘味小馆")}));
     GstrMachineNo = QStringLiteral("001");
     GstrCashierNo = QStringLiteral("0101");
     GstrCashierName = QStringLiteral("王收银");
@@ -36,9 +37,10 @@ void DeliveryTest::SetUp()
     for (const auto& [no, name] : {std::pair{"0201", "小刘"}, std::pair{"0202", "小张"}})
         ASSERT_TRUE(InsertRecord(QStringLiteral("fwy"), {QStringLiteral("JobNo"), QStringLiteral("user")},
                                  {QString::fromLatin1(no), QString::fromUtf8(name)}));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("jsxm"),
-                             {QStringLiteral("SerialNumber"), QStringLiteral("ProjectName"), QStringLiteral("DefautMoney")},
-                             {QStringLiteral("01"), QStringLiteral("打包费"), QStringLiteral("2")}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("jsxm"),
+        {QStringLiteral("SerialNumber"), QStringLiteral("ProjectName"), QStringLiteral("DefautMoney")},
+        {QStringLiteral("01"), QStringLiteral("打包费"), QStringLiteral("2")}));
 }
 
 void DeliveryTest::TearDown()
@@ -49,40 +51,81 @@ void DeliveryTest::TearDown()
 
 void DeliveryTest::addDish(const QString& product, const QString& name, int stock)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("sp"),
-                             {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Unit"),
-                              QStringLiteral("Price"), QStringLiteral("LargeClass"), QStringLiteral("IsDiscount"),
-                              QStringLiteral("Stock"), QStringLiteral("kc01"), QStringLiteral("Ename")},
-                             {product, name, QStringLiteral("份"), QStringLiteral("10"), QStringLiteral("热菜"),
-                              QStringLiteral("是"), stock, stock, QStringLiteral("dish")}));
+    ASSERT_TRUE(
+        InsertRecord(QStringLiteral("sp"),
+                     {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Unit"),
+                      QStringLiteral("Price"), QStringLiteral("LargeClass"), QStringLiteral("IsDiscount"),
+                      QStringLiteral("Stock"), QStringLiteral("kc01"), QStringLiteral("Ename")},
+                     {product, name, QStringLiteral("份"), QStringLiteral("10"), QStringLiteral("热菜"),
+                      QStringLiteral("是"), stock, stock, QStringLiteral("dish")}));
 }
 
 qint64 DeliveryTest::addLine(const CounterLine& l)
 {
-    const QString paidIn =
-        l.paidIn.isEmpty() ? Currency::parse(l.price).value_or(Currency()).times(l.number).toText() : l.paidIn;
+    const QString paidIn = l.paidIn.isEmpty()
+                               ? Currency::parse(l.price).value_or(Currency()).times(l.number).toText()
+                               : l.paidIn;
     const QString money = Currency::parse(l.price).value_or(Currency()).times(l.number).toText();
-    auto key = InsertRecordReturningKey(
-        QStringLiteral("xsmx"),
-        {QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"), QStringLiteral("StartTime"),
-         QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Unit"), QStringLiteral("Price"),
-         QStringLiteral("Number"), QStringLiteral("Money"), QStringLiteral("DiscountRate"),
-         QStringLiteral("DiscountMoney"), QStringLiteral("DiscountYHMoney"), QStringLiteral("AfterDiscountPrice"),
-         QStringLiteral("PaidIn"), QStringLiteral("IsDiscount"), QStringLiteral("Flag"), QStringLiteral("MachineNo"),
-         QStringLiteral("Checkout"), QStringLiteral("IsOrder"), QStringLiteral("Remarks"), QStringLiteral("bs3"),
-         QStringLiteral("bz9"), QStringLiteral("bf1"), QStringLiteral("PriceMode"), QStringLiteral("KitchenPrinting")},
-        {l.odd, l.waterNo, l.startTime, l.product, l.name, QStringLiteral("份"), l.price, l.number, money, 100, 0, 0,
-         l.price, paidIn, l.isDiscount, l.flag, l.machine, l.checkout, 0, QStringLiteral("快餐外卖"),
-         l.bs3.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(l.bs3), l.daily, 0, QStringLiteral("售价"),
-         QStringLiteral("")});
+    auto key = InsertRecordReturningKey(QStringLiteral("xsmx"),
+                                        {QStringLiteral("OddNumbers"),
+                                         QStringLiteral("WaterNo"),
+                                         QStringLiteral("StartTime"),
+                                         QStringLiteral("ProductNo"),
+                                         QStringLiteral("ProductName"),
+                                         QStringLiteral("Unit"),
+                                         QStringLiteral("Price"),
+                                         QStringLiteral("Number"),
+                                         QStringLiteral("Money"),
+                                         QStringLiteral("DiscountRate"),
+                                         QStringLiteral("DiscountMoney"),
+                                         QStringLiteral("DiscountYHMoney"),
+                                         QStringLiteral("AfterDiscountPrice"),
+                                         QStringLiteral("PaidIn"),
+                                         QStringLiteral("IsDiscount"),
+                                         QStringLiteral("Flag"),
+                                         QStringLiteral("MachineNo"),
+                                         QStringLiteral("Checkout"),
+                                         QStringLiteral("IsOrder"),
+                                         QStringLiteral("Remarks"),
+                                         QStringLiteral("bs3"),
+                                         QStringLiteral("bz9"),
+                                         QStringLiteral("bf1"),
+                                         QStringLiteral("PriceMode"),
+                                         QStringLiteral("KitchenPrinting")},
+                                        {l.odd,
+                                         l.waterNo,
+                                         l.startTime,
+                                         l.product,
+                                         l.name,
+                                         QStringLiteral("份"),
+                                         l.price,
+                                         l.number,
+                                         money,
+                                         100,
+                                         0,
+                                         0,
+                                         l.price,
+                                         paidIn,
+                                         l.isDiscount,
+                                         l.flag,
+                                         l.machine,
+                                         l.checkout,
+                                         0,
+                                         QStringLiteral("快餐外卖"),
+                                         l.bs3.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(l.bs3),
+                                         l.daily,
+                                         0,
+                                         QStringLiteral("售价"),
+                                         QStringLiteral("")});
     EXPECT_TRUE(key.ok()) << key.message().toStdString();
     return key.valueOr(0);
 }
 
-QString DeliveryTest::field(const QString& table, const QString& f, const QString& where, const QVariantList& values)
+QString DeliveryTest::field(const QString& table, const QString& f, const QString& where,
+                            const QVariantList& values)
 {
-    TQuery q(QStringLiteral("select ") + f + QStringLiteral(" as v from ") + table + QStringLiteral(" where ") +
-                 where + QStringLiteral(" order by zj limit 1"),
+    TQuery q(QStringLiteral("select ") + f + QStringLiteral(" as v from ") + table +
+                 QStringLiteral(" where ") + where + QStringLiteral(" order by zj limit 1"),
              values);
     EXPECT_TRUE(q.open().ok()) << q.lastError().toStdString();
     return q.fieldString(QStringLiteral("v"));

@@ -1,7 +1,7 @@
 #pragma once
 
-// A shop on this machine "001" with a logged-in cashier, dishes with stock, couriers and surcharge items, and a
-// way to ring up counter lines; the clock stands at noon of 2024-05-01.
+// A shop on this machine "001" with a logged-in cashier, dishes with stock, couriers and surcharge items, and
+// a way to ring up counter lines; the clock stands at noon of 2024-05-01.
 
 #include "DeliveryCounter.h"
 #include "ShopDb.h"
@@ -65,7 +65,8 @@ protected:
     qint64 addLine(const CounterLine& line);
     void addDish(const QString& product, const QString& name, int stock);
     // One field of one row: "select <field> from <table> where <where>" with the values bound.
-    QString field(const QString& table, const QString& field, const QString& where, const QVariantList& values);
+    QString field(const QString& table, const QString& field, const QString& where,
+                  const QVariantList& values);
     // Every row of the statement as "a|b|c" over the named fields.
     QStringList rows(const QString& sql, const QVariantList& values, const QStringList& fields);
     int count(const QString& table, const QString& where = {}, const QVariantList& values = {});

@@ -32,10 +32,11 @@ protected:
         DeliveryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        SetPrintRoutine(QStringLiteral("bwmscd"), [this](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
-            tickets.append(in.eddh);
-            return TicketsQueued{};
-        });
+        SetPrintRoutine(QStringLiteral("bwmscd"),
+                        [this](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
+                            tickets.append(in.eddh);
+                            return TicketsQueued{};
+                        });
         CreateForm(khxzfom);
         CreateForm(scqrfom);
         CreateForm(wlddscfom);
@@ -76,7 +77,8 @@ TEST_P(DeliveryFormsTest, ACounterSaleIsSentOutFromTheList)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ready()) << "socat pty pair";
-    ASSERT_TRUE(SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
+    ASSERT_TRUE(
+        SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
     GintGuXinExport = 1;
     jichengfom->opcom->click();
     ASSERT_TRUE(InsertRecord(QStringLiteral("kw"), {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
@@ -148,7 +150,8 @@ TEST_P(DeliveryFormsTest, ACounterSaleIsSentOutFromTheList)
     EXPECT_EQ(rows(QStringLiteral("select SerialNumber, khNames, MobileTel from kh"), {},
                    {QStringLiteral("SerialNumber"), QStringLiteral("khNames"), QStringLiteral("MobileTel")}),
               QStringList{QStringLiteral("00001|李四|13800000000")});
-    EXPECT_EQ(rows(QStringLiteral("select ProductNo, bs3, ServicerName, OrderRemarks from xsmx order by zj"), {},
+    EXPECT_EQ(rows(QStringLiteral("select ProductNo, bs3, ServicerName, OrderRemarks from xsmx order by zj"),
+                   {},
                    {QStringLiteral("ProductNo"), QStringLiteral("bs3"), QStringLiteral("ServicerName"),
                     QStringLiteral("OrderRemarks")}),
               (QStringList{QStringLiteral("10001|送餐|小刘|多放葱"), QStringLiteral("10002|送餐|小刘|多放葱"),
@@ -159,7 +162,8 @@ TEST_P(DeliveryFormsTest, ACounterSaleIsSentOutFromTheList)
               42);
     EXPECT_EQ(tickets, QStringList(2, QStringLiteral("00000011")));
     EXPECT_EQ(counter.writes.last(), QStringLiteral("bill:00000012|00008|0"));
-    EXPECT_TRUE(counter.writes.contains(QStringLiteral("totals:52|42"))) << counter.writes.join(u',').toStdString();
+    EXPECT_TRUE(counter.writes.contains(QStringLiteral("totals:52|42")))
+        << counter.writes.join(u',').toStdString();
     // ESC "QA" 0.00 CR, then ESC "s" 4.
     const QByteArray change = QByteArray("\x1bQA0.00\r\x1bs4");
     EXPECT_EQ(pty.read(change.size()), change);
@@ -179,7 +183,8 @@ TEST_P(DeliveryFormsTest, TheDeliveryInformationIsChangedAndThePickerCancelled)
     sale.shownMoney = QStringLiteral("10");
     sale.shownPaidIn = QStringLiteral("10");
     ASSERT_TRUE(SendOutCounterSale(sale).ok());
-    ASSERT_TRUE(InsertRecord(QStringLiteral("kh"), {QStringLiteral("SerialNumber"), QStringLiteral("khNames")},
+    ASSERT_TRUE(InsertRecord(QStringLiteral("kh"),
+                             {QStringLiteral("SerialNumber"), QStringLiteral("khNames")},
                              {QStringLiteral("00001"), QStringLiteral("李四")}));
 
     ScriptedResponder script;
@@ -221,7 +226,8 @@ TEST_P(DeliveryFormsTest, TheDeliveryInformationIsChangedAndThePickerCancelled)
     EXPECT_EQ(field(QStringLiteral("xsmx"), QStringLiteral("ServicerName"), QStringLiteral("OddNumbers = ?"),
                     {QStringLiteral("00000011")}),
               QStringLiteral("小张"));
-    EXPECT_EQ(field(QStringLiteral("kh"), QStringLiteral("Address"), QStringLiteral("khNames = ?"), {QStringLiteral("李四")}),
+    EXPECT_EQ(field(QStringLiteral("kh"), QStringLiteral("Address"), QStringLiteral("khNames = ?"),
+                    {QStringLiteral("李四")}),
               QStringLiteral("新地址"));
     EXPECT_EQ(count(QStringLiteral("kh")), 1);
 }
@@ -240,7 +246,8 @@ TEST_P(DeliveryFormsTest, RefusalsAndSendingOutLater)
     scxxfom->show();
     script.expect(Kind::Information, QStringLiteral("消费金额过大无法结账！"));
     scxxfom->bqdClick();
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Price = 50, Money = 50, PaidIn = 50, AfterDiscountPrice = 50")));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("update xsmx set Price = 50, Money = 50, PaidIn = 50, AfterDiscountPrice = 50")));
     scxxfom->hide();
     scxxfom->show();
     scxxfom->edkh->setText(QStringLiteral("   "));
@@ -263,8 +270,10 @@ TEST_P(DeliveryFormsTest, RefusalsAndSendingOutLater)
             QLineEdit* edit;
             const char* typed;
             const char* kept;
-        } keys[] = {{confirm.edzkl, "9a.0-", "90"}, {confirm.edyhje, "1.2.5x", "1.25"},
-                    {confirm.edjsje, "0.5.", "0.5"}, {confirm.edjsbl, "1%5", "15"}};
+        } keys[] = {{confirm.edzkl, "9a.0-", "90"},
+                    {confirm.edyhje, "1.2.5x", "1.25"},
+                    {confirm.edjsje, "0.5.", "0.5"},
+                    {confirm.edjsbl, "1%5", "15"}};
         for (const auto& k : keys) {
             k.edit->clear();
             QTest::keyClicks(k.edit, QString::fromLatin1(k.typed));
@@ -285,8 +294,8 @@ TEST_P(DeliveryFormsTest, RefusalsAndSendingOutLater)
     scqrfom->ShowModal();
     EXPECT_FALSE(GboolCheckoutDialogOpen);
     EXPECT_EQ(rows(QStringLiteral("select DiscountRate, AfterDiscountPrice, PaidIn, bs3 from xsmx"), {},
-                   {QStringLiteral("DiscountRate"), QStringLiteral("AfterDiscountPrice"), QStringLiteral("PaidIn"),
-                    QStringLiteral("bs3")})
+                   {QStringLiteral("DiscountRate"), QStringLiteral("AfterDiscountPrice"),
+                    QStringLiteral("PaidIn"), QStringLiteral("bs3")})
                   .join(u',')
                   .replace(QStringLiteral(".0000"), QString()),
               QStringLiteral("100|50|50|"));
@@ -298,14 +307,16 @@ TEST_P(DeliveryFormsTest, RefusalsAndSendingOutLater)
 TEST_P(DeliveryFormsTest, TheOnlineOrderSendOut)
 {
     for (const QString& order : {QStringLiteral("WM001"), QStringLiteral("WM002")}) {
-        ASSERT_TRUE(InsertRecord(QStringLiteral("t_wm_order_records"),
-                                 {QStringLiteral("orderNum"), QStringLiteral("status"), QStringLiteral("payOff")},
-                                 {order, QStringLiteral("客户已确认"), QStringLiteral("未支付")}));
+        ASSERT_TRUE(
+            InsertRecord(QStringLiteral("t_wm_order_records"),
+                         {QStringLiteral("orderNum"), QStringLiteral("status"), QStringLiteral("payOff")},
+                         {order, QStringLiteral("客户已确认"), QStringLiteral("未支付")}));
         ASSERT_TRUE(InsertRecord(QStringLiteral("t_wm_order_info"),
-                                 {QStringLiteral("orderNum"), QStringLiteral("materialCode"), QStringLiteral("materialName"),
-                                  QStringLiteral("materialNum"), QStringLiteral("materialPrice"), QStringLiteral("tcCode")},
-                                 {order, QStringLiteral("10001"), QStringLiteral("宫保鸡丁"), 1, QStringLiteral("18"),
-                                  QStringLiteral("")}));
+                                 {QStringLiteral("orderNum"), QStringLiteral("materialCode"),
+                                  QStringLiteral("materialName"), QStringLiteral("materialNum"),
+                                  QStringLiteral("materialPrice"), QStringLiteral("tcCode")},
+                                 {order, QStringLiteral("10001"), QStringLiteral("宫保鸡丁"), 1,
+                                  QStringLiteral("18"), QStringLiteral("")}));
     }
     ScriptedResponder script;
     wlddscfom->txtdh->setText(QStringLiteral("WM001"));
@@ -321,9 +332,11 @@ TEST_P(DeliveryFormsTest, TheOnlineOrderSendOut)
     script.expect(Kind::Information, QStringLiteral("网络订单接单完成!"));
     wlddscfom->ShowModal();
     EXPECT_TRUE(wlddscfom->strZDREmarks.isEmpty());
-    EXPECT_EQ(field(QStringLiteral("xsmx"), QStringLiteral("OrderRemarks"), QStringLiteral("bz8 = ?"), {QStringLiteral("WM001")}),
+    EXPECT_EQ(field(QStringLiteral("xsmx"), QStringLiteral("OrderRemarks"), QStringLiteral("bz8 = ?"),
+                    {QStringLiteral("WM001")}),
               QStringLiteral("不要香菜"));
-    EXPECT_EQ(field(QStringLiteral("xsmx"), QStringLiteral("ServicerName"), QStringLiteral("bz8 = ?"), {QStringLiteral("WM001")}),
+    EXPECT_EQ(field(QStringLiteral("xsmx"), QStringLiteral("ServicerName"), QStringLiteral("bz8 = ?"),
+                    {QStringLiteral("WM001")}),
               QStringLiteral("王收银"));
 
     wlddscfom->txtdh->setText(QStringLiteral("WM002"));
@@ -342,7 +355,9 @@ TEST_P(DeliveryFormsTest, TheOnlineOrderSendOut)
     EXPECT_TRUE(wlddscfom->edscr->text().isEmpty());
     EXPECT_TRUE(wlddscfom->labfwybh->text().isEmpty());
     EXPECT_TRUE(GstrCourierPickerCaller.isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("select bz8, ServicerNo, ServicerName, OrderRemarks from xsmx where bz8 = 'WM002'"), {},
+    EXPECT_EQ(rows(QStringLiteral(
+                       "select bz8, ServicerNo, ServicerName, OrderRemarks from xsmx where bz8 = 'WM002'"),
+                   {},
                    {QStringLiteral("bz8"), QStringLiteral("ServicerNo"), QStringLiteral("ServicerName"),
                     QStringLiteral("OrderRemarks")}),
               QStringList{QStringLiteral("WM002|0202|小张|")});

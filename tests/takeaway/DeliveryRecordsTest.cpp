@@ -14,8 +14,8 @@ namespace {
 using DeliveryRecordsTest = DeliveryTest;
 
 // Both kinds of daily number come from the bills' one numbering, so an online order after "99999" gets
-// "00001" as the counter does; a bill that has a number keeps it. The counter's next bill counts only settled,
-// held and sent-out lines of this machine.
+// "00001" as the counter does; a bill that has a number keeps it. The counter's next bill counts only
+// settled, held and sent-out lines of this machine.
 TEST_P(DeliveryRecordsTest, TheNumbersAfterASendOut)
 {
     const struct
@@ -60,10 +60,11 @@ TEST_P(DeliveryRecordsTest, TheNumbersAfterASendOut)
     yesterday.daily = QStringLiteral("00300");
     yesterday.checkout = 1;
     addLine(yesterday);
-    EXPECT_EQ(NextDailyNumber(DailyNumberKind::Online, QStringLiteral("B2")).valueOr({}), QStringLiteral("00001"));
+    EXPECT_EQ(NextDailyNumber(DailyNumberKind::Online, QStringLiteral("B2")).valueOr({}),
+              QStringLiteral("00001"));
 
-    // Water numbers: none settled gives 1; open lines do not count; settled, held and sent-out lines do, of this
-    // machine only.
+    // Water numbers: none settled gives 1; open lines do not count; settled, held and sent-out lines do, of
+    // this machine only.
     ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
     const struct
     {
@@ -73,12 +74,9 @@ TEST_P(DeliveryRecordsTest, TheNumbersAfterASendOut)
         const char* machine;
         const char* bill;
     } steps[] = {
-        {0, 0, "", "001", "00000011"},
-        {4, 0, "", "001", "00000011"},      // open: not counted
-        {7, 1, "", "005", "00000011"},      // another machine
-        {2, 1, "", "001", "00000013"},
-        {5, 0, "挂账", "001", "00000016"},
-        {11, 0, "送餐", "001", "000000112"},
+        {0, 0, "", "001", "00000011"}, {4, 0, "", "001", "00000011"}, // open: not counted
+        {7, 1, "", "005", "00000011"},                                // another machine
+        {2, 1, "", "001", "00000013"}, {5, 0, "挂账", "001", "00000016"}, {11, 0, "送餐", "001", "000000112"},
     };
     for (const auto& s : steps) {
         if (s.waterNo > 0) {
@@ -117,7 +115,8 @@ TEST_P(DeliveryRecordsTest, ANewCustomerTakesTheNextNumber)
     EXPECT_FALSE(AddDeliveryCustomer(again).valueOr(true));
     EXPECT_EQ(count(QStringLiteral("kh")), 1);
 
-    ASSERT_TRUE(InsertRecord(QStringLiteral("kh"), {QStringLiteral("SerialNumber"), QStringLiteral("khNames")},
+    ASSERT_TRUE(InsertRecord(QStringLiteral("kh"),
+                             {QStringLiteral("SerialNumber"), QStringLiteral("khNames")},
                              {QStringLiteral("00041"), QStringLiteral("王五")}));
     TCustomer next;
     next.khNames = QStringLiteral("赵六");
@@ -155,8 +154,10 @@ TEST_P(DeliveryRecordsTest, TwoTillsAddingCustomersTakeTwoNumbers)
             ASSERT_TRUE(till->wait(30000));
             delete till;
         }
-        ASSERT_TRUE(added[0].ok() && added[1].ok()) << added[0].message().toStdString() << added[1].message().toStdString();
-        EXPECT_EQ(rows(QStringLiteral("select SerialNumber from kh order by SerialNumber"), {}, {QStringLiteral("SerialNumber")}),
+        ASSERT_TRUE(added[0].ok() && added[1].ok())
+            << added[0].message().toStdString() << added[1].message().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select SerialNumber from kh order by SerialNumber"), {},
+                       {QStringLiteral("SerialNumber")}),
                   (QStringList{QStringLiteral("00001"), QStringLiteral("00002")}));
     }
 }
@@ -175,8 +176,9 @@ TEST_P(DeliveryRecordsTest, TheListGroupsThisMachinesUnpaidDeliveries)
     addLine(a);
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set GuestInfo = ?, ServicerName = ? where zj = ?"),
                         {QStringLiteral("李四"), QStringLiteral("小张2"), addLine(a)}));
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set ServicerName = ? where OddNumbers = ? and ServicerName is null"),
-                        {QStringLiteral("小张"), a.odd}));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("update xsmx set ServicerName = ? where OddNumbers = ? and ServicerName is null"),
+        {QStringLiteral("小张"), a.odd}));
 
     CounterLine older = a;
     older.odd = QStringLiteral("00000019");
@@ -203,16 +205,17 @@ TEST_P(DeliveryRecordsTest, TheListGroupsThisMachinesUnpaidDeliveries)
     ASSERT_TRUE(list.active()) << list.lastError().toStdString();
     QStringList shown;
     for (list.first(); !list.eof(); list.next())
-        shown.append(QStringList{list.fieldString(QStringLiteral("单号")),
-                                 QString::number(list.fieldDouble(QStringLiteral("点餐数量"))),
-                                 list.fieldMoney(QStringLiteral("金额合计")).toString(2),
-                                 list.fieldMoney(QStringLiteral("实收合计")).toString(2),
-                                 list.fieldString(QStringLiteral("客人信息")),
-                                 list.fieldString(QStringLiteral("送餐人")), list.fieldString(QStringLiteral("日流水")),
-                                 list.fieldString(QStringLiteral("送出时间"))}
+        shown.append(QStringList{
+            list.fieldString(QStringLiteral("单号")),
+            QString::number(list.fieldDouble(QStringLiteral("点餐数量"))),
+            list.fieldMoney(QStringLiteral("金额合计")).toString(2),
+            list.fieldMoney(QStringLiteral("实收合计")).toString(2),
+            list.fieldString(QStringLiteral("客人信息")), list.fieldString(QStringLiteral("送餐人")),
+            list.fieldString(QStringLiteral("日流水")), list.fieldString(QStringLiteral("送出时间"))}
                          .join(u'|'));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("00000019|1|12.00|12.00|||00003|2024-05-01 10:00:00"),
-                                  QStringLiteral("000000112|5|44.00|44.00|李四|小张2|00003|2024-05-01 11:40:00")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("00000019|1|12.00|12.00|||00003|2024-05-01 10:00:00"),
+                           QStringLiteral("000000112|5|44.00|44.00|李四|小张2|00003|2024-05-01 11:40:00")}));
 }
 
 PELLAGO_ON_BOTH_ENGINES(DeliveryRecordsTest);

@@ -30,12 +30,13 @@ protected:
     // Each open line as "DiscountRate|DiscountMoney|DiscountYHMoney|AfterDiscountPrice|PaidIn".
     QStringList lines()
     {
-        QStringList all = rows(QStringLiteral("select DiscountRate, DiscountMoney, DiscountYHMoney, AfterDiscountPrice, "
-                                              "PaidIn from xsmx where OddNumbers = '00000011' order by zj"),
-                               {},
-                               {QStringLiteral("DiscountRate"), QStringLiteral("DiscountMoney"),
-                                QStringLiteral("DiscountYHMoney"), QStringLiteral("AfterDiscountPrice"),
-                                QStringLiteral("PaidIn")});
+        QStringList all =
+            rows(QStringLiteral("select DiscountRate, DiscountMoney, DiscountYHMoney, AfterDiscountPrice, "
+                                "PaidIn from xsmx where OddNumbers = '00000011' order by zj"),
+                 {},
+                 {QStringLiteral("DiscountRate"), QStringLiteral("DiscountMoney"),
+                  QStringLiteral("DiscountYHMoney"), QStringLiteral("AfterDiscountPrice"),
+                  QStringLiteral("PaidIn")});
         for (QString& row : all) {
             QStringList parts = row.split(u'|');
             parts[0] = QString::number(parts[0].toDouble());
@@ -66,8 +67,8 @@ protected:
     bool answer = true;
 };
 
-// The discount's edge cases: 100 % or empty keeps the rates; the cashier's lowest rate refuses below it; a rate
-// outside 1-100 %; no right; a declined question writes nothing.
+// The discount's edge cases: 100 % or empty keeps the rates; the cashier's lowest rate refuses below it; a
+// rate outside 1-100 %; no right; a declined question writes nothing.
 TEST_P(SendOutAdjustmentsTest, TheDiscountsRefusalsAndItsFullRate)
 {
     line(QStringLiteral("30"));
@@ -83,7 +84,8 @@ TEST_P(SendOutAdjustmentsTest, TheDiscountsRefusalsAndItsFullRate)
         bool answer;
         const char* refusal;
     } refused[] = {
-        {"79", 1, 0.8, true, "     折扣率不能超过当前收款员允许的最大折扣，\n\r     请到系统后台人员设置--收款员设置中修改！"},
+        {"79", 1, 0.8, true,
+         "     折扣率不能超过当前收款员允许的最大折扣，\n\r     请到系统后台人员设置--收款员设置中修改！"},
         {"0", 1, 0, true, "请输入1%到100%的折扣率！"},
         {"101", 1, 0, true, "请输入1%到100%的折扣率！"},
         {"90", 0, 0, true, "当前收款员没有折扣权限！"},
@@ -116,15 +118,16 @@ TEST_P(SendOutAdjustmentsTest, TheDiscountsRefusalsAndItsFullRate)
     auto done = discount(QStringLiteral("80"));
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
     EXPECT_EQ(done.value().paidIn.toString(2), QStringLiteral("86.00"));
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("80|6.00|0.00|24.00|24.00"), QStringLiteral("100|0.00|0.00|30.00|30.00"),
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("80|6.00|0.00|24.00|24.00"),
+                                    QStringLiteral("100|0.00|0.00|30.00|30.00"),
                                     QStringLiteral("80|8.00|0.00|32.00|32.00")}))
         << shown();
     EXPECT_EQ(questions.count(QStringLiteral("确定要整单折扣吗?")), 4);
 }
 
-// The showing's discounts compound and the cashier's lowest rate limits their product; its reductions together
-// stay within the largest reduction. "暂不送出" then takes back both discounts, AfterDiscountPrice included,
-// and leaves the reductions.
+// The showing's discounts compound and the cashier's lowest rate limits their product; its reductions
+// together stay within the largest reduction. "暂不送出" then takes back both discounts, AfterDiscountPrice
+// included, and leaves the reductions.
 TEST_P(SendOutAdjustmentsTest, TheLimitsHoldForTheShowingAsAWhole)
 {
     line(QStringLiteral("50"));
@@ -137,7 +140,8 @@ TEST_P(SendOutAdjustmentsTest, TheLimitsHoldForTheShowingAsAWhole)
     auto third = discount(QStringLiteral("90"));
     ASSERT_FALSE(third.ok());
     EXPECT_TRUE(third.message().contains(QStringLiteral("折扣率不能超过"))) << third.message().toStdString();
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("81|9.50|0.00|40.50|40.50"), QStringLiteral("81|9.50|0.00|40.50|40.50")}))
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("81|9.50|0.00|40.50|40.50"),
+                                    QStringLiteral("81|9.50|0.00|40.50|40.50")}))
         << shown();
 
     ASSERT_TRUE(reduce(QStringLiteral("6")).ok());
@@ -150,13 +154,15 @@ TEST_P(SendOutAdjustmentsTest, TheLimitsHoldForTheShowingAsAWhole)
     auto undone = UndoSendOutDiscounts(QStringLiteral("00000011"), showing);
     ASSERT_TRUE(undone.ok()) << undone.message().toStdString();
     EXPECT_EQ(undone.value().showing.discount, 1);
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("100|0.00|5.00|50.00|45.00"), QStringLiteral("100|0.00|5.00|50.00|45.00")}))
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("100|0.00|5.00|50.00|45.00"),
+                                    QStringLiteral("100|0.00|5.00|50.00|45.00")}))
         << shown();
     EXPECT_EQ(undone.value().paidIn.toString(2), QStringLiteral("90.00"));
 }
 
-// The reduction's shares: in zj order, the rest to the first line with the largest PaidIn, a gift never below 0.
-// Refused at 90 % of the amount to collect, at 0, without the right, and over a bill with nothing to collect.
+// The reduction's shares: in zj order, the rest to the first line with the largest PaidIn, a gift never below
+// 0. Refused at 90 % of the amount to collect, at 0, without the right, and over a bill with nothing to
+// collect.
 TEST_P(SendOutAdjustmentsTest, TheReductionsShares)
 {
     const struct
@@ -165,13 +171,17 @@ TEST_P(SendOutAdjustmentsTest, TheReductionsShares)
         const char* amount;
         QStringList reductions;
     } cases[] = {
-        {{QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("40")}, "10",
+        {{QStringLiteral("30"), QStringLiteral("30"), QStringLiteral("40")},
+         "10",
          {QStringLiteral("3.00"), QStringLiteral("3.00"), QStringLiteral("4.00")}},
-        {{QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10")}, "10",
+        {{QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10")},
+         "10",
          {QStringLiteral("3.34"), QStringLiteral("3.33"), QStringLiteral("3.33")}},
-        {{QStringLiteral("赠送"), QStringLiteral("30"), QStringLiteral("30")}, "6",
+        {{QStringLiteral("赠送"), QStringLiteral("30"), QStringLiteral("30")},
+         "6",
          {QStringLiteral("0.00"), QStringLiteral("3.00"), QStringLiteral("3.00")}},
-        {{QStringLiteral("10"), QStringLiteral("10")}, "17.99",
+        {{QStringLiteral("10"), QStringLiteral("10")},
+         "17.99",
          {QStringLiteral("8.99"), QStringLiteral("9.00")}},
     };
     for (const auto& c : cases) {
@@ -233,12 +243,9 @@ TEST_P(SendOutAdjustmentsTest, Surcharges)
         const char* amount;
         bool byRate;
         const char* refusal;
-    } refused[] = {{"", "5", false, "请先选择项目！"},
-                   {"01|打包费", "", false, "请输入金额！"},
-                   {"01|打包费", "0", false, "请输入金额！"},
-                   {"", "15", true, "请先选择项目！"},
-                   {"01|打包费", "0", true, "请输入正确比例！"},
-                   {"01|打包费", "", true, "请输入正确比例！"}};
+    } refused[] = {{"", "5", false, "请先选择项目！"},           {"01|打包费", "", false, "请输入金额！"},
+                   {"01|打包费", "0", false, "请输入金额！"},    {"", "15", true, "请先选择项目！"},
+                   {"01|打包费", "0", true, "请输入正确比例！"}, {"01|打包费", "", true, "请输入正确比例！"}};
     for (const auto& r : refused) {
         s.itemText = QString::fromUtf8(r.item);
         s.amountText = QString::fromLatin1(r.amount);
@@ -264,8 +271,9 @@ TEST_P(SendOutAdjustmentsTest, Surcharges)
                     QStringLiteral("LargeClass"), QStringLiteral("SmallClass"), QStringLiteral("Flag"),
                     QStringLiteral("Remarks"), QStringLiteral("PriceMode"), QStringLiteral("IsOrder"),
                     QStringLiteral("StartTime"), QStringLiteral("OrderName")}),
-              QStringList{QStringLiteral("00000011|6|0000|快餐|打包费  (15%)|4.9995|加收|快餐外卖|加收|快餐外卖|售价|1||"
-                                         "0101|王收银")});
+              QStringList{QStringLiteral(
+                  "00000011|6|0000|快餐|打包费  (15%)|4.9995|加收|快餐外卖|加收|快餐外卖|售价|1||"
+                  "0101|王收银")});
 }
 
 PELLAGO_ON_BOTH_ENGINES(SendOutAdjustmentsTest);
