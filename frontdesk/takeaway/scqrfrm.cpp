@@ -497,7 +497,8 @@ void Tscqrfom::sendOut(bool withRemark)
         Dialogs::error(done.message(), GMessageTexts[0]);
         return;
     }
-    if (FfrmTakeAwayForScqr)
+    // A counter that could not move on was named in the notice.
+    if (FfrmTakeAwayForScqr && !done.value().counter.oddNumbers.isEmpty())
         FfrmTakeAwayForScqr->ShowCounterBill(done.value().counter, ShownMoney(GeneralRounding(Currency())));
     if (!done.value().notice.isEmpty())
         Dialogs::warning(done.value().notice, GMessageTexts[0]);

@@ -152,7 +152,7 @@ void Twlddscfom::bqdClick()
         Dialogs::error(done.message(), GMessageTexts[0]);
         return;
     }
-    if (FfrmTakeAwayForWlddsc)
+    if (FfrmTakeAwayForWlddsc && !done.value().counter.oddNumbers.isEmpty())
         FfrmTakeAwayForWlddsc->ShowCounterBill(done.value().counter, ShownMoney(GeneralRounding(Currency())));
     if (!done.value().notice.isEmpty())
         Dialogs::warning(done.value().notice, GMessageTexts[0]);
