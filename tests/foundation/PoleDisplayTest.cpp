@@ -3,8 +3,8 @@
 #include "GlobalVal.h"
 #include "PoleDisplayPort.h"
 #include "ProgramFolder.h"
-#include "PtyPair.h"
 #include "ScriptedResponder.h"
+#include "SocatPtyPair.h"
 #include "untPublicConst.h"
 
 #include <QDir>
@@ -79,7 +79,7 @@ protected:
         return pty.read(marker.size()) == marker;
     }
 
-    PtyPair pty;
+    SocatPtyPair pty;
     ProgramFolder folder;
     ScriptedResponder responder;
 };

@@ -8,10 +8,10 @@
 
 // Two linked pseudo-terminals: the display end is opened by the code under test, the peer end by the test,
 // which reads there what the display would have received.
-class PtyPair
+class SocatPtyPair
 {
 public:
-    PtyPair()
+    SocatPtyPair()
     {
         m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
                                                 QStringLiteral("pty,raw,echo=0,link=") + displayEnd(),
@@ -24,7 +24,7 @@ public:
         m_peer.setPortName(QFileInfo(peerEnd()).canonicalFilePath());
         m_peer.open(QIODevice::ReadOnly);
     }
-    ~PtyPair()
+    ~SocatPtyPair()
     {
         m_peer.close();
         m_socat.terminate();
