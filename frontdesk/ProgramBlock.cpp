@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
+#include "bpdyfrm.h"
 #include "cfdyfrm.h"
 #include "csszfrm.h"
 #include "dhkxzfrm.h"
@@ -83,6 +84,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmPrinterRemind),
         form(zzfjzfom),
         form(cfdyfom),
+        form(bpdyfom),
         form(khxzfom),
         form(dhkxzfom),
         form(skyjbfom),

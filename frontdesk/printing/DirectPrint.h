@@ -8,8 +8,8 @@
 
 #include <QString>
 
-// The workstation's bill printer by its back-office name, when the printer layer knows it; a failure naming the
-// printer (or saying none is set) otherwise. what names the printout in the text ("办卡小票").
+// The workstation's bill printer by its back-office name, when the printer layer knows it; a failure naming
+// the printer (or saying none is set) otherwise. what names the printout in the text ("办卡小票").
 ResultOf<QString> InstalledAccountPrinter(const QString& printer, const QString& what);
 
 // Hands the page to the printer as one job titled title; the failure is the printer layer's reason.

@@ -37,7 +37,8 @@ CardTicketKindInfo infoOf(CardTicketKind kind)
 }
 
 // The template laid out over the data, or why it cannot be: a missing file is named, never a blank printout.
-ResultOf<LaidOutPage> layOut(const QString& base, const QString& width, const ReportData& data, const QString& what)
+ResultOf<LaidOutPage> layOut(const QString& base, const QString& width, const ReportData& data,
+                             const QString& what)
 {
     auto report = ReportTemplate::load(ReportFilePath(base, width));
     if (!report)
@@ -69,8 +70,8 @@ ResultOf<ReportData> CardTicketData(const QList<qint64>& keys)
     SqlParams params;
     for (qint64 key : keys)
         params.append(key);
-    auto rows = SelectRows(QStringLiteral("SELECT * FROM czjl WHERE zj IN (") + SqlPlaceholders(params.size()) +
-                               QStringLiteral(") ORDER BY zj"),
+    auto rows = SelectRows(QStringLiteral("SELECT * FROM czjl WHERE zj IN (") +
+                               SqlPlaceholders(params.size()) + QStringLiteral(") ORDER BY zj"),
                            params);
     if (!rows)
         return rows.result();
@@ -96,24 +97,28 @@ Result PrintCardTicket(const CardTicketRequest& request)
     if (!data)
         return data.result();
     if (data.value().find(QStringLiteral("frxDBhyczjl"))->rowCount() == 0)
-        return Result::failure(QStringLiteral("没有记录号为 %1 的会员卡记录，%2没有打印").arg(request.keys.trimmed(), info.caption));
+        return Result::failure(QStringLiteral("没有记录号为 %1 的会员卡记录，%2没有打印")
+                                   .arg(request.keys.trimmed(), info.caption));
     auto page = layOut(info.base, QString(), data.value(), info.caption);
     if (!page)
         return page.result();
     return PrintPageNow(page.value(), printer.value(), info.caption);
 }
 
-ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo, bool kitchenPrinting)
+ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo,
+                                        bool kitchenPrinting)
 {
     auto lines = SelectRows(
         kitchenPrinting
-            ? QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? AND IsOrder = 1 ORDER BY zj")
+            ? QStringLiteral(
+                  "SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? AND IsOrder = 1 ORDER BY zj")
             : QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? ORDER BY zj"),
         {oddNumbers, machineNo});
     if (!lines)
         return lines.result();
     auto payments = SelectRows(
-        QStringLiteral("SELECT * FROM fkd WHERE OddNumbers = ? AND MachineNo = ? AND Checkout = 1 ORDER BY zj"),
+        QStringLiteral(
+            "SELECT * FROM fkd WHERE OddNumbers = ? AND MachineNo = ? AND Checkout = 1 ORDER BY zj"),
         {oddNumbers, machineNo});
     if (!payments)
         return payments.result();
@@ -153,7 +158,8 @@ ResultOf<DeliveryTicket> PrintDeliveryTicket(const DeliveryTicketRequest& reques
     auto data = DeliveryTicketData(request.oddNumbers.trimmed(), request.machineNo);
     if (!data)
         return data.result();
-    auto page = layOut(QStringLiteral("sc"), widths.value().value(printer.value()), data.value(), DeliveryTicketCaption);
+    auto page = layOut(QStringLiteral("sc"), widths.value().value(printer.value()), data.value(),
+                       DeliveryTicketCaption);
     if (!page)
         return page.result();
     ticket.page = page.value();

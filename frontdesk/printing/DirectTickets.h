@@ -19,7 +19,13 @@ ResultOf<QList<qint64>> CardLogKeys(const QString& text);
 // frxDBhyczjl: the czjl rows of the keys, in zj order; frxDBtw: the receipt header and footer.
 ResultOf<ReportData> CardTicketData(const QList<qint64>& keys);
 
-enum class CardTicketKind { Issue, TopUp, Refund }; // "办卡" bk.fr3, "充值" cz.fr3, "退款" tk.fr3
+// "办卡" bk.fr3, "充值" cz.fr3, "退款" tk.fr3.
+enum class CardTicketKind
+{
+    Issue,
+    TopUp,
+    Refund
+};
 
 struct CardTicketRequest
 {
@@ -50,7 +56,8 @@ struct DeliveryTicketRequest
 
 struct DeliveryTicket
 {
-    enum class Outcome {
+    enum class Outcome
+    {
         Printed,
         Preview,   // page is to be shown in the preview window
         NotPrinted // the printer is not installed, or neither printing nor a preview was asked for

@@ -1,5 +1,6 @@
 #include "mainfrm.h"
 
+#include "bpdyfrm.h"
 #include "CashDrawer.h"
 #include "Clock.h"
 #include "DeskBoard.h"
@@ -751,8 +752,7 @@ void Tfrmmain::Showhyczfom() { ShowFunctionNotOpen(); }
 void Tfrmmain::ShowTkcbbfom() { ShowFunctionNotOpen(); }
 // The online-order window wlddfom arrives with the online orders.
 void Tfrmmain::Showwlddfom() { ShowFunctionNotOpen(); }
-// The receipt reprint bpdyfom arrives with the reports.
-void Tfrmmain::Showbpdyfom() { ShowFunctionNotOpen(); }
+void Tfrmmain::Showbpdyfom() { ShowReprintForm(); }
 
 // The reminder ddtxfom arrives with the online orders; until then it is never open.
 bool Tfrmmain::IsddtxfomVisible() const { return false; }

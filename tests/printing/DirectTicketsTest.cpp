@@ -1,6 +1,6 @@
-#include "CupsTestQueues.h"
 #include "DirectTickets.h"
-#include "PrintFixture.h"
+#include "BillPrinterFixture.h"
+#include "CupsTestQueues.h"
 #include "PrinterLayer.h"
 #include "ReportPreview.h"
 #include "ScriptedResponder.h"
@@ -15,35 +15,11 @@ namespace {
 
 // The delivery and member-card tickets, printed at once on the bill printer, a queue of the private CUPS
 // scheduler, and read back from the PDF it printed.
-class DirectTicketsTest : public PrintFixture
+class DirectTicketsTest : public BillPrinterFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_cups.start();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        billPrinter = QStringLiteral("收银 打印机 ") + m_cups.prefix();
-        queue = m_cups.addQueue(QStringLiteral("bill"), billPrinter);
-        ASSERT_TRUE(InsertRecord(QStringLiteral("dyj"), {QStringLiteral("Printer"), QStringLiteral("width")},
-                                 {billPrinter, QStringLiteral("80")}));
-        GstrAccountPrinter = billPrinter;
-        GstrPrintOrPreview = QStringLiteral("dy");
-        CreateForm(cfdyfom);
-    }
-    void TearDown() override
-    {
-        delete cfdyfom;
-        cfdyfom = nullptr;
-        GstrAccountPrinter.clear();
-        GstrPrintOrPreview.clear();
-        PrintFixture::TearDown();
-    }
-
-    qint64 addCardLog(const QString& operate, const QString& deposit, const QString& before, const QString& after)
+    qint64 addCardLog(const QString& operate, const QString& deposit, const QString& before,
+                      const QString& after)
     {
         auto key = InsertRecordReturningKey(
             QStringLiteral("czjl"),
@@ -51,8 +27,8 @@ protected:
              QStringLiteral("Operate"), QStringLiteral("DepositMoney"), QStringLiteral("Integral"),
              QStringLiteral("PreviousBalance"), QStringLiteral("PostBalance"), QStringLiteral("DateTime"),
              QStringLiteral("Time"), QStringLiteral("MachineNo")},
-            {QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("金卡"), operate, deposit, 20, before,
-             after, QStringLiteral("2024-05-01"), QStringLiteral("12:30:05"), GstrMachineNo});
+            {QStringLiteral("8001"), QStringLiteral("张三"), QStringLiteral("金卡"), operate, deposit, 20,
+             before, after, QStringLiteral("2024-05-01"), QStringLiteral("12:30:05"), GstrMachineNo});
         EXPECT_TRUE(key.ok()) << key.message().toStdString();
         return key.valueOr(0);
     }
@@ -80,35 +56,16 @@ protected:
             QStringLiteral("sc"),
             {QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"), QStringLiteral("Customer"),
              QStringLiteral("Tel"), QStringLiteral("Address"), QStringLiteral("ServiceName")},
-            {QStringLiteral("2024050100017"), GstrMachineNo, QStringLiteral("李四"), QStringLiteral("13800000000"),
-             QStringLiteral("人民路八号"), QStringLiteral("小刘")}));
+            {QStringLiteral("2024050100017"), GstrMachineNo, QStringLiteral("李四"),
+             QStringLiteral("13800000000"), QStringLiteral("人民路八号"), QStringLiteral("小刘")}));
         cfdyfom->eddh->setText(QStringLiteral("2024050100017"));
     }
-
-    // Nothing was handed to the bill printer.
-    void expectNothingPrinted()
-    {
-        EXPECT_EQ(Printers().activeJobs(queue), 0);
-        EXPECT_EQ(CupsTestQueues::completedJobs(queue), 0);
-        EXPECT_FALSE(QFile::exists(CupsTestQueues::outFile(queue)));
-    }
-    QString printedText()
-    {
-        EXPECT_TRUE(CupsTestQueues::waitForCompleted(queue, 1)) << CupsTestQueues::completedJobs(queue);
-        return CupsTestQueues::printedText(queue);
-    }
-
-    QString billPrinter;
-    QString queue;
-
-private:
-    CupsTestQueues m_cups;
 };
 
 TEST_P(DirectTicketsTest, CardTicketsPrintTheLogRowsOfTheirKeys)
 {
-    const qint64 issue = addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"),
-                                    QStringLiteral("500"));
+    const qint64 issue =
+        addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"), QStringLiteral("500"));
     const qint64 topUp = addCardLog(QStringLiteral("充值"), QStringLiteral("200"), QStringLiteral("500"),
                                     QStringLiteral("700"));
     const qint64 donated = addCardLog(QStringLiteral("赠送"), QStringLiteral("30.5"), QStringLiteral("700"),
@@ -123,15 +80,21 @@ TEST_P(DirectTicketsTest, CardTicketsPrintTheLogRowsOfTheirKeys)
         QStringList shown;
         QStringList notShown;
     } cases[] = {
-        {"one key", &Tcfdyfom::bbkClick, QString::number(issue),
+        {"one key",
+         &Tcfdyfom::bbkClick,
+         QString::number(issue),
          {QStringLiteral("会员办卡单"), QStringLiteral("会员姓名:张三"), QStringLiteral("存款金额:500.00"),
           QStringLiteral("赠送积分:20"), QStringLiteral("湘味小馆")},
          {QStringLiteral("200.00")}},
-        {"two keys", &Tcfdyfom::bczClick, QStringLiteral(" %1 , %2").arg(topUp).arg(donated),
+        {"two keys",
+         &Tcfdyfom::bczClick,
+         QStringLiteral(" %1 , %2").arg(topUp).arg(donated),
          {QStringLiteral("会员存款单"), QStringLiteral("存款金额:200.00"), QStringLiteral("存款金额:30.50"),
           QStringLiteral("存后余额:730.50"), QStringLiteral("操作:赠送")},
          {QStringLiteral("操作:办卡"), QStringLiteral("操作:退款")}},
-        {"refund", &Tcfdyfom::btkClick, QString::number(refund),
+        {"refund",
+         &Tcfdyfom::btkClick,
+         QString::number(refund),
          {QStringLiteral("会员退款单"), QStringLiteral("退款金额:100.00"), QStringLiteral("退后余额:630.50")},
          {QStringLiteral("会员存款单")}},
     };
@@ -153,12 +116,14 @@ TEST_P(DirectTicketsTest, CardTicketsPrintTheLogRowsOfTheirKeys)
 // The keys are read as whole numbers and bound; anything else never reaches a statement or the printer.
 TEST_P(DirectTicketsTest, ACardTicketIsRefusedForKeysThatAreNoWholeNumbers)
 {
-    const qint64 key = addCardLog(QStringLiteral("充值"), QStringLiteral("200"), QStringLiteral("0"),
-                                  QStringLiteral("200"));
+    const qint64 key =
+        addCardLog(QStringLiteral("充值"), QStringLiteral("200"), QStringLiteral("0"), QStringLiteral("200"));
     const QString k = QString::number(key);
-    const QStringList refused{QStringLiteral("abc"), k + QStringLiteral(") OR (1=1"), k + QStringLiteral(";2"),
-                              QString(), k + QStringLiteral(",,") + k, QStringLiteral("-") + k,
-                              k + QStringLiteral(".5"), QStringLiteral("主键"), k + QStringLiteral(" ") + k};
+    const QStringList refused{QStringLiteral("abc"),        k + QStringLiteral(") OR (1=1"),
+                              k + QStringLiteral(";2"),     QString(),
+                              k + QStringLiteral(",,") + k, QStringLiteral("-") + k,
+                              k + QStringLiteral(".5"),     QStringLiteral("主键"),
+                              k + QStringLiteral(" ") + k};
     for (const QString& keys : refused) {
         SCOPED_TRACE(keys.toStdString());
         cfdyfom->edzj->setText(keys);
@@ -170,12 +135,12 @@ TEST_P(DirectTicketsTest, ACardTicketIsRefusedForKeysThatAreNoWholeNumbers)
     expectNothingPrinted();
 }
 
-// Each failure names its reason and nothing is printed: the bill printer not installed, no log row of the key,
-// the template file missing (named, never a blank ticket).
+// Each failure names its reason and nothing is printed: the bill printer not installed, no log row of the
+// key, the template file missing (named, never a blank ticket).
 TEST_P(DirectTicketsTest, ACardTicketThatCannotPrintSaysWhy)
 {
-    const qint64 key = addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"),
-                                  QStringLiteral("500"));
+    const qint64 key =
+        addCardLog(QStringLiteral("办卡"), QStringLiteral("500"), QStringLiteral("0"), QStringLiteral("500"));
     cfdyfom->edzj->setText(QString::number(key));
 
     GstrAccountPrinter = QStringLiteral("前台没有的打印机");
@@ -197,6 +162,11 @@ TEST_P(DirectTicketsTest, ACardTicketThatCannotPrintSaysWhy)
     r = cfdyfom->bbkClick();
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.message().contains(QStringLiteral("bk.fr3"))) << r.message().toStdString();
+    // A template of another report program is refused by name as well.
+    folder.write(QStringLiteral("report/tk.fr3"), "<?xml version=\"1.0\"?><TfrxReport Version=\"4.0\"/>");
+    r = cfdyfom->btkClick();
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message().contains(QStringLiteral("tk.fr3"))) << r.message().toStdString();
     expectNothingPrinted();
 
     // A person pressing the button is shown the reason.
@@ -216,8 +186,9 @@ TEST_P(DirectTicketsTest, TheDeliveryTicketPrintsTheOrdersLinesOfThisMachineWith
     const QString text = printedText();
     for (const QString& part :
          {QStringLiteral("外卖送餐单"), QStringLiteral("湘味小馆"), QStringLiteral("顾客:李四"),
-          QStringLiteral("电话:13800000000"), QStringLiteral("地址:人民路八号"), QStringLiteral("送餐员:小刘"),
-          QStringLiteral("剁椒鱼头"), QStringLiteral("农家小炒肉"), QStringLiteral("合计:100.50")})
+          QStringLiteral("电话:13800000000"), QStringLiteral("地址:人民路八号"),
+          QStringLiteral("送餐员:小刘"), QStringLiteral("剁椒鱼头"), QStringLiteral("农家小炒肉"),
+          QStringLiteral("合计:100.50")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("未下单的汤"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("别台的饭"))) << text.toStdString();

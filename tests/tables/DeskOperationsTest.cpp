@@ -454,7 +454,6 @@ TEST_P(DeskOperationsTest, ControlsWhoseDialogsAreNotBuiltSaySo)
     } cases[] = {
         {"0001", "btnTakeAway"},          // take-away counter (shown in fast-food mode)
         {"0001", "bwldd"},                // online orders (shown when they are on)
-        {"0001", "btnBpdy"},              // receipt reprint
     };
     GintTakeAway = 1; // the online orders need one online function
     for (const Case& c : cases) {

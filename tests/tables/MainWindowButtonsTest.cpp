@@ -1,5 +1,6 @@
 #include "mainfrm.h"
 
+#include "bpdyfrm.h"
 #include "CashDrawer.h"
 #include "Clock.h"
 #include "DbConnection.h"
@@ -312,15 +313,15 @@ TEST_P(MainWindowButtonsTest, WaitingCallSitesShowTheNoticeAndWriteNothing)
 {
     ASSERT_TRUE(StampWebOrders(GstrMachineNo).ok()); // the online orders' stamp row exists already
     const QList<int> before = rowCounts();
-    for (const char* name : {"btnTakeAway", "btnAll", "suiImageButton3", "btnReport", "btnBpdy", "bwldd",
+    for (const char* name : {"btnTakeAway", "btnAll", "suiImageButton3", "btnReport", "bwldd",
                              "suiImageButton4", "bjb", "btnLock"}) {
         SCOPED_TRACE(name);
         script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
         button(name)->click();
         EXPECT_FALSE(GboolTakeAwayOpen);
     }
-    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 9);
-    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 9);
+    EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 8);
+    EXPECT_EQ(script.shownCaptions.count(QStringLiteral("系统信息")), 8);
     // The take-away screen's return restarts the timers it paused.
     EXPECT_TRUE(child<QTimer>("Timddtx")->isActive());
     EXPECT_TRUE(child<QTimer>("tmrPrinterRemind")->isActive());
@@ -334,8 +335,24 @@ TEST_P(MainWindowButtonsTest, WaitingCallSitesShowTheNoticeAndWriteNothing)
     // The order receiver is started again when it does not run: at the show and at this tick.
     EXPECT_EQ(launched.count(folder.file(QStringLiteral("Kestrin"))), 2);
     frmmain->timefhTimer();
-    EXPECT_EQ(script.shownTexts.size(), 9);
+    EXPECT_EQ(script.shownTexts.size(), 8);
     EXPECT_EQ(rowCounts(), before);
+}
+
+// "补票打印" shows the long-lived reprint form on the board's settled counter sales.
+TEST_P(MainWindowButtonsTest, TheReprintButtonShowsTheReprintForm)
+{
+    CreateForm(bpdyfom);
+    const Tbpdyfom* shown = nullptr;
+    script.expectModal(QStringLiteral("bpdyfom"), [&shown](TForm& form) {
+        shown = static_cast<Tbpdyfom*>(&form);
+        return int(mrCancel);
+    });
+    button("btnBpdy")->click();
+    EXPECT_EQ(shown, bpdyfom);
+    EXPECT_TRUE(script.shownTexts.isEmpty());
+    delete bpdyfom;
+    bpdyfom = nullptr;
 }
 
 TEST_P(MainWindowButtonsTest, RightsAndSwitchesRefuseBeforeTheForm)
