@@ -21,6 +21,9 @@
 #include "qtbkfrm.h"
 #include "qtczfrm.h"
 #include "qtfhfrm.h"
+#include "scqrfrm.h"
+#include "scrxzfrm.h"
+#include "scxxfrm.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
@@ -48,6 +51,8 @@
 #include "wnQkCheckOut.h"
 #include "wnfrmMoneyPay.h"
 #include "wnfree.h"
+#include "wlddscfrm.h"
+#include "wmscfrm.h"
 #include "wnok.h"
 #include "zdbzfrm.h"
 #include "zzfjzfrm.h"
@@ -86,6 +91,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmAccountDetails),
         form(frmCheckOut),
         form(frmSet),
+        form(wlddscfom),
         form(frmPrinterRemind),
         form(zzfjzfom),
         form(cfdyfom),
@@ -97,6 +103,10 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(dhkqdfom),
         form(spfom),
         form(frmMoneyPay),
+        form(wmscfom),
+        form(scxxfom),
+        form(scqrfom),
+        form(scrxzfom),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
@@ -256,6 +266,7 @@ bool TProgramBlock::start()
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
     mainRoutes.ShowMemberMenu = [] { ShowMemberMenu(); };
+    mainRoutes.ShowDeliveryList = [] { ShowDeliveryList(nullptr, frmmain); };
     SetMainWindowRoutes(std::move(mainRoutes));
     TSettingsHubRoutes hubRoutes;
     hubRoutes.ShowMoneyPay = [] { frmMoneyPay->ShowModal(); };

@@ -747,8 +747,7 @@ void Tfrmmain::btnBpdyClick()
 
 // The take-away counter frmTakeAway (modal, with FfrmmainForTakeAway) arrives with the take-away subsystem.
 void Tfrmmain::ShowfrmTakeAway() { ShowFunctionNotOpen(); }
-// The delivery list wmscfom arrives with the deliveries.
-void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
+void Tfrmmain::Showwmscfom() { runRoute(routes().ShowDeliveryList); }
 // The member menu hyczfom, captioned "会员管理".
 void Tfrmmain::Showhyczfom() { runRoute(routes().ShowMemberMenu); }
 // A sales report form of its own for each use, freed after it.

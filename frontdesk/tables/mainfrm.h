@@ -40,6 +40,8 @@ struct TMainWindowRoutes
     std::function<void()> ShowPrinterRemind;
     // The member menu "会员管理", modally.
     std::function<void()> ShowMemberMenu;
+    // The delivery list, opened without the take-away screen.
+    std::function<void()> ShowDeliveryList;
 };
 void SetMainWindowRoutes(TMainWindowRoutes routes);
 
