@@ -127,6 +127,20 @@ QString PrintDeliveryTickets(const QString& oddNumbers)
     return notice;
 }
 
+ResultOf<QString> QueueSendOutKitchenTickets(const QString& oddNumbers)
+{
+    if (GintIsKitchenPrint != 1)
+        return QString();
+    BusinessModeTag = QStringLiteral("sc");
+    PrintServiceInput input;
+    input.eddh = oddNumbers;
+    input.edkd = GstrKitchenPayWidth;
+    auto queued = RunPrintRoutine(QStringLiteral("bcf"), input);
+    if (!queued)
+        return queued.result();
+    return queued.value().notice;
+}
+
 ResultOf<TSendOutDone> SendOutCounterSale(const TCounterSendOut& sale)
 {
     const QString odd = sale.oddNumbers.trimmed();
@@ -164,16 +178,10 @@ ResultOf<TSendOutDone> SendOutCounterSale(const TCounterSendOut& sale)
         record.address = sale.address;
         if (Result written = WriteDeliveryRecord(record); !written)
             return written;
-        if (GintIsKitchenPrint == 1) {
-            BusinessModeTag = QStringLiteral("sc");
-            PrintServiceInput input;
-            input.eddh = odd;
-            input.edkd = GstrKitchenPayWidth;
-            auto queued = RunPrintRoutine(QStringLiteral("bcf"), input);
-            if (!queued)
-                return queued.result();
-            addNotice(done.notice, queued.value().notice);
-        }
+        auto kitchen = QueueSendOutKitchenTickets(odd);
+        if (!kitchen)
+            return kitchen.result();
+        addNotice(done.notice, kitchen.value());
         if (Result taken = takeStock(odd, warehouse.value()); !taken)
             return taken;
         if (Result committed = tx.value().commit(); !committed)

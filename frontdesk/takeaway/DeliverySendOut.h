@@ -27,6 +27,10 @@ ResultOf<TNextCounterSale> AdvanceCounterAfterSendOut();
 // column, is refused with BadWarehouse.
 ResultOf<QString> OutboundWarehouseColumn();
 
+// Queues the bill's kitchen tickets of a send-out (business mode "sc") when kitchen printing is on, inside the
+// send-out's transaction; the print service's notice, empty when there is none.
+ResultOf<QString> QueueSendOutKitchenTickets(const QString& oddNumbers);
+
 // Prints the bill's delivery ticket GintReceiptNumber times, directly; the texts of the failures, joined.
 QString PrintDeliveryTickets(const QString& oddNumbers);
 

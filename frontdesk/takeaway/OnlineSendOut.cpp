@@ -306,16 +306,10 @@ ResultOf<TOnlineSendOutDone> SendOutOnlineOrder(const TOnlineOrderShown& shown)
         record.remarks = QStringLiteral("网络订单号:") + order.orderNum;
         if (Result written = WriteDeliveryRecord(record); !written)
             return written;
-        if (GintIsKitchenPrint == 1) {
-            BusinessModeTag = QStringLiteral("sc");
-            PrintServiceInput input;
-            input.eddh = odd;
-            input.edkd = GstrKitchenPayWidth;
-            auto queued = RunPrintRoutine(QStringLiteral("bcf"), input);
-            if (!queued)
-                return queued.result();
-            done.notice = queued.value().notice;
-        }
+        auto kitchen = QueueSendOutKitchenTickets(odd);
+        if (!kitchen)
+            return kitchen.result();
+        done.notice = kitchen.value();
         record.paymentStatus = DeliveryText::Unpaid;
         if (Result written = WriteDeliveryRecord(record); !written)
             return written;
