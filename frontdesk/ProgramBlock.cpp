@@ -20,6 +20,7 @@
 #include "tcfrm.h"
 #include "tjkwfrm.h"
 #include "UwnSelectOrder.h"
+#include "WnTakeAway.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -76,6 +77,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmSet),
         form(frmPrinterRemind),
         form(zzfjzfom),
+        form(frmTakeAway),
         form(cfdyfom),
         form(khxzfom),
         form(dhkxzfom),
@@ -228,6 +230,7 @@ bool TProgramBlock::start()
     mainRoutes.ShowShiftHandOver = [] { ShowShiftHandOver(); };
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
+    mainRoutes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
     SetMainWindowRoutes(std::move(mainRoutes));
     m_formsCreated = true;
     return true;
