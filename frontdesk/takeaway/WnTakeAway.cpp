@@ -1,5 +1,4 @@
 #include "WnTakeAway.h"
-#include "TakeAwayPending.h"
 
 #include "CashDrawer.h"
 #include "Clock.h"
@@ -7,6 +6,7 @@
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "SettingsRoutes.h"
+#include "TakeAwayLines.h"
 #include "TakeAwayWaiting.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
@@ -105,11 +105,6 @@ bool TfrmTakeAway::hasLines() const
     return qkcmx->active() && !qkcmx->isEmpty();
 }
 
-bool TfrmTakeAway::returnMode() const
-{
-    return txtxs->text() == u"退菜";
-}
-
 bool TfrmTakeAway::confirmed(const QString& question)
 {
     if (!dhkxzfom)
@@ -197,16 +192,14 @@ void TfrmTakeAway::FormShow()
 void TfrmTakeAway::suiButtonBackOrExitClick()
 {
     if (hasLines()) {
-        if (!moveToCurrentLine())
-            qkcmx->first();
-        if (IsCounterSelfServiceLine(qkcmx->fieldString(QStringLiteral("SerialNumber")),
-                                     qkcmx->fieldString(QStringLiteral("PriceMode")))) {
-            (void)confirmed(QStringLiteral("当前快餐自助销售未结束，请结账?"));
+        const std::optional<TDeskAccountData> line = currentLine();
+        if (line && IsCounterSelfServiceLine(*line)) {
+            (void)confirmed(TakeAwayText::SelfServiceOpen);
             return;
         }
-        if (!confirmed(QStringLiteral("当前销售未结束，确定退出并清除已点菜品吗?")))
+        if (!confirmed(TakeAwayText::LeaveQuestion))
             return;
-        if (Result cleared = ClearOpenSale(billNumber()); !cleared) {
+        if (Result cleared = ClearTakeAwaySale(billNumber()); !cleared) {
             Dialogs::error(cleared.message(), GMessageTexts[0]);
             endProgram();
             return;
@@ -215,7 +208,7 @@ void TfrmTakeAway::suiButtonBackOrExitClick()
         RefreshTakeAwayTotals();
     }
     if (GintTakeawayMode == 1) {
-        if (Dialogs::confirm(QStringLiteral("确定要退出系统吗?"), GMessageTexts[0]))
+        if (Dialogs::confirm(TakeAwayText::ExitQuestion, GMessageTexts[0]))
             endProgram();
         return;
     }
@@ -229,7 +222,7 @@ bool TfrmTakeAway::FormCloseQuery()
 {
     if (FboolProgramEnded || GintTakeawayMode != 1)
         return true;
-    if (!Dialogs::confirm(QStringLiteral("确定要退出系统吗?"), GMessageTexts[0]))
+    if (!Dialogs::confirm(TakeAwayText::ExitQuestion, GMessageTexts[0]))
         return false;
     FboolProgramEnded = true;
     return true;

@@ -5,6 +5,7 @@
 // long-lived instance; the main window shows it modally, and in fast-food mode it is the till's working screen.
 
 #include "Currency.h"
+#include "DeskAccountData.h"
 #include "TakeAwayCaller.h"
 #include "VclForm.h"
 
@@ -15,9 +16,12 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <optional>
+
 class QStatusBar;
 class TQuery;
 class Tfrmmain;
+struct TBillTotals;
 
 class TfrmTakeAway : public TForm, public TTakeAwayCaller
 {
@@ -188,8 +192,10 @@ private:
     bool setMealsShown() const;
     // The grid's current line as a row of qkcmx; false when there is none.
     bool moveToCurrentLine();
+    // The current line as the database holds it; empty when the sale has none.
+    std::optional<TDeskAccountData> currentLine();
     void goToLine(qint64 zj);
-    void showTotals(const Currency& money, const Currency& paidIn, double number);
+    void showTotals(const TBillTotals& totals);
     void showOnPoleDisplay();
     // The sale's start time: the current line's, else now.
     QString saleStartTime();
@@ -201,8 +207,6 @@ private:
 
     int FintCurrentRow = -1;
     int FintCellTextWidth = 86;
-    // The entry mode: the add enters negative lines with Flag "退菜" while true.
-    bool returnMode() const;
 };
 
 extern TfrmTakeAway* frmTakeAway;

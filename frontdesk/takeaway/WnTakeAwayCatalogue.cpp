@@ -1,17 +1,25 @@
 // The take-away screen's catalogue: the category strip, the dish and set-meal grids, the search and the add.
 
 #include "WnTakeAway.h"
-#include "TakeAwayPending.h"
 
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "TakeAwayScreenLayout.h"
+#include "TakeAwaySearch.h"
 #include "lscfrm.h"
 #include "untDataBase.h"
 
 #include <QHeaderView>
 
 namespace {
+
+void openList(TQuery& query)
+{
+    if (Result opened = query.open(); !opened) {
+        query.close();
+        Dialogs::error(opened.message(), GMessageTexts[0]);
+    }
+}
 
 constexpr int IndexRole = Qt::UserRole + 1;
 
@@ -41,8 +49,8 @@ bool TfrmTakeAway::setMealsShown() const
 void TfrmTakeAway::showCatalogue()
 {
     // 3.
-    if (Result opened = OpenTakeAwayCategories(*qdl); !opened)
-        Dialogs::error(opened.message(), GMessageTexts[0]);
+    SetCounterDishClasses(*qdl);
+    openList(*qdl);
     fillCategories();
     // 4.
     layoutGrids();
@@ -55,10 +63,10 @@ void TfrmTakeAway::showCatalogue()
 
 void TfrmTakeAway::suiButton60Click()
 {
-    if (Result opened = OpenTakeAwayDishes(*qsp, QString()); !opened)
-        Dialogs::error(opened.message(), GMessageTexts[0]);
-    if (Result opened = OpenTakeAwaySetMeals(*qtc, QString()); !opened)
-        Dialogs::error(opened.message(), GMessageTexts[0]);
+    SetCounterDishes(*qsp, QStringLiteral("全部"));
+    openList(*qsp);
+    SetCounterSetMeals(*qtc);
+    openList(*qtc);
     fillDishes();
     fillSetMeals();
 }
@@ -78,8 +86,8 @@ void TfrmTakeAway::openCategory(int index)
     if (index < 0 || !qdl->active() || index >= qdl->recordCount())
         return;
     qdl->moveTo(index);
-    if (Result opened = OpenTakeAwayDishes(*qsp, qdl->fieldString(QStringLiteral("LargeClass")).trimmed()); !opened)
-        Dialogs::error(opened.message(), GMessageTexts[0]);
+    SetCounterDishes(*qsp, qdl->fieldString(QStringLiteral("LargeClass")).trimmed());
+    openList(*qsp);
     fillDishes();
 }
 
@@ -191,12 +199,12 @@ void TfrmTakeAway::bcxClick()
 {
     const QString text = edtSearch->text().trimmed();
     if (setMealsShown()) {
-        if (Result opened = SearchTakeAwaySetMeals(*qtc, text); !opened)
-            Dialogs::error(opened.message(), GMessageTexts[0]);
+        SetCounterSetMealSearch(*qtc, text);
+        openList(*qtc);
         fillSetMeals();
     } else {
-        if (Result opened = SearchTakeAwayDishes(*qsp, text, GstrMachineNo); !opened)
-            Dialogs::error(opened.message(), GMessageTexts[0]);
+        SetCounterDishSearch(*qsp, text, GstrMachineNo);
+        openList(*qsp);
         fillDishes();
     }
 }

@@ -2,11 +2,12 @@
 // and the single-item price dialog.
 
 #include "WnTakeAway.h"
-#include "TakeAwayPending.h"
 
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "SingleItemOffer.h"
+#include "TakeAwayLines.h"
+#include "TakeAwaySaleLines.h"
 #include "TakeAwayScreenLayout.h"
 #include "kczkyhfrm.h"
 #include "tcghfrm.h"
@@ -66,6 +67,21 @@ qint64 TfrmTakeAway::CurrentLineKey() const
     return qkcmx->record(FintCurrentRow).value(QStringLiteral("zj")).toLongLong();
 }
 
+std::optional<TDeskAccountData> TfrmTakeAway::currentLine()
+{
+    qint64 zj = CurrentLineKey();
+    if (!zj && hasLines())
+        zj = qkcmx->record(qkcmx->recordCount() - 1).value(QStringLiteral("zj")).toLongLong();
+    if (!zj)
+        return std::nullopt;
+    auto line = TakeAwayLine(zj);
+    if (!line) {
+        Dialogs::error(line.message(), GMessageTexts[0]);
+        return std::nullopt;
+    }
+    return line.value();
+}
+
 bool TfrmTakeAway::moveToCurrentLine()
 {
     if (!qkcmx->active() || FintCurrentRow < 0 || FintCurrentRow >= qkcmx->recordCount())
@@ -106,7 +122,7 @@ void TfrmTakeAway::refreshQryXsmxOnetimesTakeAway()
 
 void TfrmTakeAway::ClearTakeAwaySelection()
 {
-    if (Result cleared = ClearSaleTicks(billNumber()); !cleared)
+    if (Result cleared = ::ClearTakeAwaySelection(billNumber()); !cleared)
         Dialogs::error(cleared.message(), GMessageTexts[0]);
 }
 
@@ -116,31 +132,33 @@ void TfrmTakeAway::dCellClick(int row, int column, QPoint at)
         return;
     FintCurrentRow = row;
     qkcmx->moveTo(row);
-    const QSqlRecord& line = qkcmx->record(row);
-    if (!TakeAwayLineNamed(line))
+    if (!TakeAwayLineNamed(qkcmx->record(row)))
         return;
-    tcgh->setVisible(IsSetMealContentLine(line));
-    const qint64 zj = line.value(QStringLiteral("zj")).toLongLong();
+    const std::optional<TDeskAccountData> current = currentLine();
+    if (!current)
+        return;
+    const TDeskAccountData& line = *current;
+    const qint64 zj = qkcmx->record(row).value(QStringLiteral("zj")).toLongLong();
+    tcgh->setVisible(ShowsSetMealSwap(line));
     if (column == TakeAwayLineColumn::Tick) {
-        const TTickOutcome tick = TickSaleLine(billNumber(), zj);
-        if (!tick.result) {
-            Dialogs::information(tick.result.message(), GMessageTexts[0]);
+        if (Result ticked = ToggleTakeAwayTick(zj); !ticked) {
+            Dialogs::information(ticked.message(), GMessageTexts[0]);
             return;
         }
         refreshQryXsmxOnetimesTakeAway();
-        goToLine(tick.returnTo ? tick.returnTo : zj);
+        goToLine(zj);
         return;
     }
     if (column == TakeAwayLineColumn::Quantity) {
-        if (IsSetMealContentLine(line)) {
-            ShowOneButtonNotice(QStringLiteral("套餐内菜品不能单独改变数量！"), this);
+        if (Result allowed = CheckTakeAwayQuantityChange(line); !allowed) {
+            ShowOneButtonNotice(allowed.message(), this);
             return;
         }
         TfrmDishesNumChange* change = nullptr;
         CreateForm(change, this);
         change->FfrmTakeAwayForNumChange = this;
         change->FboolIsTakeAway = true;
-        change->FstrCaption = line.value(QStringLiteral("ProductName")).toString();
+        change->FstrCaption = line.strProductName;
         change->FstrOddNumbersforNumChange = billNumber();
         change->FstrZjForNumChange = QString::number(zj);
         change->FpointCursor = at;
@@ -153,8 +171,8 @@ void TfrmTakeAway::dCellClick(int row, int column, QPoint at)
         return;
     }
     if (column == TakeAwayLineColumn::Flavor) {
-        if (line.value(QStringLiteral("Flag")).toString().trimmed() == u"退菜") {
-            ShowOneButtonNotice(QStringLiteral("退菜不能改变口味！"), this);
+        if (Result allowed = CheckTakeAwayFlavorChange(line); !allowed) {
+            ShowOneButtonNotice(allowed.message(), this);
             return;
         }
         suiButton52->click();
@@ -167,12 +185,12 @@ void TfrmTakeAway::dTitleClick(int column)
         qkcmx->fieldString(QStringLiteral("ProductNo")).isEmpty())
         return;
     QTableWidgetItem* title = d->horizontalHeaderItem(TakeAwayLineColumn::Tick);
-    const bool tickAll = title->text() == u"全选";
-    if (Result ticked = TickWholeSale(billNumber(), tickAll); !ticked) {
-        Dialogs::error(ticked.message(), GMessageTexts[0]);
+    auto next = ToggleAllTakeAwayTicks(billNumber(), title->text());
+    if (!next) {
+        Dialogs::error(next.message(), GMessageTexts[0]);
         return;
     }
-    title->setText(tickAll ? QStringLiteral("反选") : QStringLiteral("全选"));
+    title->setText(next.value());
     refreshQryXsmxOnetimesTakeAway();
 }
 
@@ -180,23 +198,15 @@ void TfrmTakeAway::suiButton13Click()
 {
     if (!hasLines())
         return;
-    auto ticked = CountTickedLines(billNumber());
     ReopenTakeAwayLines();
-    if (!ticked) {
-        Dialogs::error(ticked.message(), GMessageTexts[0]);
+    const std::optional<TDeskAccountData> current = currentLine();
+    if (Result allowed = CheckDeleteTakeAwayLines(billNumber(), current ? *current : TDeskAccountData{}); !allowed) {
+        Dialogs::information(allowed.message(), GMessageTexts[0]);
         return;
     }
-    if (ticked.value() == 0) {
-        Dialogs::information(QStringLiteral("请选择菜品！"), GMessageTexts[0]);
+    if (!confirmed(TakeAwayText::DeleteQuestion))
         return;
-    }
-    if (moveToCurrentLine() && qkcmx->fieldString(QStringLiteral("bs3")).trimmed() == u"挂账") {
-        Dialogs::information(QStringLiteral("挂账单不能全清！"), GMessageTexts[0]);
-        return;
-    }
-    if (!confirmed(QStringLiteral("确定清除全部已选菜品吗?")))
-        return;
-    if (Result deleted = DeleteTickedLines(billNumber()); !deleted)
+    if (Result deleted = DeleteTickedTakeAwayLines(billNumber()); !deleted)
         Dialogs::error(deleted.message(), GMessageTexts[0]);
     ReopenTakeAwayLines();
     RefreshTakeAwayTotals();
@@ -204,13 +214,14 @@ void TfrmTakeAway::suiButton13Click()
 
 void TfrmTakeAway::bxsClick()
 {
-    if (GSystenInfo.int_sky_tc == 0) {
-        Dialogs::information(QStringLiteral("当前收款员不允许退菜!"), GMessageTexts[0]);
+    auto mode = ToggleEntryMode(EntryModeOf(txtxs->text()), GSystenInfo.int_sky_tc);
+    if (!mode) {
+        Dialogs::information(mode.message(), GMessageTexts[0]);
         return;
     }
-    const bool toReturn = bxs->text() == u"退菜";
-    txtxs->setText(toReturn ? QStringLiteral("退菜") : QStringLiteral("点菜"));
-    bxs->setText(toReturn ? QStringLiteral("点菜") : QStringLiteral("退菜"));
+    const TEntryMode next = mode.value();
+    txtxs->setText(EntryModeText(next));
+    bxs->setText(EntryModeText(next == TEntryMode::Return ? TEntryMode::Order : TEntryMode::Return));
 }
 
 void TfrmTakeAway::suiButton52Click()
@@ -253,13 +264,16 @@ void TfrmTakeAway::tcghClick()
     if (!moveToCurrentLine() || !tcghfom)
         return;
     GstrSwapMode = QStringLiteral("kc");
-    const QStringList parts = qkcmx->fieldString(QStringLiteral("TcnrTh")).split(u'|');
-    if (parts.size() < 2)
+    auto swap = TakeAwaySwapGroup(CurrentLineKey());
+    if (!swap) {
+        Dialogs::error(swap.message(), GMessageTexts[0]);
         return;
-    GstrSwapPackageNo = parts[0];
-    GstrSwapFoodGroupNo = parts[1];
-    auto count = SetMealCountOfLine(billNumber(), qkcmx->fieldString(QStringLiteral("bs1")));
-    GdouSwapPackageCount = count ? count.value() : 1;
+    }
+    if (!swap.value())
+        return;
+    GstrSwapPackageNo = swap.value()->Group.PackageNo;
+    GstrSwapFoodGroupNo = swap.value()->Group.FoodGroupNo;
+    GdouSwapPackageCount = swap.value()->PackageCount;
     tcghfom->FfrmTakeAwayForTcgh = this;
     tcghfom->FfrmAccountDetailsForTcgh = nullptr;
     tcghfom->ShowModal();

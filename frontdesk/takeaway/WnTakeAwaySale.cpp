@@ -2,12 +2,18 @@
 // the delivery and the online orders.
 
 #include "WnTakeAway.h"
-#include "TakeAwayPending.h"
 
 #include "Clock.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
+#include "CounterNumbers.h"
+#include "TakeAwayAdd.h"
+#include "TakeAwayCheckout.h"
+#include "TakeAwayLines.h"
+#include "TakeAwaySaleLines.h"
+#include "TakeAwayTotals.h"
 #include "TakeAwayWaiting.h"
+#include "TakeAwayWebOrders.h"
 #include "jichengfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
@@ -18,32 +24,30 @@
 void TfrmTakeAway::openSale()
 {
     // 6.
-    auto bill = CounterBillNumber(GstrMachineNo);
+    auto bill = AdvanceCounterBill();
     if (!bill)
         Dialogs::error(bill.message(), GMessageTexts[0]);
     txtkcdh->setText(GstrFastFoodOddNumbers);
     FstrSqlQc = TakeAwayOpenLinesSql();
     ReopenQuery(*qkcmx, TakeAwayShownLinesSql(), {billNumber()});
+    // 7. A failure leaves the lines as they are.
+    if (ZeroTakeAwaySetMealContents(billNumber()))
+        (void)qkcmx->refresh();
     if (qkcmx->active() && !qkcmx->isEmpty())
         qkcmx->moveTo(qkcmx->recordCount() - 1);
     fillLines();
-    // 7. A failure leaves the lines as they are.
-    (void)NormaliseSetMealContents(billNumber());
     // 8. and 9.
     RefreshTakeAwayTotals();
-    auto daily = SaleDailyNumberShown(billNumber());
+    auto daily = CounterDailyNumber(billNumber());
+    if (!daily)
+        Dialogs::error(daily.message(), GMessageTexts[0]);
     txtrls->setText(daily ? daily.value() : QString());
 }
 
 QString TfrmTakeAway::saleStartTime()
 {
-    if (hasLines() && moveToCurrentLine())
-        return qkcmx->fieldString(QStringLiteral("StartTime"));
-    if (hasLines()) {
-        qkcmx->first();
-        return qkcmx->fieldString(QStringLiteral("StartTime"));
-    }
-    return Clock::nowText();
+    auto start = TakeAwayStartTime(billNumber());
+    return start && !start.value().isEmpty() ? start.value() : Clock::nowText();
 }
 
 void TfrmTakeAway::bxzClick()
@@ -54,29 +58,29 @@ void TfrmTakeAway::bxzClick()
     // 2.
     if (Edsl->text().trimmed().isEmpty())
         Edsl->setText(QStringLiteral("1"));
-    TTakeAwayAdd add;
-    add.sale.OddNumbers = billNumber();
-    add.sale.WaterNo = GintFastFoodWaterNo;
-    add.sale.StartTime = saleStartTime();
-    add.sale.DailyNumber = hasLines() && moveToCurrentLine() ? qkcmx->fieldString(QStringLiteral("bz9")) : QString();
-    add.sale.SerialNumber = labzh->text();
-    add.sale.DeskName = labzm->text();
-    add.returnMode = returnMode();
-    add.quantity = Edsl->text().trimmed().toDouble();
+    TTakeAwaySale sale;
+    sale.OddNumbers = billNumber();
+    sale.WaterNo = GintFastFoodWaterNo;
+    sale.SerialNumber = labzh->text();
+    sale.DeskName = labzm->text();
+    const TEntryMode mode = EntryModeOf(txtxs->text());
+    const double quantity = std::abs(Edsl->text().trimmed().toDouble());
     ResultOf<TTakeAwayAdded> added = Result::success();
     if (setMealsShown()) {
         if (!qtc->active() || qtc->eof())
             return;
-        added = AddSetMealToSale(add, qtc->fieldString(QStringLiteral("PackageNo")));
+        added = AddTakeAwaySetMeal(sale, SetMealFromQuery(*qtc), mode, quantity);
     } else {
-        added = AddDishToSale(add, qsp->fieldString(QStringLiteral("ProductNo")));
+        if (qsp->isEmpty())
+            return;
+        added = AddTakeAwayDish(sale, DishFromQuery(*qsp), mode, quantity);
     }
     if (!added) {
         Dialogs::information(added.message(), GMessageTexts[0]);
-    } else {
-        txtrls->setText(added.value().dailyNumber);
+    } else if (added.value().LineKey) {
+        txtrls->setText(added.value().DailyNumber);
         ReopenTakeAwayLines();
-        goToLine(added.value().zj);
+        goToLine(added.value().LineKey);
     }
     Edsl->setText(QStringLiteral("1"));
     RefreshTakeAwayTotals();
@@ -101,95 +105,91 @@ void TfrmTakeAway::suiImageButton1Click()
     RefreshTakeAwayTotals();
 }
 
-void TfrmTakeAway::showTotals(const Currency& money, const Currency& paidIn, double number)
+void TfrmTakeAway::showTotals(const TBillTotals& totals)
 {
-    txtys->setText(money.toText());
-    txtss->setText(paidIn.toText());
-    ssje = paidIn;
-    lblYHMoney->setText((money - paidIn).toText());
-    lblDishesNum->setText(QString::number(number, 'g', 12));
+    txtys->setText(totals.Money.toText());
+    ssje = totals.PaidIn;
+    txtss->setText(ssje.toText());
+    lblYHMoney->setText(totals.YHMoney.toText());
+    lblDishesNum->setText(totals.DishesNum.toText());
 }
 
 void TfrmTakeAway::showOnPoleDisplay()
 {
     if (GintGuXinExport <= 0 || !jichengfom)
         return;
-    jichengfom->Edit1->setText(ssje.toString(2));
+    jichengfom->Edit1->setText(PoleAmountText(ssje));
     jichengfom->Button1->click();
-    jichengfom->Edit2->setText(QStringLiteral("2"));
+    jichengfom->Edit2->setText(PoleIndicatorAfterAmount);
     jichengfom->Button2->click();
 }
 
 void TfrmTakeAway::RefreshTakeAwayTotals()
 {
-    auto totals = SaleTotals(billNumber(), TakeAwayRounding::General);
+    auto totals = TakeAwayTotals(billNumber());
     if (!totals)
         Dialogs::error(totals.message(), GMessageTexts[0]);
-    const TTakeAwayTotals t = totals ? totals.value() : TTakeAwayTotals{};
-    showTotals(t.money, t.paidIn, t.number);
+    showTotals(totals ? totals.value() : TBillTotals{});
     showOnPoleDisplay();
 }
 
 void TfrmTakeAway::RefreshMoneyAndpaidInNewTakeAway()
 {
     refreshQryXsmxOnetimesTakeAway();
-    auto totals = SaleTotals(billNumber(), TakeAwayRounding::Login);
+    auto totals = TakeAwayTotalsByLogin(billNumber());
     if (!totals)
         Dialogs::error(totals.message(), GMessageTexts[0]);
-    const TTakeAwayTotals t = totals ? totals.value() : TTakeAwayTotals{};
-    showTotals(t.money, t.paidIn, t.number);
+    showTotals(totals ? totals.value() : TBillTotals{});
     showOnPoleDisplay();
 }
 
 void TfrmTakeAway::bjzClick()
 {
-    // 1.
     tcgh->hide();
-    if (!hasLines())
-        return;
-    // 2.
-    if (GintIsAllowed == 0) {
-        ShowOneButtonNotice(GstrCashierNo + QStringLiteral(" - ") + GstrCashierName + QStringLiteral("没有结账权限！"),
-                            this);
+    TTakeAwayCheckoutInput input;
+    input.HasLines = hasLines();
+    input.IsAllowed = GintIsAllowed;
+    input.CashierNo = GstrCashierNo;
+    input.CashierName = GstrCashierName;
+    input.DeskNo = labzh->text();
+    input.TableNumberNeeded = GintTADeskNo;
+    auto check = CheckTakeAwayCheckout(input);
+    if (!check) {
+        Dialogs::error(check.message(), GMessageTexts[0]);
         return;
     }
-    // 3.
-    auto clockSetBack = ClockSetBack();
-    if (clockSetBack && clockSetBack.value()) {
-        Dialogs::information(QStringLiteral("系统时间被恶意修改,请校准系统时间后重新进入!"), GMessageTexts[0]);
+    switch (check.value().Stop) {
+    case TCheckoutStop::None:
+        break;
+    case TCheckoutStop::Empty:
+        return;
+    case TCheckoutStop::NoRight:
+        ShowOneButtonNotice(check.value().Text, this);
+        return;
+    case TCheckoutStop::ClockSetBack:
+        Dialogs::information(check.value().Text, GMessageTexts[0]);
         endProgram();
         return;
-    }
-    if (!clockSetBack)
-        Dialogs::error(clockSetBack.message(), GMessageTexts[0]);
-    // 4.
-    if (labzh->text().trimmed().isEmpty() && GintTADeskNo == 1) {
-        Dialogs::information(QStringLiteral("请输入桌号！"), GMessageTexts[0]);
+    case TCheckoutStop::NoTable:
+        Dialogs::information(check.value().Text, GMessageTexts[0]);
         return;
     }
-    // 5.
     TFastFoodCheckoutHandOff handOff;
     handOff.txtjzdh = txtkcdh->text();
     handOff.txtrls = txtrls->text();
-    handOff.txtjzdqzz = labzh->text().isEmpty() ? QString() : labzh->text() + u'|' + labzm->text();
+    handOff.txtjzdqzz = CheckoutDeskText(labzh->text(), labzm->text());
     handOff.FfrmTakeAway = this;
     handOff.FboolIsTakeAway = true;
     ShowFastFoodCheckout(handOff);
-    // 6.
     ReopenTakeAwayLines();
     RefreshTakeAwayTotals();
 }
 
 void TfrmTakeAway::bwmscClick()
 {
-    if (hasLines()) {
-        if (!moveToCurrentLine())
-            qkcmx->first();
-        if (IsCounterSelfServiceLine(qkcmx->fieldString(QStringLiteral("SerialNumber")),
-                                     qkcmx->fieldString(QStringLiteral("PriceMode")))) {
-            Dialogs::information(QStringLiteral("当前网络订单是快餐自助，不能送餐"), GMessageTexts[0]);
-            return;
-        }
+    if (const std::optional<TDeskAccountData> line = currentLine(); line && IsCounterSelfServiceLine(*line)) {
+        Dialogs::information(CheckoutText::SelfServiceNoDelivery, GMessageTexts[0]);
+        return;
     }
     ShowDeliveryList(this);
     ReopenTakeAwayLines();
@@ -200,14 +200,17 @@ void TfrmTakeAway::TimddtxTimer()
 {
     if (!bwldd->isVisible() || IsOnlineOrderWindowVisible() || IsNewOrderReminderVisible())
         return;
-    auto counted = CountCounterWebOrders(GstrMachineNo, GintWebOrderTab);
-    if (!counted && networkEdition()) {
+    auto counted = CountCounterWebOrders(GstrMachineNo, CurrentWebOrderSwitches(), GintWebOrderTab);
+    if (!counted && GstrRunMode == u"n") {
         stopOnDatabaseFailure();
         return;
     }
-    const WebOrderCounts counts = counted ? counted.value() : WebOrderCounts{0, 0, 0, GintWebOrderTab, false};
+    WebOrderCounts counts;
+    counts.webOrderTab = GintWebOrderTab;
+    if (counted)
+        counts = counted.value();
     GintWebOrderTab = counts.webOrderTab;
-    if (FfrmmainForTakeAway && (!networkEdition() || GstrMachineNo == GstrWorkstationNo))
+    if (FfrmmainForTakeAway && KeepsOrderReceiver(GstrRunMode, GstrMachineNo, GstrWorkstationNo))
         FfrmmainForTakeAway->StartOrderReceiver(TCompanionPrograms::programPath(QStringLiteral("Kestrin.exe")));
     if (counts.total() > 0 && !IsNewOrderReminderVisible())
         ShowNewOrderReminder(GintWebOrderTab);
@@ -215,16 +218,11 @@ void TfrmTakeAway::TimddtxTimer()
 
 void TfrmTakeAway::bwlddClick()
 {
-    if (hasLines()) {
-        ShowOneButtonNotice(QStringLiteral("当前销售未结束！"), this);
-        return;
-    }
-    if (GintSchedule == 0 && GintTakeAway == 0 && GintSelfhelp == 0) {
-        ShowOneButtonNotice(QStringLiteral("没有开启网络预订、外卖或自助功能！"), this);
-        return;
-    }
-    if (Result stamped = StampWebOrders(GstrMachineNo); !stamped) {
-        Dialogs::error(stamped.message(), GMessageTexts[0]);
+    if (Result opened = OpenCounterWebOrders(hasLines(), CurrentWebOrderSwitches(), GstrMachineNo); !opened) {
+        if (opened.message() == TakeAwayWebText::SaleOpen || opened.message() == TakeAwayWebText::NothingSwitchedOn)
+            ShowOneButtonNotice(opened.message(), this);
+        else
+            Dialogs::error(opened.message(), GMessageTexts[0]);
         return;
     }
     GboolWebOrdersFromTables = false;
