@@ -1,6 +1,7 @@
 #include "WnTakeAway.h"
 
 #include "BillScreenFixture.h"
+#include "DeskFixture.h"
 #include "CashDrawer.h"
 #include "Clock.h"
 #include "FunctionNotOpen.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -368,5 +370,103 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
+
+} // namespace
+
+namespace {
+
+// The main window's "外  卖" in both business modes, with the counter behind the start-up block's route.
+class TakeAwayMainWindowTest : public DeskDbTest
+{
+protected:
+    void SetUp() override
+    {
+        DeskDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        GstrCashierNo = QStringLiteral("001");
+        GstrCashierName = QStringLiteral("张丽");
+        SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("clwldd"), QStringLiteral("1"));
+        SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("AutoTarvik"), QStringLiteral("0"));
+        SnIni().writeInteger(QStringLiteral("Install"), QStringLiteral("CloseUploadWaitMs"), 2000);
+        folder.write(QStringLiteral("Kestrin"), "#!/bin/sh\n");
+    }
+    void TearDown() override
+    {
+        SetMainWindowRoutes({});
+        delete frmTakeAway;
+        frmTakeAway = nullptr;
+        delete frmmain;
+        frmmain = nullptr;
+        GintTakeawayMode = 0;
+        GboolTakeAwayOpen = false;
+        DeskDbTest::TearDown();
+    }
+    void start(int takeawayMode)
+    {
+        ASSERT_TRUE(InsertRecord(QStringLiteral("xtcs"), {QStringLiteral("UserName"), QStringLiteral("TakeawayMode")},
+                                 {QStringLiteral("测试小馆"), takeawayMode}));
+        CreateForm(frmmain);
+        frmmain->Companions.launcher = [](const QString&, const QStringList&) { return std::optional<qint64>(0); };
+        CreateForm(frmTakeAway);
+        TMainWindowRoutes routes;
+        routes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
+        SetMainWindowRoutes(std::move(routes));
+    }
+    QTimer* mainTimer(const char* name) const { return frmmain->findChild<QTimer*>(QString::fromLatin1(name)); }
+
+    ScriptedResponder script;
+};
+
+// Full service: "外  卖" opens the counter over the paused board timers, and "返回正餐" returns to the board.
+TEST_P(TakeAwayMainWindowTest, TheTakeAwayButtonOpensTheCounterAndTheCounterReturns)
+{
+    start(0);
+    frmmain->show();
+    ASSERT_FALSE(frmmain->btnTakeAway->isHidden());
+    EXPECT_EQ(frmmain->btnTakeAway->text(), QStringLiteral("外  卖"));
+    bool shown = false;
+    script.expectModal(QStringLiteral("frmTakeAway"), [&](TForm&) {
+        shown = true;
+        EXPECT_EQ(frmTakeAway->FfrmmainForTakeAway, frmmain);
+        EXPECT_TRUE(GboolTakeAwayOpen);
+        EXPECT_FALSE(mainTimer("tmrPrinterRemind")->isActive());
+        EXPECT_FALSE(mainTimer("Timddtx")->isActive());
+        EXPECT_TRUE(frmTakeAway->Timddtx->isActive()); // the counter counts the new orders meanwhile
+        EXPECT_EQ(frmTakeAway->suiButtonBackOrExit->text(), QStringLiteral("返回正餐"));
+        frmTakeAway->suiButtonBackOrExit->click();
+        EXPECT_FALSE(frmTakeAway->isVisible());
+        return frmTakeAway->ModalResult;
+    });
+    frmmain->btnTakeAway->click();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(GboolTakeAwayOpen);
+    EXPECT_TRUE(frmmain->isVisible());
+    EXPECT_TRUE(mainTimer("Timddtx")->isActive());
+    EXPECT_TRUE(mainTimer("tmrPrinterRemind")->isActive());
+}
+
+// Fast food: the counter stands in for the board from the start, and its exit ends the program without a
+// second question.
+TEST_P(TakeAwayMainWindowTest, InFastFoodModeTheCounterIsTheWorkingScreen)
+{
+    start(1);
+    bool shown = false;
+    script.expectModal(QStringLiteral("frmTakeAway"), [&](TForm&) {
+        shown = true;
+        EXPECT_EQ(frmTakeAway->suiButtonBackOrExit->text(), QStringLiteral("退出"));
+        EXPECT_EQ(frmTakeAway->txtkcdh->text(), QStringLiteral("00000011"));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要退出系统吗?"), true);
+        frmTakeAway->suiButtonBackOrExit->click();
+        return frmTakeAway->ModalResult;
+    });
+    frmmain->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmmain->isVisible(); }, 5000));
+    EXPECT_TRUE(frmTakeAway->FboolProgramEnded);
+    EXPECT_EQ(script.shownTexts.count(QStringLiteral("确定要退出系统吗?")), 1);
+}
+
+PELLAGO_ON_BOTH_ENGINES(TakeAwayMainWindowTest);
 
 } // namespace
