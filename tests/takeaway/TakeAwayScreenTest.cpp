@@ -10,6 +10,11 @@
 #include "ScriptedResponder.h"
 #include "WebOrderWatch.h"
 #include "dhkxzfrm.h"
+#include "kczkyhfrm.h"
+#include "tcghfrm.h"
+#include "tjkwfrm.h"
+#include "untDishesNumChange.h"
+#include "zdbzfrm.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
 #include "untPublicConst.h"
@@ -55,8 +60,13 @@ protected:
     }
     void TearDown() override
     {
-        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet})
+        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet, tjkwfom, zdbzfom,
+                                                         tcghfom, kczkyhfom})
             delete form;
+        tjkwfom = nullptr;
+        zdbzfom = nullptr;
+        tcghfom = nullptr;
+        kczkyhfom = nullptr;
         frmTakeAway = nullptr;
         dhkxzfom = nullptr;
         dhkqdfom = nullptr;
@@ -367,6 +377,113 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
                         folder.file(QStringLiteral("missing/drawer-%1")));
     s.bkqx->click();
     EXPECT_EQ(script.shownTexts.count(FunctionNotOpenText), 3);
+}
+
+// The bill screen's line dialogs work on the counter's line through their take-away fields, and the screen
+// reloads and totals afterwards; the refusals come before any dialog.
+TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
+{
+    TfrmTakeAway& s = screen();
+    for (TForm** form : std::initializer_list<TForm**>{reinterpret_cast<TForm**>(&tjkwfom),
+                                                       reinterpret_cast<TForm**>(&zdbzfom),
+                                                       reinterpret_cast<TForm**>(&tcghfom),
+                                                       reinterpret_cast<TForm**>(&kczkyhfom)})
+        ASSERT_EQ(*form, nullptr);
+    CreateForm(tjkwfom);
+    CreateForm(zdbzfom);
+    CreateForm(tcghfom);
+    CreateForm(kczkyhfom);
+    tapDish("宫保鸡丁");
+    s.btc->click();
+    tap(s.grdtc, QStringLiteral("双人餐"));
+    s.btc->click();
+    const qint64 dish = lines(QStringLiteral("ProductName = '宫保鸡丁'"))->value(QStringLiteral("zj")).toLongLong();
+
+    // The quantity: a content line refuses; the dish takes the new quantity and the totals follow.
+    expectNotice(QStringLiteral("套餐内菜品不能单独改变数量！"));
+    s.dCellClick(2, 4);
+    script.expectModal(QStringLiteral("frmDishesNumChange"), [&](TForm& f) {
+        auto& change = static_cast<TfrmDishesNumChange&>(f);
+        EXPECT_TRUE(change.FboolIsTakeAway);
+        EXPECT_EQ(change.FfrmTakeAwayForNumChange, &s);
+        EXPECT_EQ(change.FstrZjForNumChange, QString::number(dish));
+        EXPECT_EQ(change.FstrOddNumbersforNumChange, QStringLiteral("00000011"));
+        change.edtNumber->setText(QStringLiteral("3"));
+        change.btnokClick();
+        return change.ModalResult;
+    });
+    s.dCellClick(0, 4, QPoint(200, 300));
+    EXPECT_EQ(saleLines().first(), QStringLiteral("宫保鸡丁 3"));
+    EXPECT_EQ(s.txtys->text(), QStringLiteral("87.5"));
+    EXPECT_EQ(s.CurrentLineKey(), dish);
+
+    // The flavour of the current line, the whole-order remark of the bill.
+    script.expectModal(QStringLiteral("tjkwfom"), [&](TForm&) {
+        EXPECT_EQ(GstrFlavorMode, QStringLiteral("kc"));
+        EXPECT_EQ(tjkwfom->Fintzj, dish);
+        EXPECT_EQ(tjkwfom->txtcm->text(), QStringLiteral("宫保鸡丁"));
+        EXPECT_EQ(tjkwfom->FfrmTakeAwayForTjkw, &s);
+        return int(mrCancel);
+    });
+    s.dCellClick(0, 7);
+    script.expectModal(QStringLiteral("zdbzfom"), [&](TForm&) {
+        EXPECT_TRUE(zdbzfom->fboolIsTakeAway);
+        EXPECT_EQ(zdbzfom->FstrOddNumbers, QStringLiteral("00000011"));
+        EXPECT_EQ(zdbzfom->FfrmTakeAwayForzdbz, &s);
+        return int(mrCancel);
+    });
+    s.suiButton51->click();
+    EXPECT_FALSE(zdbzfom->fboolIsTakeAway);
+
+    // The swap is offered on a content line, for its set meal and food group.
+    s.dCellClick(2, 2);
+    ASSERT_FALSE(s.tcgh->isHidden());
+    script.expectModal(QStringLiteral("tcghfom"), [&](TForm&) {
+        EXPECT_EQ(GstrSwapMode, QStringLiteral("kc"));
+        EXPECT_EQ(GstrSwapPackageNo, QStringLiteral("01"));
+        EXPECT_EQ(GstrSwapFoodGroupNo, QStringLiteral("1"));
+        EXPECT_EQ(GdouSwapPackageCount, 1);
+        EXPECT_EQ(tcghfom->FfrmTakeAwayForTcgh, &s);
+        return int(mrCancel);
+    });
+    s.tcgh->click();
+
+    // The single-item dialog: one ticked line only, its caption and line, and the ticks cleared afterwards.
+    expectNotice(QStringLiteral("请选择单个菜品!"));
+    s.bjs->click();
+    s.dCellClick(0, 0);
+    GintDiscount = 1;
+    script.expectModal(QStringLiteral("kczkyhfom"), [&](TForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("快餐单品折扣优惠"));
+        EXPECT_EQ(kczkyhfom->txtsp->text(), QStringLiteral("[01001] 宫保鸡丁"));
+        EXPECT_EQ(kczkyhfom->Fqkcmx, s.qkcmx);
+        EXPECT_EQ(kczkyhfom->FintZjforzk, dish);
+        kczkyhfom->edzk->setText(QStringLiteral("80"));
+        answerQuestion(QStringLiteral("确定单品折扣吗?"), true);
+        kczkyhfom->bzk->click();
+        return int(mrOk);
+    });
+    s.bjs->click();
+    GintDiscount = 0;
+    EXPECT_EQ(s.txtss->text(), QStringLiteral("80")); // 37.5 × 80% + 50
+    EXPECT_EQ(s.lblYHMoney->text(), QStringLiteral("7.5"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where IsSelected = 1"), {}), 0);
+
+    // A gift is offered back instead of the dialog.
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Flag = '赠送', ProductName = '宫保鸡丁(赠)', PaidIn = 0, "
+                                       "DiscountYHMoney = Money, IsSelected = 1 where zj = ?"),
+                        {dish}));
+    s.refreshQryXsmxOnetimesTakeAway();
+    script.expect(Dialogs::Kind::Confirm, QStringLiteral("此菜品已经赠送，要取消赠送吗？"), true);
+    s.bjs->click();
+    EXPECT_EQ(saleLines().first(), QStringLiteral("宫保鸡丁 3"));
+    EXPECT_EQ(s.txtss->text(), QStringLiteral("80")); // charged again, at its discount
+
+    // A return line's flavour cannot change.
+    s.bxs->click();
+    tapDish("可乐");
+    expectNotice(QStringLiteral("退菜不能改变口味！"));
+    s.dCellClick(s.d->rowCount() - 1, 7);
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
