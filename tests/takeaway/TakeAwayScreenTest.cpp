@@ -4,6 +4,7 @@
 #include "DeskFixture.h"
 #include "CashDrawer.h"
 #include "Clock.h"
+#include "DbConnection.h"
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "IniFile.h"
@@ -22,6 +23,7 @@
 #include "wnok.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -582,6 +584,55 @@ TEST_P(TakeAwayMainWindowTest, InFastFoodModeTheCounterIsTheWorkingScreen)
     EXPECT_TRUE(QTest::qWaitFor([] { return !frmmain->isVisible(); }, 5000));
     EXPECT_TRUE(frmTakeAway->FboolProgramEnded);
     EXPECT_EQ(script.shownTexts.count(QStringLiteral("确定要退出系统吗?")), 1);
+}
+
+// While the counter is up its own ten-second check runs: it counts the counter's new orders, keeps the order
+// receiver running where this till should, and ends the network edition when the database is gone.
+TEST_P(TakeAwayMainWindowTest, TheCountersOrderCheckKeepsTheReceiverAndEndsOnALostDatabase)
+{
+    start(0);
+    QStringList launched;
+    frmmain->Companions.launcher = [&](const QString& program, const QStringList&) {
+        launched << QFileInfo(program).fileName();
+        return std::optional<qint64>(0);
+    };
+    frmmain->show();
+    GintSelfhelp = 1;
+    GintWebOrderTab = 0;
+    launched.clear();
+    frmTakeAway->FfrmmainForTakeAway = frmmain;
+    frmTakeAway->show();
+    EXPECT_TRUE(frmTakeAway->Timddtx->isActive());
+    EXPECT_FALSE(mainTimer("Timddtx")->isActive());
+
+    Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(19, 0, 0)));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("t_zz_order_records"),
+                             {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("tableNumber")},
+                             {QStringLiteral("2024-03-02 18:59:00"), QStringLiteral("待处理"), QStringLiteral("0000")}));
+    frmTakeAway->TimddtxTimer();
+    EXPECT_EQ(GintWebOrderTab, 2);
+    EXPECT_EQ(launched, QStringList{QStringLiteral("Kestrin")});
+    EXPECT_TRUE(script.shownTexts.isEmpty());
+
+    // Another till of the network edition leaves the receiver to the workstation.
+    launched.clear();
+    setNetworkEdition(QStringLiteral("002"));
+    GstrWorkstationNo = QStringLiteral("001");
+    frmTakeAway->TimddtxTimer();
+    EXPECT_TRUE(launched.isEmpty());
+
+    frmTakeAway->tmrFastFood->start();
+    DbConnection::closeMain();
+    script.expect(Dialogs::Kind::Information, QStringLiteral("连接数据库失败，请重新登录系统！"));
+    frmTakeAway->TimddtxTimer();
+    EXPECT_EQ(script.opened, QStringList{GstrProgramDir + QStringLiteral("datacon.udl")});
+    for (QTimer* timer : {frmTakeAway->Timddtx, frmTakeAway->tmrFastFood, frmTakeAway->tmrPrinterRemind})
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    EXPECT_TRUE(frmTakeAway->FboolProgramEnded);
+    EXPECT_FALSE(frmTakeAway->isVisible());
+    EXPECT_FALSE(frmmain->isVisible());
+    GstrRunMode = QStringLiteral("s");
+    ASSERT_TRUE(DbConnection::openMain(target).ok());
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayMainWindowTest);
