@@ -21,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -186,6 +188,9 @@ void TfrmTakeAway::FormShow()
     tmrPrinterRemind->start();
     if (GboolOpenWebOrders)
         tmrFastFood->start();
+    // The whole screen, with or without a window manager.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -332,6 +332,8 @@ void TfrmTakeAway::buildControls()
     body->addLayout(middle, 6);
     body->addLayout(right);
     auto* layout = new QVBoxLayout(this);
+    // The screen keeps the size it is given, whichever grid is shown.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addLayout(body, 1);
     layout->addWidget(StatusBar1);
@@ -352,8 +354,11 @@ void TfrmTakeAway::layoutGrids()
     }
     grdsp->setColumnCount(g.dishColumns);
     grdsp->setMinimumWidth(g.dishColumns * g.cellSize + 4);
-    grdsp->setMinimumHeight(std::min(g.dishRows, 4) * g.cellSize + 4);
+    grdsp->setMinimumHeight(std::min(g.dishRows, 2) * g.cellSize + 4);
     grdtc->setColumnCount(g.setMealColumns);
-    grdtc->setMinimumHeight(std::min(g.setMealRows, 4) * g.cellSize + 4);
+    // The set meals take the place of the strip and the dishes: the same width, their columns shared out.
+    grdtc->setMinimumWidth(grdsp->minimumWidth());
+    grdtc->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grdtc->setMinimumHeight(std::min(g.setMealRows, 2) * g.cellSize + 4);
     FintCellTextWidth = g.cellTextWidth;
 }
