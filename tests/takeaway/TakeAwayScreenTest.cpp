@@ -8,9 +8,12 @@
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "IniFile.h"
+#include "PoleDisplayPort.h"
 #include "ScriptedResponder.h"
+#include "SocatPtyPair.h"
 #include "WebOrderWatch.h"
 #include "dhkxzfrm.h"
+#include "jichengfrm.h"
 #include "kczkyhfrm.h"
 #include "tcghfrm.h"
 #include "tjkwfrm.h"
@@ -486,6 +489,38 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     tapDish("可乐");
     expectNotice(QStringLiteral("退菜不能改变口味！"));
     s.dCellClick(s.d->rowCount() - 1, 7);
+}
+
+// Every add drives the pole display with the rounded paid-in total, then indicator 2; without a display port
+// nothing is sent.
+TEST_P(TakeAwayScreenTest, TheTotalsReachThePoleDisplay)
+{
+    SocatPtyPair pty;
+    ASSERT_TRUE(pty.ready()) << "socat pty pair";
+    ASSERT_TRUE(SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
+    CreateForm(jichengfom);
+    GintGuXinExport = 1;
+    jichengfom->opcom->click();
+    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"), QStringLiteral("热菜"));
+    screen().suiButton60->click();
+    const std::pair<int, const char*> cases[] = {{0, "12.13"}, {2, "12.12"}};
+    for (const auto& [mode, shown] : cases) {
+        GintCalculationMethod = mode;
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+        tapDish("称重菜");
+        EXPECT_EQ(screen().txtss->text(), QString::fromLatin1(shown)) << mode;
+        EXPECT_EQ(screen().lblYHMoney->text(), QStringLiteral("0")) << mode;
+        const QByteArray expected = QByteArray("\x1bQA") + shown + "\r\x1bs2";
+        EXPECT_EQ(pty.read(expected.size()), expected) << mode;
+    }
+    GintGuXinExport = 0;
+    tapDish("称重菜");
+    jichengfom->Edit2->setText(QStringLiteral("9"));
+    jichengfom->Button2->click();
+    EXPECT_EQ(pty.read(3), QByteArray("\x1bs9")); // the marker comes first: nothing was sent before it
+    com_rest();
+    delete jichengfom;
+    jichengfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
