@@ -14,6 +14,7 @@
 #include "WebOrderWatch.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
+#include "skyjbfrm.h"
 #include "kczkyhfrm.h"
 #include "tcghfrm.h"
 #include "tjkwfrm.h"
@@ -79,6 +80,9 @@ protected:
         GintTakeawayMode = 0;
         GintTADeskNo = 0;
         GboolTakeAwayOpen = false;
+        GboolOpenWebOrders = false;
+        GintSelfhelp = GintTakeAway = GintSchedule = 0;
+        GintGuXinExport = 0;
         GstrOpenMoneyBoxExport.clear();
         BillScreenDbTest::TearDown();
     }
@@ -521,6 +525,105 @@ TEST_P(TakeAwayScreenTest, TheTotalsReachThePoleDisplay)
     com_rest();
     delete jichengfom;
     jichengfom = nullptr;
+}
+
+// The categories, the keypads and the timers of the screen.
+TEST_P(TakeAwayScreenTest, TheCategoriesKeypadsAndTimers)
+{
+    TfrmTakeAway& s = screen();
+    // The strip leaves out the set meals; a category lists its dishes, "全部" every dish.
+    QStringList categories;
+    for (int column = 0; column < s.grddl->columnCount(); ++column)
+        categories << s.grddl->item(0, column)->text();
+    EXPECT_EQ(categories, QStringList({QStringLiteral("热菜"), QStringLiteral("酒水")}));
+    EXPECT_EQ(s.qsp->recordCount(), 3);
+    s.grddlClick(1);
+    EXPECT_EQ(s.qsp->recordCount(), 1);
+    EXPECT_TRUE(s.grdsp->item(0, 0)->text().contains(QStringLiteral("价格:5元")));
+    EXPECT_EQ(s.Edjg->text(), QStringLiteral("5"));
+
+    // A double tap adds only when the workstation orders by double taps.
+    GintOrderMode = 1;
+    s.grdspClick(0, 0);
+    EXPECT_TRUE(saleLines().isEmpty());
+    s.grdspDblClick(0, 0);
+    EXPECT_EQ(saleLines(), QStringList{QStringLiteral("可乐 1")});
+    GintOrderMode = 0;
+
+    // The keypads type into the search box, which searches at every key; Enter adds the dish found.
+    s.suiButton60->click();
+    QApplication::setActiveWindow(&s);
+    s.edtSearch->setFocus();
+    auto key = [](QWidget* pad, const QString& caption) {
+        for (QPushButton* b : pad->findChildren<QPushButton*>())
+            if (b->text() == caption) {
+                b->click();
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no key " << caption.toStdString();
+    };
+    key(s.panlsz, QStringLiteral("字母"));
+    EXPECT_TRUE(s.panlsz->isHidden());
+    EXPECT_FALSE(s.panlzm->isHidden());
+    key(s.panlzm, QStringLiteral("Y"));
+    key(s.panlzm, QStringLiteral("X"));
+    EXPECT_EQ(s.edtSearch->text(), QStringLiteral("yx")); // typed as a keyboard types them
+    EXPECT_EQ(s.qsp->recordCount(), 1);
+    key(s.panlzm, QStringLiteral("←┘"));
+    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("可乐 1"), QStringLiteral("鱼香肉丝 1")}));
+    key(s.panlzm, QStringLiteral("数字"));
+    EXPECT_FALSE(s.panlsz->isHidden());
+
+    // The timers: the one-shot clicks "网络订单" once.
+    EXPECT_EQ(s.Timddtx->interval(), 10000);
+    EXPECT_EQ(s.tmrPrinterRemind->interval(), 5000);
+    EXPECT_TRUE(s.tmrPrinterRemind->isActive());
+    EXPECT_FALSE(s.Timddtx->isActive()); // this till does not handle online orders
+    EXPECT_EQ(s.tmrFastFood->interval(), 200);
+    EXPECT_TRUE(s.tmrFastFood->isSingleShot());
+    EXPECT_FALSE(s.tmrFastFood->isActive());
+    GboolOpenWebOrders = true;
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+    s.hide();
+    s.show();
+    EXPECT_TRUE(s.tmrFastFood->isActive());
+    GintSelfhelp = 1;
+    script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+    s.tmrFastFoodTimer();
+    EXPECT_FALSE(GboolOpenWebOrders);
+    EXPECT_FALSE(s.tmrFastFood->isActive());
+}
+
+// A confirmed hand-over brings the next cashier's login and the screen's start again.
+TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
+{
+    TfrmTakeAway& s = screen();
+    for (const char* cashier : {"0001|张三", "0002|李四"}) {
+        const QStringList parts = QString::fromUtf8(cashier).split(u'|');
+        ASSERT_TRUE(InsertRecord(QStringLiteral("sky"), {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
+                                 {parts[0], parts[1]}));
+    }
+    CreateForm(skyjbfom);
+    script.expectModal(QStringLiteral("skyjbfom"), [](TForm&) { return int(mrCancel); });
+    s.bjb->click();
+    EXPECT_EQ(s.rz2->text(), QStringLiteral("0001 - 张三"));
+
+    script.expectModal(QStringLiteral("skyjbfom"), [](TForm&) {
+        GboolShiftHandedOver = true;
+        return int(mrOk);
+    });
+    script.expectModal(QStringLiteral("frmLogin"), [](TForm&) {
+        GstrCashierNo = QStringLiteral("0002");
+        GstrCashierName = QStringLiteral("李四");
+        return int(mrOk);
+    });
+    s.bjb->click();
+    GboolShiftHandedOver = false;
+    EXPECT_EQ(s.rz2->text(), QStringLiteral("0002 - 李四"));
+    EXPECT_TRUE(s.isVisible());
+    delete skyjbfom;
+    skyjbfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
