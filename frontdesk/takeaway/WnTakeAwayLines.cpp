@@ -309,8 +309,10 @@ void TfrmTakeAway::bjsClick()
         return;
     }
     kczkyhfom->setWindowTitle(QStringLiteral("快餐单品折扣优惠"));
-    kczkyhfom->txtsp->setText(QStringLiteral("[") + qkcmx->fieldString(QStringLiteral("ProductNo")) +
-                              QStringLiteral("] ") + qkcmx->fieldString(QStringLiteral("ProductName")));
+    const std::optional<TDeskAccountData> line = currentLine();
+    if (!line)
+        return;
+    kczkyhfom->txtsp->setText(SingleItemLabel(*line));
     kczkyhfom->RzPageControl1->setCurrentIndex(0);
     kczkyhfom->edzk->clear();
     kczkyhfom->Fqkcmx = qkcmx;
