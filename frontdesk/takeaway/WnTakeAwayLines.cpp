@@ -109,15 +109,10 @@ void TfrmTakeAway::ReopenTakeAwayLines()
     fillLines();
 }
 
+// The dialogs that changed the sale call this one; it reads the same lines.
 void TfrmTakeAway::refreshQryXsmxOnetimesTakeAway()
 {
-    const qint64 current = CurrentLineKey();
-    ReopenQuery(*qkcmx, TakeAwayOpenLinesSql(), {billNumber()});
-    if (qkcmx->active() && !qkcmx->isEmpty())
-        qkcmx->moveTo(qkcmx->recordCount() - 1);
-    fillLines();
-    if (current)
-        goToLine(current);
+    ReopenTakeAwayLines();
 }
 
 void TfrmTakeAway::ClearTakeAwaySelection()
