@@ -15,9 +15,10 @@ QString TakeAwayOpenLinesSql()
 
 Result ZeroTakeAwaySetMealContents(const QString& oddNumbers)
 {
-    if (!ExecSql(QStringLiteral("update xsmx set Price = 0, Money = 0, AfterDiscountPrice = 0, DiscountRate = 100, "
-                                "DiscountYHMoney = 0, DiscountMoney = 0, PaidIn = 0 where OddNumbers = ? and "
-                                "Checkout = 0 and PriceMode = '套餐' and ProductName like ? escape '\\'"),
+    if (!ExecSql(QStringLiteral(
+                     "update xsmx set Price = 0, Money = 0, AfterDiscountPrice = 0, DiscountRate = 100, "
+                     "DiscountYHMoney = 0, DiscountMoney = 0, PaidIn = 0 where OddNumbers = ? and "
+                     "Checkout = 0 and PriceMode = '套餐' and ProductName like ? escape '\\'"),
                  {oddNumbers.trimmed(), QString(u'%' + LikeLiteral(QStringLiteral("(套)")))}))
         return Result::failure(QStringLiteral("套餐内容整理失败！"));
     return Result::success();

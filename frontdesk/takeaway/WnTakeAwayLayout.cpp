@@ -204,10 +204,11 @@ void TfrmTakeAway::buildControls()
     panlsz = new QWidget(this);
     panlsz->setObjectName(QStringLiteral("panlsz"));
     auto* digits = new QGridLayout(panlsz);
-    const PadKey digitKeys[] = {{"1", '1'}, {"2", '2'}, {"3", '3'}, {"4", '4'}, {"5", '5'}, {"6", '6'},
-                                {"7", '7'}, {"8", '8'}, {"9", '9'}, {"0", '0'}, {"↑", VK_UP},
-                                {"↓", VK_DOWN}, {"←", VK_BACK}, {"←┘", VK_RETURN}, {"", VK_SPACE},
-                                {"·", VK_OEM_PERIOD}, {"del", VK_DELETE}, {"字母", 0}};
+    const PadKey digitKeys[] = {{"1", '1'},         {"2", '2'},        {"3", '3'},     {"4", '4'},
+                                {"5", '5'},         {"6", '6'},        {"7", '7'},     {"8", '8'},
+                                {"9", '9'},         {"0", '0'},        {"↑", VK_UP},   {"↓", VK_DOWN},
+                                {"←", VK_BACK},     {"←┘", VK_RETURN}, {"", VK_SPACE}, {"·", VK_OEM_PERIOD},
+                                {"del", VK_DELETE}, {"字母", 0}};
     int index = 0;
     for (const PadKey& k : digitKeys) {
         auto* key = button(panlsz, "", QString::fromUtf8(k.caption), 44);
@@ -360,5 +361,4 @@ void TfrmTakeAway::layoutGrids()
     grdtc->setMinimumWidth(grdsp->minimumWidth());
     grdtc->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdtc->setMinimumHeight(std::min(g.setMealRows, 2) * g.cellSize + 4);
-    FintCellTextWidth = g.cellTextWidth;
 }

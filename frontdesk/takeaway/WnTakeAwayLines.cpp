@@ -40,7 +40,8 @@ void TfrmTakeAway::fillLines()
             auto* item = new QTableWidgetItem(TakeAwayCellText(r, column, row));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (column == TakeAwayLineColumn::Tick && named)
-                item->setCheckState(r.value(QStringLiteral("IsSelected")).toInt() == 1 ? Qt::Checked : Qt::Unchecked);
+                item->setCheckState(r.value(QStringLiteral("IsSelected")).toInt() == 1 ? Qt::Checked
+                                                                                       : Qt::Unchecked);
             if (column == TakeAwayLineColumn::Flavor && item->text() == FlavorPrompt)
                 item->setForeground(QBrush(Qt::gray));
             d->setItem(row, column, item);
@@ -50,7 +51,8 @@ void TfrmTakeAway::fillLines()
         money += Currency::fromVariant(r.value(QStringLiteral("Money")));
     }
     const QString footers[TakeAwayLineColumn::Count] = {
-        {}, {}, QStringLiteral("合计"), {}, quantity.toText(), {}, paidIn.toText(), {}, money.toText(), {}, {}, {}};
+        {}, {}, QStringLiteral("合计"), {}, quantity.toText(), {}, paidIn.toText(), {}, money.toText(), {},
+        {}, {}};
     for (int column = 0; column < TakeAwayLineColumn::Count; ++column)
         dFooter->setItem(0, column, new QTableWidgetItem(footers[column]));
     const int row = count == 0 ? -1 : std::clamp(qkcmx->recNo(), 0, count - 1);
@@ -195,7 +197,8 @@ void TfrmTakeAway::suiButton13Click()
         return;
     ReopenTakeAwayLines();
     const std::optional<TDeskAccountData> current = currentLine();
-    if (Result allowed = CheckDeleteTakeAwayLines(billNumber(), current ? *current : TDeskAccountData{}); !allowed) {
+    if (Result allowed = CheckDeleteTakeAwayLines(billNumber(), current ? *current : TDeskAccountData{});
+        !allowed) {
         Dialogs::information(allowed.message(), GMessageTexts[0]);
         return;
     }

@@ -4,9 +4,9 @@
 #include "WnTakeAway.h"
 
 #include "Clock.h"
+#include "CounterNumbers.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
-#include "CounterNumbers.h"
 #include "TakeAwayAdd.h"
 #include "TakeAwayCheckout.h"
 #include "TakeAwayLines.h"
@@ -211,7 +211,8 @@ void TfrmTakeAway::TimddtxTimer()
         counts = counted.value();
     GintWebOrderTab = counts.webOrderTab;
     if (FfrmmainForTakeAway && KeepsOrderReceiver(GstrRunMode, GstrMachineNo, GstrWorkstationNo))
-        FfrmmainForTakeAway->StartOrderReceiver(TCompanionPrograms::programPath(QStringLiteral("Kestrin.exe")));
+        FfrmmainForTakeAway->StartOrderReceiver(
+            TCompanionPrograms::programPath(QStringLiteral("Kestrin.exe")));
     if (counts.total() > 0 && !IsNewOrderReminderVisible())
         ShowNewOrderReminder(GintWebOrderTab);
 }
@@ -219,7 +220,8 @@ void TfrmTakeAway::TimddtxTimer()
 void TfrmTakeAway::bwlddClick()
 {
     if (Result opened = OpenCounterWebOrders(hasLines(), CurrentWebOrderSwitches(), GstrMachineNo); !opened) {
-        if (opened.message() == TakeAwayWebText::SaleOpen || opened.message() == TakeAwayWebText::NothingSwitchedOn)
+        if (opened.message() == TakeAwayWebText::SaleOpen ||
+            opened.message() == TakeAwayWebText::NothingSwitchedOn)
             ShowOneButtonNotice(opened.message(), this);
         else
             Dialogs::error(opened.message(), GMessageTexts[0]);

@@ -1,10 +1,10 @@
 #include "WnTakeAway.h"
 
 #include "BillScreenFixture.h"
-#include "DeskFixture.h"
 #include "CashDrawer.h"
 #include "Clock.h"
 #include "DbConnection.h"
+#include "DeskFixture.h"
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "IniFile.h"
@@ -14,18 +14,18 @@
 #include "WebOrderWatch.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
-#include "skyjbfrm.h"
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
+#include "mainfrm.h"
+#include "skyjbfrm.h"
 #include "tcghfrm.h"
 #include "tjkwfrm.h"
-#include "untDishesNumChange.h"
-#include "zdbzfrm.h"
-#include "mainfrm.h"
 #include "untDataBase.h"
+#include "untDishesNumChange.h"
 #include "untPublicConst.h"
 #include "untSet.h"
 #include "wnok.h"
+#include "zdbzfrm.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -67,8 +67,8 @@ protected:
     }
     void TearDown() override
     {
-        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet, tjkwfom, zdbzfom,
-                                                         tcghfom, kczkyhfom})
+        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet, tjkwfom,
+                                                         zdbzfom, tcghfom, kczkyhfom})
             delete form;
         tjkwfom = nullptr;
         zdbzfom = nullptr;
@@ -95,7 +95,8 @@ protected:
     {
         for (int row = 0; row < grid->rowCount(); ++row)
             for (int column = 0; column < grid->columnCount(); ++column)
-                if (const QTableWidgetItem* item = grid->item(row, column); item && item->text().startsWith(name)) {
+                if (const QTableWidgetItem* item = grid->item(row, column);
+                    item && item->text().startsWith(name)) {
                     if (grid == screen().grdsp)
                         screen().grdspClick(row, column);
                     else
@@ -170,8 +171,9 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.btc->text(), QStringLiteral("隐藏套餐"));
     EXPECT_TRUE(s.grddl->isHidden());
     tap(s.grdtc, QStringLiteral("双人餐"));
-    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("宫保鸡丁 2"), QStringLiteral("可乐 1"), QStringLiteral("双人餐 1"),
-                                        QStringLiteral("宫保鸡丁(套) 1"), QStringLiteral("可乐(套) 2")}));
+    EXPECT_EQ(saleLines(),
+              QStringList({QStringLiteral("宫保鸡丁 2"), QStringLiteral("可乐 1"), QStringLiteral("双人餐 1"),
+                           QStringLiteral("宫保鸡丁(套) 1"), QStringLiteral("可乐(套) 2")}));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("80"));
     s.btc->click();
 
@@ -200,8 +202,8 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.txtys->text(), QStringLiteral("67.5"));
 }
 
-// A set meal's head ticks its contents, and the ticked set meal goes as a whole; a content line alone cannot be
-// ticked, and nothing ticked deletes nothing.
+// A set meal's head ticks its contents, and the ticked set meal goes as a whole; a content line alone cannot
+// be ticked, and nothing ticked deletes nothing.
 TEST_P(TakeAwayScreenTest, TickedLinesAreDeletedAsTheSetMealGoes)
 {
     TfrmTakeAway& s = screen();
@@ -264,11 +266,13 @@ TEST_P(TakeAwayScreenTest, LeavingInBothModes)
         GintTakeawayMode = c.fastFood;
         screen().hide();
         screen().show();
-        EXPECT_EQ(screen().suiButtonBackOrExit->text(), c.fastFood ? QStringLiteral("退出") : QStringLiteral("返回正餐"));
+        EXPECT_EQ(screen().suiButtonBackOrExit->text(),
+                  c.fastFood ? QStringLiteral("退出") : QStringLiteral("返回正餐"));
         if (c.withLine)
             tapDish("可乐");
         if (c.selfService) {
-            ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set SerialNumber = '0000', PriceMode = '自助订单'")));
+            ASSERT_TRUE(
+                ExecSql(QStringLiteral("update xsmx set SerialNumber = '0000', PriceMode = '自助订单'")));
         }
         screen().refreshQryXsmxOnetimesTakeAway();
         if (c.selfService)
@@ -340,7 +344,8 @@ TEST_P(TakeAwayScreenTest, TheCheckoutRefusesUntilItsChecksPassAndWaits)
     EXPECT_FALSE(s.FboolProgramEnded);
 
     // A line of any bill dated a day ahead: the clock was set back, and the program ends.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set StartTime = '2024-03-03 18:05:09' where OddNumbers = '00000011'")));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("update xsmx set StartTime = '2024-03-03 18:05:09' where OddNumbers = '00000011'")));
     script.expect(Dialogs::Kind::Information, QStringLiteral("系统时间被恶意修改,请校准系统时间后重新进入!"));
     s.bjz->click();
     EXPECT_TRUE(s.FboolProgramEnded);
@@ -391,7 +396,8 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
     s.bwmsc->click();
 
     // The drawer gets its pulse; a device that cannot be opened is not told.
-    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("CashDrawerDevice"), folder.file(QStringLiteral("drawer-%1")));
+    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("CashDrawerDevice"),
+                        folder.file(QStringLiteral("drawer-%1")));
     GstrOpenMoneyBoxExport = QStringLiteral("LPT1");
     s.hide();
     s.show();
@@ -409,10 +415,9 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
 TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
 {
     TfrmTakeAway& s = screen();
-    for (TForm** form : std::initializer_list<TForm**>{reinterpret_cast<TForm**>(&tjkwfom),
-                                                       reinterpret_cast<TForm**>(&zdbzfom),
-                                                       reinterpret_cast<TForm**>(&tcghfom),
-                                                       reinterpret_cast<TForm**>(&kczkyhfom)})
+    for (TForm** form : std::initializer_list<TForm**>{
+             reinterpret_cast<TForm**>(&tjkwfom), reinterpret_cast<TForm**>(&zdbzfom),
+             reinterpret_cast<TForm**>(&tcghfom), reinterpret_cast<TForm**>(&kczkyhfom)})
         ASSERT_EQ(*form, nullptr);
     CreateForm(tjkwfom);
     CreateForm(zdbzfom);
@@ -422,7 +427,8 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     s.btc->click();
     tap(s.grdtc, QStringLiteral("双人餐"));
     s.btc->click();
-    const qint64 dish = lines(QStringLiteral("ProductName = '宫保鸡丁'"))->value(QStringLiteral("zj")).toLongLong();
+    const qint64 dish =
+        lines(QStringLiteral("ProductName = '宫保鸡丁'"))->value(QStringLiteral("zj")).toLongLong();
 
     // The quantity: a content line refuses; the dish takes the new quantity and the totals follow.
     expectNotice(QStringLiteral("套餐内菜品不能单独改变数量！"));
@@ -495,9 +501,10 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where IsSelected = 1"), {}), 0);
 
     // A gift is offered back instead of the dialog.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Flag = '赠送', ProductName = '宫保鸡丁(赠)', PaidIn = 0, "
-                                       "DiscountYHMoney = Money, IsSelected = 1 where zj = ?"),
-                        {dish}));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set Flag = '赠送', ProductName = '宫保鸡丁(赠)', PaidIn = 0, "
+                               "DiscountYHMoney = Money, IsSelected = 1 where zj = ?"),
+                {dish}));
     s.refreshQryXsmxOnetimesTakeAway();
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("此菜品已经赠送，要取消赠送吗？"), true);
     s.bjs->click();
@@ -517,11 +524,13 @@ TEST_P(TakeAwayScreenTest, TheTotalsReachThePoleDisplay)
 {
     SocatPtyPair pty;
     ASSERT_TRUE(pty.ready()) << "socat pty pair";
-    ASSERT_TRUE(SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
+    ASSERT_TRUE(
+        SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
     CreateForm(jichengfom);
     GintGuXinExport = 1;
     jichengfom->opcom->click();
-    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"), QStringLiteral("热菜"));
+    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"),
+            QStringLiteral("热菜"));
     screen().suiButton60->click();
     const std::pair<int, const char*> cases[] = {{0, "12.13"}, {2, "12.12"}};
     for (const auto& [mode, shown] : cases) {
@@ -617,7 +626,8 @@ TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
     TfrmTakeAway& s = screen();
     for (const char* cashier : {"0001|张三", "0002|李四"}) {
         const QStringList parts = QString::fromUtf8(cashier).split(u'|');
-        ASSERT_TRUE(InsertRecord(QStringLiteral("sky"), {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("sky"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
                                  {parts[0], parts[1]}));
     }
     CreateForm(skyjbfom);
@@ -706,16 +716,22 @@ protected:
     }
     void start(int takeawayMode)
     {
-        ASSERT_TRUE(InsertRecord(QStringLiteral("xtcs"), {QStringLiteral("UserName"), QStringLiteral("TakeawayMode")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("xtcs"),
+                                 {QStringLiteral("UserName"), QStringLiteral("TakeawayMode")},
                                  {QStringLiteral("测试小馆"), takeawayMode}));
         CreateForm(frmmain);
-        frmmain->Companions.launcher = [](const QString&, const QStringList&) { return std::optional<qint64>(0); };
+        frmmain->Companions.launcher = [](const QString&, const QStringList&) {
+            return std::optional<qint64>(0);
+        };
         CreateForm(frmTakeAway);
         TMainWindowRoutes routes;
         routes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
         SetMainWindowRoutes(std::move(routes));
     }
-    QTimer* mainTimer(const char* name) const { return frmmain->findChild<QTimer*>(QString::fromLatin1(name)); }
+    QTimer* mainTimer(const char* name) const
+    {
+        return frmmain->findChild<QTimer*>(QString::fromLatin1(name));
+    }
 
     ScriptedResponder script;
 };
@@ -789,9 +805,10 @@ TEST_P(TakeAwayMainWindowTest, TheCountersOrderCheckKeepsTheReceiverAndEndsOnALo
     EXPECT_FALSE(mainTimer("Timddtx")->isActive());
 
     Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(19, 0, 0)));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("t_zz_order_records"),
-                             {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("tableNumber")},
-                             {QStringLiteral("2024-03-02 18:59:00"), QStringLiteral("待处理"), QStringLiteral("0000")}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("t_zz_order_records"),
+        {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("tableNumber")},
+        {QStringLiteral("2024-03-02 18:59:00"), QStringLiteral("待处理"), QStringLiteral("0000")}));
     frmTakeAway->TimddtxTimer();
     EXPECT_EQ(GintWebOrderTab, 2);
     EXPECT_EQ(launched, QStringList{QStringLiteral("Kestrin")});
