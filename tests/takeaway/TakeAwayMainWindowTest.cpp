@@ -94,6 +94,12 @@ TEST_P(TakeAwayMainWindowTest, TheTakeAwayButtonOpensTheCounterAndTheCounterRetu
     EXPECT_TRUE(frmmain->isVisible());
     EXPECT_TRUE(mainTimer("Timddtx")->isActive());
     EXPECT_TRUE(mainTimer("tmrPrinterRemind")->isActive());
+
+    // The board's one-shot for new counter orders reaches the counter too.
+    script.expectModal(QStringLiteral("frmTakeAway"), [](TForm&) { return int(mrCancel); });
+    mainTimer("tmrFastFood")->start();
+    frmmain->tmrFastFoodTimer();
+    EXPECT_FALSE(mainTimer("tmrFastFood")->isActive());
 }
 
 // Fast food: the counter stands in for the board from the start, and its exit ends the program without a

@@ -393,6 +393,12 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
     script.expect(Dialogs::Kind::Information, QStringLiteral("当前网络订单是快餐自助，不能送餐"));
     s.bwmsc->click();
 
+    // Without the delivery function there is no "送餐".
+    GintISServiceFunction = 0;
+    s.hide();
+    s.show();
+    EXPECT_TRUE(s.bwmsc->isHidden());
+
     // The drawer gets its pulse; a device that cannot be opened is not told.
     SnIni().writeString(QStringLiteral("Install"), QStringLiteral("CashDrawerDevice"),
                         folder.file(QStringLiteral("drawer-%1")));
