@@ -7,7 +7,7 @@
 #include "GlobalVal.h"
 #include "SingleItemOffer.h"
 #include "TakeAwayLines.h"
-#include "TakeAwaySaleLines.h"
+#include "BillScreen.h"
 #include "TakeAwayScreenLayout.h"
 #include "kczkyhfrm.h"
 #include "tcghfrm.h"
@@ -105,7 +105,9 @@ void TfrmTakeAway::goToLine(qint64 zj)
 
 void TfrmTakeAway::ReopenTakeAwayLines()
 {
-    ReopenQuery(*qkcmx, TakeAwayOpenLinesSql(), {billNumber()});
+    SetOpenLines(*qkcmx, billNumber());
+    if (!qkcmx->open())
+        qkcmx->close();
     if (qkcmx->active() && !qkcmx->isEmpty())
         qkcmx->moveTo(qkcmx->recordCount() - 1);
     fillLines();

@@ -10,7 +10,7 @@
 #include "TakeAwayAdd.h"
 #include "TakeAwayCheckout.h"
 #include "TakeAwayLines.h"
-#include "TakeAwaySaleLines.h"
+#include "BillScreen.h"
 #include "TakeAwayTotals.h"
 #include "TakeAwayWaiting.h"
 #include "TakeAwayWebOrders.h"
@@ -28,10 +28,14 @@ void TfrmTakeAway::openSale()
     if (!bill)
         Dialogs::error(bill.message(), GMessageTexts[0]);
     txtkcdh->setText(GstrFastFoodOddNumbers);
-    FstrSqlQc = TakeAwayOpenLinesSql();
-    ReopenQuery(*qkcmx, TakeAwayShownLinesSql(), {billNumber()});
+    TQuery open;
+    SetOpenLines(open, billNumber());
+    FstrSqlQc = open.sql();
+    SetTakeAwayStartLines(*qkcmx, billNumber());
+    if (!qkcmx->open())
+        qkcmx->close();
     // 7. A failure leaves the lines as they are.
-    if (ZeroTakeAwaySetMealContents(billNumber()))
+    if (ZeroSetMealComponents(billNumber()))
         (void)qkcmx->refresh();
     if (qkcmx->active() && !qkcmx->isEmpty())
         qkcmx->moveTo(qkcmx->recordCount() - 1);
