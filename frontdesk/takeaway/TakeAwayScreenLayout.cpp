@@ -60,8 +60,3 @@ QString TakeAwayCellText(const QSqlRecord& line, int column, int row)
         return value.toString();
     }
 }
-
-int FlavorPromptLeft(int cellWidth)
-{
-    return 8 + std::max(0, cellWidth - 100) / 2;
-}

@@ -54,5 +54,3 @@ inline const QString FlavorPrompt = QStringLiteral("点击添加");
 QString TakeAwayCellText(const QSqlRecord& line, int column, int row);
 // Whether the line has a name: only such lines get a tick box, the focus colour and touches.
 bool TakeAwayLineNamed(const QSqlRecord& line);
-// Where the flavour prompt starts: 8 pixels plus half of what the cell has beyond 100 pixels.
-int FlavorPromptLeft(int cellWidth);

@@ -71,9 +71,6 @@ TEST(TakeAwayScreenLayoutTest, TheLinesGridShowsItsColumnsAndThePrompts)
     const QSqlRecord blank = line(QStringLiteral("  "), QString(), 0);
     EXPECT_FALSE(TakeAwayLineNamed(blank));
     EXPECT_EQ(TakeAwayCellText(blank, TakeAwayLineColumn::Flavor, 0), QString());
-    for (const auto& [width, left] :
-         {std::pair{80, 8}, std::pair{100, 8}, std::pair{110, 13}, std::pair{161, 38}})
-        EXPECT_EQ(FlavorPromptLeft(width), left) << width;
 }
 
 } // namespace
