@@ -3,6 +3,7 @@
 
 #include "WnTakeAway.h"
 
+#include "BillScreen.h"
 #include "Clock.h"
 #include "CounterNumbers.h"
 #include "Dialogs.h"
@@ -10,7 +11,6 @@
 #include "TakeAwayAdd.h"
 #include "TakeAwayCheckout.h"
 #include "TakeAwayLines.h"
-#include "BillScreen.h"
 #include "TakeAwayTotals.h"
 #include "TakeAwayWaiting.h"
 #include "TakeAwayWebOrders.h"
@@ -100,12 +100,15 @@ void TfrmTakeAway::suiImageButton1Click()
     lscfom->FfrmAccountDetailsForLsc = nullptr;
     lscfom->FfrmTakeAwayForLsc = this;
     lscfom->lblWater->setText(QString::number(GintFastFoodWaterNo));
-    lscfom->lblBz9->setText(txtrls->text().trimmed());
+    // A sale without lines has not taken its daily number yet: the dish's line takes it.
+    lscfom->lblBz9->setText(hasLines() ? txtrls->text().trimmed() : QString());
     lscfom->lblOddNumbers->setText(billNumber());
     lscfom->lblStartime->setText(saleStartTime());
     lscfom->lblDeskName->clear();
     lscfom->ShowModal();
     lscfom->FfrmTakeAwayForLsc = nullptr;
+    if (auto daily = CounterDailyNumber(billNumber()); daily)
+        txtrls->setText(daily.value());
     RefreshTakeAwayTotals();
 }
 

@@ -656,11 +656,37 @@ TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
     skyjbfom = nullptr;
 }
 
-// "添加临时菜" hands the temporary-dish dialog the sale it appends to.
+// "添加临时菜" hands the temporary-dish dialog the sale it appends to; a first line takes the daily number as
+// it writes, never the one the screen showed before.
 TEST_P(TakeAwayScreenTest, TheTemporaryDishGoesToTheSale)
 {
     TfrmTakeAway& s = screen();
     CreateForm(lscfom);
+    auto addTemporaryDish = [&](const char* name) {
+        script.expectModal(QStringLiteral("lscfom"), [&, name](TForm&) {
+            lscfom->combmc->setEditText(QString::fromUtf8(name));
+            lscfom->Edsj->setText(QStringLiteral("9.5"));
+            lscfom->edsl->setText(QStringLiteral("2"));
+            lscfom->Combdw->setEditText(QStringLiteral("份"));
+            script.expect(Dialogs::Kind::Confirm, QString());
+            lscfom->bqrClick();
+            return lscfom->ModalResult;
+        });
+        s.suiImageButton1->click();
+    };
+    // The first line of a sale takes the daily number then: another till took the one the screen showed.
+    EXPECT_EQ(s.txtrls->text(), QStringLiteral("00001"));
+    addLine(QStringLiteral("0100"), QStringLiteral("01005"), QStringLiteral("宫保鸡丁"), "12.5", 1, 0);
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bz9 = '00001', StartTime = '2024-03-02 18:00:00'")));
+    addTemporaryDish("时价海鲜");
+    EXPECT_EQ(s.txtrls->text(), QStringLiteral("00002"));
+    EXPECT_EQ(count(QStringLiteral(
+                        "select count(*) as n from xsmx where OddNumbers = '00000011' and bz9 = '00002'"),
+                    {}),
+              1);
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+    s.refreshQryXsmxOnetimesTakeAway();
+
     tapDish("可乐");
     script.expectModal(QStringLiteral("lscfom"), [&](TForm&) {
         EXPECT_EQ(lscfom->FfrmTakeAwayForLsc, &s);
