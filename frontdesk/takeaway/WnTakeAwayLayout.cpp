@@ -7,6 +7,7 @@
 #include "TakeAwayScreenLayout.h"
 #include "untDataBase.h"
 
+#include <QColor>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -127,6 +128,11 @@ void TfrmTakeAway::buildControls()
     d->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->setSelectionMode(QAbstractItemView::SingleSelection);
     d->setFocusPolicy(Qt::NoFocus);
+    // The focused line in the system's orange; its colour value holds red, green and blue from the low byte up.
+    const QColor focused(TakeAwayFocusedLineColour & 0xff, (TakeAwayFocusedLineColour >> 8) & 0xff,
+                         (TakeAwayFocusedLineColour >> 16) & 0xff);
+    d->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; color: black; }")
+                         .arg(focused.name()));
     dFooter = new QTableWidget(1, TakeAwayLineColumn::Count, this);
     dFooter->setObjectName(QStringLiteral("dFooter"));
     dFooter->horizontalHeader()->hide();

@@ -20,12 +20,6 @@
 #include <QBrush>
 #include <QHeaderView>
 
-namespace {
-
-const QColor FocusedLine(255, 147, 58); // TakeAwayFocusedLineColour
-
-} // namespace
-
 void TfrmTakeAway::fillLines()
 {
     const QSignalBlocker blocker(d);
@@ -58,8 +52,6 @@ void TfrmTakeAway::fillLines()
     const int row = count == 0 ? -1 : std::clamp(qkcmx->recNo(), 0, count - 1);
     FintCurrentRow = row;
     d->setCurrentCell(row, row < 0 ? -1 : TakeAwayLineColumn::Name);
-    d->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; color: black; }")
-                         .arg(FocusedLine.name()));
 }
 
 qint64 TfrmTakeAway::CurrentLineKey() const
