@@ -199,6 +199,14 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     tapDish("宫保鸡丁");
     EXPECT_EQ(saleLines().last(), QStringLiteral("宫保鸡丁 -1"));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("67.5"));
+
+    // An add the database refuses is told, and the sale stays as it was.
+    DbConnection::closeMain();
+    script.expect(Dialogs::Kind::Information, QString());
+    script.expect(Dialogs::Kind::Error, QString());
+    tapDish("可乐");
+    ASSERT_TRUE(DbConnection::openMain(target).ok());
+    EXPECT_EQ(saleLines().size(), 6);
 }
 
 // A set meal's head ticks its contents, and the ticked set meal goes as a whole; a content line alone cannot
