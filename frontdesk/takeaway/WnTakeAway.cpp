@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 
 TfrmTakeAway* frmTakeAway = nullptr;
@@ -71,12 +72,12 @@ void TfrmTakeAway::wireHandlers()
     connect(bcx, &QPushButton::clicked, this, &TfrmTakeAway::bcxClick);
     connect(suiButton52, &QPushButton::clicked, this, &TfrmTakeAway::suiButton52Click);
     connect(suiButton60, &QPushButton::clicked, this, &TfrmTakeAway::suiButton60Click);
+    // The strip's next page of categories, then the first page again.
     connect(bfl22, &QPushButton::clicked, this, [this] {
-        const int shown =
-            std::max(1, grddl->width() / std::max(1, grddl->horizontalHeader()->defaultSectionSize()));
-        const int first = grddl->columnAt(1) + shown;
-        grddl->scrollToItem(grddl->item(0, first < grddl->columnCount() ? first : 0),
-                            QAbstractItemView::PositionAtTop);
+        QScrollBar* strip = grddl->horizontalScrollBar();
+        const int shown = std::max(1, grddl->viewport()->width() /
+                                          std::max(1, grddl->horizontalHeader()->defaultSectionSize()));
+        strip->setValue(strip->value() >= strip->maximum() ? 0 : strip->value() + shown);
     });
     connect(d, &QTableWidget::cellClicked, this,
             [this](int row, int column) { dCellClick(row, column, QCursor::pos()); });

@@ -201,6 +201,7 @@ void TfrmTakeAway::buildControls()
     grddl->setFixedHeight(52);
     grddl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grddl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grddl->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     bfl22 = button(this, "bfl22", QStringLiteral("▶"), 52);
     bfl22->setMinimumWidth(36);
     grdsp = tileGrid(this, "grdsp");

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -579,6 +580,23 @@ TEST_P(TakeAwayScreenTest, TheCategoriesKeypadsAndTimers)
     EXPECT_EQ(s.qsp->recordCount(), 1);
     EXPECT_TRUE(s.grdsp->item(0, 0)->text().contains(QStringLiteral("价格:5元")));
     EXPECT_EQ(s.Edjg->text(), QStringLiteral("5"));
+
+    // "▶" pages through a strip longer than the screen, then starts again.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(InsertRecord(QStringLiteral("dl"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
+                                 {QStringLiteral("1%1").arg(i), QStringLiteral("类%1").arg(i)}));
+    s.hide();
+    s.show();
+    QScrollBar* strip = s.grddl->horizontalScrollBar();
+    ASSERT_GT(strip->maximum(), 0);
+    EXPECT_EQ(strip->value(), 0);
+    s.bfl22->click();
+    EXPECT_GT(strip->value(), 0);
+    for (int i = 0; i < 14 && strip->value() != 0; ++i)
+        s.bfl22->click();
+    EXPECT_EQ(strip->value(), 0);
+    s.grddlClick(1);
 
     // A double tap adds only when the workstation orders by double taps.
     GintOrderMode = 1;
