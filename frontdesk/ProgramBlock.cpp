@@ -33,6 +33,7 @@
 #include "tkfrm.h"
 #include "UwnSelectOrder.h"
 #include "qtckfrm.h"
+#include "WnTakeAway.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -94,6 +95,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(wlddscfom),
         form(frmPrinterRemind),
         form(zzfjzfom),
+        form(frmTakeAway),
         form(cfdyfom),
         form(kcbbfom),
         form(bpdyfom),
@@ -267,6 +269,7 @@ bool TProgramBlock::start()
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
     mainRoutes.ShowMemberMenu = [] { ShowMemberMenu(); };
     mainRoutes.ShowDeliveryList = [] { ShowDeliveryList(nullptr, frmmain); };
+    mainRoutes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
     SetMainWindowRoutes(std::move(mainRoutes));
     TSettingsHubRoutes hubRoutes;
     hubRoutes.ShowMoneyPay = [] { frmMoneyPay->ShowModal(); };

@@ -42,6 +42,8 @@ struct TMainWindowRoutes
     std::function<void()> ShowMemberMenu;
     // The delivery list, opened without the take-away screen.
     std::function<void()> ShowDeliveryList;
+    // The take-away counter, modally over the main window; true when the counter ended the program.
+    std::function<bool()> ShowTakeAway;
 };
 void SetMainWindowRoutes(TMainWindowRoutes routes);
 
@@ -110,6 +112,10 @@ public:
     TSalesUploadRunner& SalesUpload() const { return *FSalesUpload; }
     // Names the printers on which print tasks cannot print on the status line; no box is shown from here.
     void tmrPrinterRemindTimer();
+    // The member menu and the sales report (of the kind in GstrReportKind), also reached from the take-away
+    // counter.
+    void Showhyczfom();
+    void ShowTkcbbfom();
 
     // Our own programs started from here (the gateway, the order receiver); tests replace its launcher.
     TCompanionPrograms Companions;
@@ -178,10 +184,9 @@ private:
     // not open yet, those a timer calls leave a trace line only.
     void OpenTableComputerListener();
     bool HasTakeAwayScreen() const;
-    void ShowfrmTakeAway();
+    // True when the counter ended the program.
+    bool ShowfrmTakeAway();
     void Showwmscfom();
-    void Showhyczfom();
-    void ShowTkcbbfom();
     void Showwlddfom();
     void Showbpdyfom();
     bool IsddtxfomVisible() const;
@@ -201,6 +206,8 @@ private:
     std::unique_ptr<TDownFileThread> FdownThread;
     std::unique_ptr<TSalesUploadRunner> FSalesUpload;
     bool FboolEndingOnDbFailure = false;
+    // The cashier confirmed the exit elsewhere (on the take-away counter); the close asks no more.
+    bool FboolExitConfirmed = false;
     int Intdex = 0;
     bool boolIsDoFormResize = false;
     int FintLastHeight = 0;

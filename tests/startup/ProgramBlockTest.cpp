@@ -22,6 +22,7 @@
 #include "untIniFrm.h"
 #include "untLogin.h"
 #include "untPublicConst.h"
+#include "WnTakeAway.h"
 #include "untSchemaUpgrade.h"
 #include "wnBusinessModel.h"
 #include "Guidefrm.h"
@@ -176,6 +177,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
         });
         frmmain->btnAll->click();
         EXPECT_FALSE(GboolTakeAwayOpen);
+        EXPECT_NE(frmTakeAway, nullptr);
         SingleInstance second(TProgramBlock::MutexName);
         EXPECT_FALSE(second.acquire());
     }
@@ -186,6 +188,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_EQ(hyczfom, nullptr);
     EXPECT_EQ(scqrfom, nullptr);
     EXPECT_EQ(wmscfom, nullptr);
+    EXPECT_EQ(frmTakeAway, nullptr);
     EXPECT_EQ(dbm, nullptr);
     SingleInstance after(TProgramBlock::MutexName);
     EXPECT_TRUE(after.acquire());
