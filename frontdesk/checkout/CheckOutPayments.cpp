@@ -83,6 +83,12 @@ Currency TypedAmount(const QString& text)
     return Currency::parse(text.trimmed()).value_or(Currency());
 }
 
+QString CounterTypedText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed.size() > 7 ? QStringLiteral("0") : trimmed;
+}
+
 bool TypedAmountAccepted(const QString& text)
 {
     return !(text.size() > 6 && TypedAmount(text) > MaxCheckOutDue);
@@ -128,9 +134,11 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         return before.result();
     TPaymentAdded outcome;
     outcome.totals = before.value();
-    if (before.value().Due > MaxCheckOutDue)
+    if (!bill.counter && before.value().Due > MaxCheckOutDue)
         return Result::failure(CheckOutText::DueTooLarge);
-    Currency amount = TypedAmount(typedAmount);
+    if (bill.counter && before.value().Due < Currency())
+        return outcome;
+    Currency amount = TypedAmount(bill.counter ? CounterTypedText(typedAmount) : typedAmount);
     if (amount <= Currency())
         return outcome;
     const QString name = method.trimmed();
@@ -145,7 +153,9 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         if (amount <= Currency())
             return outcome;
     }
-    if (amount > MaxPaymentAmount)
+    if (bill.counter && amount >= CounterPaymentLimit)
+        return Result::failure(CheckOutText::CounterAmountTooLarge);
+    if (!bill.counter && amount > MaxPaymentAmount)
         return Result::failure(CheckOutText::AmountTooLarge);
 
     auto tx = TransactionGuard::begin();

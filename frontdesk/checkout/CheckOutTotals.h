@@ -8,12 +8,21 @@
 
 #include <QString>
 
-// The bill a checkout dialog works on: the open lines of this table and bill number.
+// The bill a checkout dialog works on: the open lines of this table and bill number. A counter sale (the
+// fast-food checkout) is the open lines of the bill number alone, whatever their table; its amounts are rounded
+// by the general setting twice, its paid amount counts every row but single-item settlements, and its entry
+// takes no amount of 99999 or more.
 struct TCheckOutBill
 {
     QString deskNo;     // the table number (xsmx.SerialNumber, fkd.DeskNo)
     QString oddNumbers; // the bill number
+    bool counter = false;
 };
+// The counter sale of a bill number; deskNo is the table number its payment rows carry (may be empty).
+TCheckOutBill CounterBill(const QString& oddNumbers, const QString& deskNo = {});
+// The amount due of a raw PaidIn sum: record rounding, or for a counter sale the general rounding twice (a
+// negative sum rounded as its absolute value and negated).
+Currency BillDue(const TCheckOutBill& bill, Currency rawPaidIn);
 
 // General rounding: GintAccurate - 1 and GintCalculationMethod. Record rounding: GSystenInfo.int_g_jqd - 1 and
 // GSystenInfo.int_g_jsff (the login's copies; normally the same).
