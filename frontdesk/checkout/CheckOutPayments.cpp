@@ -76,6 +76,31 @@ Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<Disc
     return Result::success();
 }
 
+// Inside the caller's transaction: every open line of the bill back at its list price.
+Result restoreListPrices(const QString& oddNumbers)
+{
+    TQuery lines(QStringLiteral("select zj, Number, bf2, bf3, ProductName from xsmx where OddNumbers = ? and "
+                                "Checkout = 0 order by zj"),
+                 {oddNumbers});
+    if (Result opened = lines.open(); !opened)
+        return opened;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        TDeskAccountData line;
+        line.douNumber = lines.fieldDouble(QStringLiteral("Number"));
+        line.doubf2 = lines.fieldMoney(QStringLiteral("bf2"));
+        line.doubf3 = lines.fieldMoney(QStringLiteral("bf3"));
+        line.douPrice = line.doubf3;
+        const Currency money = LineMoney(line);
+        const bool gift = lines.fieldString(QStringLiteral("ProductName")).contains(LineText::GiftMark);
+        if (!ExecSql(QStringLiteral("update xsmx set Price = ?, DiscountRate = 100, DiscountYHMoney = 0, "
+                                    "DiscountMoney = 0, AfterDiscountPrice = ?, Money = ?, PaidIn = ? where zj = ?"),
+                     {line.doubf3.toDbValue(), line.doubf3.toDbValue(), money.toDbValue(),
+                      gift ? Currency().toDbValue() : money.toDbValue(), lines.value(QStringLiteral("zj"))}))
+            return updateFailure();
+    }
+    return Result::success();
+}
+
 } // namespace
 
 Currency TypedAmount(const QString& text)
@@ -262,25 +287,8 @@ ResultOf<TLeaveOutcome> CancelCheckOut(TTransferInfoService& rio, TLstvData& des
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    TQuery lines(QStringLiteral("select zj, Number, bf2, bf3, ProductName from xsmx where OddNumbers = ? and "
-                                "Checkout = 0 order by zj"),
-                 {desk.strOddNumbers});
-    if (Result opened = lines.open(); !opened)
-        return opened;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        TDeskAccountData line;
-        line.douNumber = lines.fieldDouble(QStringLiteral("Number"));
-        line.doubf2 = lines.fieldMoney(QStringLiteral("bf2"));
-        line.doubf3 = lines.fieldMoney(QStringLiteral("bf3"));
-        line.douPrice = line.doubf3;
-        const Currency money = LineMoney(line);
-        const bool gift = lines.fieldString(QStringLiteral("ProductName")).contains(LineText::GiftMark);
-        if (!ExecSql(QStringLiteral("update xsmx set Price = ?, DiscountRate = 100, DiscountYHMoney = 0, "
-                                    "DiscountMoney = 0, AfterDiscountPrice = ?, Money = ?, PaidIn = ? where zj = ?"),
-                     {line.doubf3.toDbValue(), line.doubf3.toDbValue(), money.toDbValue(),
-                      gift ? Currency().toDbValue() : money.toDbValue(), lines.value(QStringLiteral("zj"))}))
-            return updateFailure();
-    }
+    if (Result restored = restoreListPrices(desk.strOddNumbers); !restored)
+        return restored;
     if (!ExecSql(QStringLiteral("update zzgl set CurDiscounted = 1, CurDiscountYHed = 0 where SerialNumber = ?"),
                  {desk.strSerialNumber}))
         return updateFailure();
@@ -320,5 +328,40 @@ ResultOf<TLeaveOutcome> CloseCheckOut(TTransferInfoService& rio, TLstvData& desk
     if (Result committed = tx.value().commit(); !committed)
         return committed;
     desk = after;
+    return outcome;
+}
+
+ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers)
+{
+    TLeaveOutcome outcome;
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers));
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    if (Result restored = restoreListPrices(oddNumbers); !restored)
+        return restored;
+    if (Result dropped = DropUnsettledPayments(oddNumbers); !dropped)
+        return dropped;
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
+    return outcome;
+}
+
+ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers)
+{
+    auto discounted = discountedOpenRows(oddNumbers);
+    if (!discounted)
+        return discounted.result();
+    TLeaveOutcome outcome;
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers));
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    if (Result dropped = DropUnsettledPayments(oddNumbers); !dropped)
+        return dropped;
+    if (Result off = takeOffDiscountsOfDroppedRows(oddNumbers, discounted.value()); !off)
+        return off;
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
     return outcome;
 }

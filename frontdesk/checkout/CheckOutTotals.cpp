@@ -130,6 +130,7 @@ ResultOf<TCheckOutTotals> RecomputeCheckOutTotals(const TCheckOutBill& bill, boo
         t.Owed = true;
         t.ShowPay = GeneralRounding(-change);
     }
+    t.Change = change;
     return t;
 }
 
@@ -142,5 +143,19 @@ ResultOf<TBillScreenTotals> BillScreenTotals(const TCheckOutBill& bill)
     t.Money = sums.value().Money;
     t.PaidIn = GeneralRounding(sums.value().Due);
     t.DishesNum = sums.value().DishesNum;
+    return t;
+}
+
+ResultOf<TSaleScreenTotals> CounterScreenTotals(const QString& oddNumbers)
+{
+    const TCheckOutBill bill = CounterBill(oddNumbers);
+    auto sums = OpenLineSums(bill);
+    if (!sums)
+        return sums.result();
+    TSaleScreenTotals t;
+    t.Money = sums.value().Money;
+    t.PaidIn = GeneralRounding(sums.value().RawPaidIn);
+    t.Offer = GeneralRounding(sums.value().Money - sums.value().RawPaidIn);
+    t.Due = sums.value().Due;
     return t;
 }

@@ -50,6 +50,7 @@ struct TCheckOutTotals
     double DishesNum = 0;
     bool Owed = false; // rzpnltxtzl: "欠款" when true, else "找零"
     Currency ShowPay;  // edtshowPay: change or amount still owed, general rounding, never negative
+    Currency Change;   // paid less due, unrounded, after the voucher rule: below 0 while something is owed
     // The reduction booked on a line by this recompute (0 when none), and that line.
     Currency Remainder;
     qint64 RemainderLine = 0;
@@ -73,3 +74,14 @@ struct TBillScreenTotals
     double DishesNum = 0;
 };
 ResultOf<TBillScreenTotals> BillScreenTotals(const TCheckOutBill& bill);
+
+// A counter sale's totals as the take-away screen shows them (RefreshSaleTotals): money, paid-in and their
+// difference by the general rounding, and the amount due.
+struct TSaleScreenTotals
+{
+    Currency Money;  // txtys, edys
+    Currency PaidIn; // txtss
+    Currency Offer;  // txtzkyh
+    Currency Due;    // edss
+};
+ResultOf<TSaleScreenTotals> CounterScreenTotals(const QString& oddNumbers);
