@@ -8,10 +8,15 @@
 #include "FunctionNotOpen.h"
 #include "GlobalVal.h"
 #include "IniFile.h"
+#include "PoleDisplayPort.h"
 #include "ScriptedResponder.h"
+#include "SocatPtyPair.h"
 #include "WebOrderWatch.h"
 #include "dhkxzfrm.h"
+#include "jichengfrm.h"
+#include "skyjbfrm.h"
 #include "kczkyhfrm.h"
+#include "lscfrm.h"
 #include "tcghfrm.h"
 #include "tjkwfrm.h"
 #include "untDishesNumChange.h"
@@ -76,6 +81,9 @@ protected:
         GintTakeawayMode = 0;
         GintTADeskNo = 0;
         GboolTakeAwayOpen = false;
+        GboolOpenWebOrders = false;
+        GintSelfhelp = GintTakeAway = GintSchedule = 0;
+        GintGuXinExport = 0;
         GstrOpenMoneyBoxExport.clear();
         BillScreenDbTest::TearDown();
     }
@@ -276,7 +284,22 @@ TEST_P(TakeAwayScreenTest, LeavingInBothModes)
         EXPECT_EQ(GboolTakeAwayOpen, !c.closed);
     }
 
+    // A clearing that fails is told, and the program ends all the same.
+    GintTakeawayMode = 0;
+    screen().show();
+    tapDish("可乐");
+    DbConnection::closeMain();
+    script.expect(Dialogs::Kind::Error, QString());
+    answerQuestion(QStringLiteral("当前销售未结束，确定退出并清除已点菜品吗?"), true);
+    script.expect(Dialogs::Kind::Error, QString());
+    screen().suiButtonBackOrExit->click();
+    EXPECT_TRUE(screen().FboolProgramEnded);
+    EXPECT_FALSE(screen().isVisible());
+    ASSERT_TRUE(DbConnection::openMain(target).ok());
+    EXPECT_EQ(saleLines().size(), 1);
+
     // The window's own close asks the same in fast-food mode.
+    GintTakeawayMode = 1;
     screen().show();
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要退出系统吗?"), false);
     screen().close();
@@ -486,6 +509,166 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     tapDish("可乐");
     expectNotice(QStringLiteral("退菜不能改变口味！"));
     s.dCellClick(s.d->rowCount() - 1, 7);
+}
+
+// Every add drives the pole display with the rounded paid-in total, then indicator 2; without a display port
+// nothing is sent.
+TEST_P(TakeAwayScreenTest, TheTotalsReachThePoleDisplay)
+{
+    SocatPtyPair pty;
+    ASSERT_TRUE(pty.ready()) << "socat pty pair";
+    ASSERT_TRUE(SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
+    CreateForm(jichengfom);
+    GintGuXinExport = 1;
+    jichengfom->opcom->click();
+    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"), QStringLiteral("热菜"));
+    screen().suiButton60->click();
+    const std::pair<int, const char*> cases[] = {{0, "12.13"}, {2, "12.12"}};
+    for (const auto& [mode, shown] : cases) {
+        GintCalculationMethod = mode;
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+        tapDish("称重菜");
+        EXPECT_EQ(screen().txtss->text(), QString::fromLatin1(shown)) << mode;
+        EXPECT_EQ(screen().lblYHMoney->text(), QStringLiteral("0")) << mode;
+        const QByteArray expected = QByteArray("\x1bQA") + shown + "\r\x1bs2";
+        EXPECT_EQ(pty.read(expected.size()), expected) << mode;
+    }
+    GintGuXinExport = 0;
+    tapDish("称重菜");
+    jichengfom->Edit2->setText(QStringLiteral("9"));
+    jichengfom->Button2->click();
+    EXPECT_EQ(pty.read(3), QByteArray("\x1bs9")); // the marker comes first: nothing was sent before it
+    com_rest();
+    delete jichengfom;
+    jichengfom = nullptr;
+}
+
+// The categories, the keypads and the timers of the screen.
+TEST_P(TakeAwayScreenTest, TheCategoriesKeypadsAndTimers)
+{
+    TfrmTakeAway& s = screen();
+    // The strip leaves out the set meals; a category lists its dishes, "全部" every dish.
+    QStringList categories;
+    for (int column = 0; column < s.grddl->columnCount(); ++column)
+        categories << s.grddl->item(0, column)->text();
+    EXPECT_EQ(categories, QStringList({QStringLiteral("热菜"), QStringLiteral("酒水")}));
+    EXPECT_EQ(s.qsp->recordCount(), 3);
+    s.grddlClick(1);
+    EXPECT_EQ(s.qsp->recordCount(), 1);
+    EXPECT_TRUE(s.grdsp->item(0, 0)->text().contains(QStringLiteral("价格:5元")));
+    EXPECT_EQ(s.Edjg->text(), QStringLiteral("5"));
+
+    // A double tap adds only when the workstation orders by double taps.
+    GintOrderMode = 1;
+    s.grdspClick(0, 0);
+    EXPECT_TRUE(saleLines().isEmpty());
+    s.grdspDblClick(0, 0);
+    EXPECT_EQ(saleLines(), QStringList{QStringLiteral("可乐 1")});
+    GintOrderMode = 0;
+
+    // The keypads type into the search box, which searches at every key; Enter adds the dish found.
+    s.suiButton60->click();
+    QApplication::setActiveWindow(&s);
+    s.edtSearch->setFocus();
+    auto key = [](QWidget* pad, const QString& caption) {
+        for (QPushButton* b : pad->findChildren<QPushButton*>())
+            if (b->text() == caption) {
+                b->click();
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no key " << caption.toStdString();
+    };
+    key(s.panlsz, QStringLiteral("字母"));
+    EXPECT_TRUE(s.panlsz->isHidden());
+    EXPECT_FALSE(s.panlzm->isHidden());
+    key(s.panlzm, QStringLiteral("Y"));
+    key(s.panlzm, QStringLiteral("X"));
+    EXPECT_EQ(s.edtSearch->text(), QStringLiteral("yx")); // typed as a keyboard types them
+    EXPECT_EQ(s.qsp->recordCount(), 1);
+    key(s.panlzm, QStringLiteral("←┘"));
+    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("可乐 1"), QStringLiteral("鱼香肉丝 1")}));
+    key(s.panlzm, QStringLiteral("数字"));
+    EXPECT_FALSE(s.panlsz->isHidden());
+
+    // The timers: the one-shot clicks "网络订单" once.
+    EXPECT_EQ(s.Timddtx->interval(), 10000);
+    EXPECT_EQ(s.tmrPrinterRemind->interval(), 5000);
+    EXPECT_TRUE(s.tmrPrinterRemind->isActive());
+    EXPECT_FALSE(s.Timddtx->isActive()); // this till does not handle online orders
+    EXPECT_EQ(s.tmrFastFood->interval(), 200);
+    EXPECT_TRUE(s.tmrFastFood->isSingleShot());
+    EXPECT_FALSE(s.tmrFastFood->isActive());
+    GboolOpenWebOrders = true;
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+    s.hide();
+    s.show();
+    EXPECT_TRUE(s.tmrFastFood->isActive());
+    GintSelfhelp = 1;
+    script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+    s.tmrFastFoodTimer();
+    EXPECT_FALSE(GboolOpenWebOrders);
+    EXPECT_FALSE(s.tmrFastFood->isActive());
+}
+
+// A confirmed hand-over brings the next cashier's login and the screen's start again.
+TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
+{
+    TfrmTakeAway& s = screen();
+    for (const char* cashier : {"0001|张三", "0002|李四"}) {
+        const QStringList parts = QString::fromUtf8(cashier).split(u'|');
+        ASSERT_TRUE(InsertRecord(QStringLiteral("sky"), {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
+                                 {parts[0], parts[1]}));
+    }
+    CreateForm(skyjbfom);
+    script.expectModal(QStringLiteral("skyjbfom"), [](TForm&) { return int(mrCancel); });
+    s.bjb->click();
+    EXPECT_EQ(s.rz2->text(), QStringLiteral("0001 - 张三"));
+
+    script.expectModal(QStringLiteral("skyjbfom"), [](TForm&) {
+        GboolShiftHandedOver = true;
+        return int(mrOk);
+    });
+    script.expectModal(QStringLiteral("frmLogin"), [](TForm&) {
+        GstrCashierNo = QStringLiteral("0002");
+        GstrCashierName = QStringLiteral("李四");
+        return int(mrOk);
+    });
+    s.bjb->click();
+    GboolShiftHandedOver = false;
+    EXPECT_EQ(s.rz2->text(), QStringLiteral("0002 - 李四"));
+    EXPECT_TRUE(s.isVisible());
+    delete skyjbfom;
+    skyjbfom = nullptr;
+}
+
+// "添加临时菜" hands the temporary-dish dialog the sale it appends to.
+TEST_P(TakeAwayScreenTest, TheTemporaryDishGoesToTheSale)
+{
+    TfrmTakeAway& s = screen();
+    CreateForm(lscfom);
+    tapDish("可乐");
+    script.expectModal(QStringLiteral("lscfom"), [&](TForm&) {
+        EXPECT_EQ(lscfom->FfrmTakeAwayForLsc, &s);
+        EXPECT_EQ(lscfom->FfrmAccountDetailsForLsc, nullptr);
+        EXPECT_EQ(lscfom->lblOddNumbers->text(), QStringLiteral("00000011"));
+        EXPECT_EQ(lscfom->lblBz9->text(), QStringLiteral("00001"));
+        EXPECT_EQ(lscfom->lblWater->text(), QStringLiteral("1"));
+        EXPECT_EQ(lscfom->lblStartime->text(), QStringLiteral("2024-03-02 18:05:09"));
+        EXPECT_TRUE(lscfom->labzh->text().isEmpty());
+        lscfom->combmc->setEditText(QStringLiteral("特价小炒"));
+        lscfom->Edsj->setText(QStringLiteral("9.5"));
+        lscfom->edsl->setText(QStringLiteral("2"));
+        lscfom->Combdw->setEditText(QStringLiteral("份"));
+        script.expect(Dialogs::Kind::Confirm, QString());
+        lscfom->bqrClick();
+        return lscfom->ModalResult;
+    });
+    s.suiImageButton1->click();
+    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("可乐 1"), QStringLiteral("特价小炒 2")}));
+    EXPECT_EQ(s.txtys->text(), QStringLiteral("24"));
+    delete lscfom;
+    lscfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
