@@ -241,6 +241,21 @@ TEST_P(CounterSettlementTest, TicketsAndTheDailyNumberAcross99999)
     EXPECT_EQ(printed, QStringList{QStringLiteral("bdc:000000114:快餐:1:")});
 }
 
+// The dish-check list of a counter without a dish-check printer queues nothing and leaves the settlement's
+// transaction whole.
+TEST_P(CounterSettlementTest, WithoutADishCheckPrinterTheSaleSettles)
+{
+    RestorePrintRoutines();
+    GintIsKitchenPrint = 0;
+    GintReceiptNumber = 0;
+    counterLine(QStringLiteral("P1"), "30", 1);
+    auto outcome = SettleCounterSale(request(QStringLiteral("现金")));
+    ASSERT_TRUE(outcome.ok()) << outcome.message().toStdString();
+    EXPECT_EQ(paymentRows(), QStringList{QStringLiteral("现金 30 付款 1")});
+    EXPECT_EQ(integer(QStringLiteral("select count(*) from xsmx where Checkout = 1")), 1);
+    EXPECT_EQ(integer(QStringLiteral("select count(*) from dyrw")), 0);
+}
+
 // A credit row settles the sale's outside orders with "7", marked or not; only this machine's lines count.
 TEST_P(CounterSettlementTest, OutboxRowsOfOutsideOrders)
 {
