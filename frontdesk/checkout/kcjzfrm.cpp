@@ -7,6 +7,7 @@
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
+#include "MemberTab.h"
 #include "SaleRemarks.h"
 #include "TakeAwayAdd.h"
 #include "TakeAwayWaiting.h"
@@ -495,6 +496,7 @@ void Tkcjzfom::bqxClick()
     reopenTakeAwayLines();
     DBGridEh1->setRowCount(0);
     qfkfs->close();
+    memberTab->clearMemberFields();
     m_settled = true; // nothing is left to drop
     Close();
 }
@@ -533,6 +535,8 @@ void Tkcjzfom::pcjzChange(int index)
     edzkl->clear();
     if (index == FastFoodTab::Payment) {
         focusPay();
+    } else if (index == FastFoodTab::Member) {
+        memberTab->btskClick();
     } else if (index == FastFoodTab::Discount) {
         edyhje->setFocus();
     } else if (index == FastFoodTab::Remark) {

@@ -26,6 +26,7 @@
 class TfrmAccountDetails;
 class TfrmKeyBoardDoc;
 class TfrmTakeAway;
+class TMemberTab;
 class TQuery;
 struct TFastFoodCheckoutHandOff;
 struct TSettlementOutcome;
@@ -156,6 +157,10 @@ public:
     QPushButton* bqxJs;
     QPushButton* bfhJs;
 
+    // Member tab, with its "暂不结账" (bqx2) and "返回付款".
+    TMemberTab* memberTab = nullptr;
+    QPushButton* bfhHy = nullptr;
+
     // Discount tab.
     QLineEdit* edzkl;
     QLineEdit* edyhje;
@@ -203,6 +208,7 @@ protected:
 
 private:
     void buildPaymentTab(QWidget* page);
+    QWidget* buildMemberTab();
     void buildDiscountTab(QWidget* page);
     void buildCreditTab(QWidget* page);
     void buildSurchargeTab(QWidget* page);

@@ -1,6 +1,9 @@
 #include "kcjzfrm.h"
 
+#include "DineInSettlement.h"
+#include "MemberTab.h"
 #include "untDataBase.h"
+#include "wnok.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -172,7 +175,7 @@ Tkcjzfom::Tkcjzfom(QWidget* parent)
     auto* paymentPage = new QWidget;
     buildPaymentTab(paymentPage);
     pcjz->addTab(paymentPage, QStringLiteral("付款方式[F1]"));
-    pcjz->addTab(new QWidget, QStringLiteral("会员消费[F2]"));
+    pcjz->addTab(buildMemberTab(), QStringLiteral("会员消费[F2]"));
     auto* discount = new QWidget;
     buildDiscountTab(discount);
     pcjz->addTab(tabWithWaysBack(discount, bqxZk, bfhZk), QStringLiteral("折扣优惠[F3]"));
@@ -218,6 +221,43 @@ void Tkcjzfom::buildPaymentTab(QWidget* page)
     layout->addLayout(actions, 1, 0, 1, 3);
     layout->setColumnStretch(2, 1);
     DBGridEh1->setParent(page);
+}
+
+QWidget* Tkcjzfom::buildMemberTab()
+{
+    TMemberTabRoutes routes;
+    routes.site = [this] {
+        TMemberConfirmSite site;
+        site.oddNumbers = billNumber();
+        site.rowDeskNo = CounterDeskNo(txtjzdqzz->text());
+        site.fixedDiscountOnAllLines = true;
+        site.coveredRule = false;
+        return site;
+    };
+    routes.inform = [this](const QString& text) { ShowOneButtonNotice(text, this); };
+    routes.confirm = [this](const QString& question) { return confirmed(question); };
+    routes.hold = [this](bool held) { holdInput(held); };
+    routes.showTab = [this](int tab) { pcjz->setCurrentIndex(tab); };
+    routes.backspaceLeaves = [this] { return edyhje->text().isEmpty(); };
+    routes.confirmed = [this](const TMemberConfirmed& done) {
+        RefreshSaleTotals();
+        edyfje->setText(ShownMoney(done.paid));
+        leaveToPayment();
+        reopenTakeAwayLines();
+        loadPayments();
+        bfkzl->click();
+    };
+    routes.trimPassword = true;
+    routes.escapeEmptiesCard = true;
+    auto* leave = button(this, "bqx2", QStringLiteral("暂不结账"));
+    bfhHy = button(this, "suiButton8", QStringLiteral("返回付款"));
+    memberTab = new TMemberTab(std::move(routes), leave);
+    connect(leave, &QPushButton::clicked, this, [this] {
+        leaveToPayment();
+        bqx->click();
+    });
+    connect(bfhHy, &QPushButton::clicked, this, &Tkcjzfom::leaveToPayment);
+    return tabWithWaysBack(memberTab, leave, bfhHy);
 }
 
 void Tkcjzfom::buildDiscountTab(QWidget* page)

@@ -3,6 +3,10 @@
 #include "BillScreenFixture.h"
 #include "Clock.h"
 #include "GlobalVal.h"
+#include "LocalCloud.h"
+#include "MemberTab.h"
+#include "VipMember.h"
+#include "transferInfoService.h"
 #include "PrintService.h"
 #include "ScriptedResponder.h"
 #include "TakeAwayWaiting.h"
@@ -308,6 +312,44 @@ TEST_P(CounterCheckOutFormTest, RemarksAndTheSignedCustomer)
         EXPECT_EQ(f.edqdkh->text(), QStringLiteral("王五"));
     });
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where OrderRemarks = '少辣 打包'"), {}), 2);
+}
+
+// The member tab: the gold card swiped, its fixed discount on the sale and its payment booked, then charged to
+// the card by the settlement.
+TEST_P(CounterCheckOutFormTest, AMemberCardPaysTheSale)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    GintIntegralToMoney = 0;
+    ASSERT_TRUE(ExecSql(QStringLiteral("update sp set MemberPrice = Price")));
+    tapDish("鱼香肉丝");
+    checkOut([&](Tkcjzfom& f) {
+        key(f, Qt::Key_F2);
+        ASSERT_EQ(f.pcjz->currentIndex(), FastFoodTab::Member);
+        TMemberTab& tab = *f.memberTab;
+        EXPECT_FALSE(tab.pask->isHidden());
+        tab.Edsk->setFocus();
+        QTest::keyClicks(tab.Edsk, QStringLiteral("88000001"));
+        QTest::keyClick(tab.Edsk, Qt::Key_Return);
+        EXPECT_EQ(tab.Edhybh->text(), QStringLiteral("V0001"));
+        EXPECT_TRUE(tab.pask->isHidden());
+        answerQuestion(QStringLiteral("确定会员刷卡结账吗?"), true);
+        tab.bskqr->click();
+        EXPECT_EQ(f.pcjz->currentIndex(), FastFoodTab::Payment);
+        EXPECT_EQ(f.edss->text(), QStringLiteral("27.2"));
+        EXPECT_EQ(screen().txtss->text(), QStringLiteral("27.2"));
+        EXPECT_EQ(payments(), QStringList{QStringLiteral("会员卡(金卡) 27.2 付款 0")});
+        answerQuestion(QStringLiteral("确定要结账吗?"), true);
+        key(f, Qt::Key_Return);
+    });
+    GintBrushCard = 0;
+    EXPECT_EQ(payments(), QStringList{QStringLiteral("会员卡(金卡) 27.2 付款 1")});
+    TTransferInfoService rio;
+    auto member = LookUpVipMember(rio, QString(), QStringLiteral("V0001"));
+    ASSERT_TRUE(member.ok()) << member.message().toStdString();
+    EXPECT_EQ(member.value().douSurplusMoney.toText(), QStringLiteral("972.8"));
 }
 
 // With the debug folder the keypad and the daily number show; its keys type into the entry.
