@@ -1,7 +1,7 @@
-// The settlement of a counter sale of 30 lines paid by two methods (WeChat entered, the rest typed in cash), on
-// both engines, beside the storage floor of the same writes: the statements the settlement runs, raw through
-// Qt SQL in one transaction, without its reads and checks. PostgreSQL runs when PELLAGO_TEST_PG_* name a server
-// (scripts/test.sh --bench starts one, without fsync: see StorageFloor.h).
+// The settlement of a counter sale of 30 lines paid by two methods (WeChat entered, the rest typed in cash),
+// on both engines, beside the storage floor of the same writes: the statements the settlement runs, raw
+// through Qt SQL in one transaction, without its reads and checks. PostgreSQL runs when PELLAGO_TEST_PG_*
+// name a server (scripts/test.sh --bench starts one, without fsync: see StorageFloor.h).
 #include "BenchBill.h"
 #include "BenchEngines.h"
 #include "CheckOutTotals.h"
@@ -36,9 +36,10 @@ struct Counter
             return false;
         for (int n = 0; n < Lines; ++n) {
             const TDishRow dish = BenchDish(n);
-            if (!InsertRecord(QStringLiteral("sp"),
-                              {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Stock")},
-                              {dish.ProductNo, dish.ProductName, 100}))
+            if (!InsertRecord(
+                    QStringLiteral("sp"),
+                    {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Stock")},
+                    {dish.ProductNo, dish.ProductName, 100}))
                 return false;
             TDeskAccountData line = NewDishLine(dish, 2, QStringLiteral("正常"));
             line.strRemarks = QStringLiteral("快餐外卖");
@@ -60,7 +61,8 @@ struct Counter
     bool reset()
     {
         if (!ExecSql(QStringLiteral("delete from fkd")) ||
-            !ExecSql(QStringLiteral("update xsmx set Checkout = 0, IsOrder = 0, MethodPayment = '', GuestInfo = ''")))
+            !ExecSql(QStringLiteral(
+                "update xsmx set Checkout = 0, IsOrder = 0, MethodPayment = '', GuestInfo = ''")))
             return false;
         TfkdData row;
         row.strOddNumbers = Sale;
@@ -109,8 +111,8 @@ void settleCounter(benchmark::State& state, DbEngine engine)
     LabelEngine(state);
 }
 
-// The settlement's writes as plain statements: the typed payment, the payments settled, per line the stock and
-// the settle columns.
+// The settlement's writes as plain statements: the typed payment, the payments settled, per line the stock
+// and the settle columns.
 void storageFloor(benchmark::State& state, DbEngine engine)
 {
     Counter shop(engine);
@@ -142,8 +144,9 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         QSqlQuery stock(db);
         stock.prepare(QStringLiteral("update sp set Stock = Stock - ? where ProductNo = ?"));
         QSqlQuery line(db);
-        line.prepare(QStringLiteral("update xsmx set Checkout = 1, IsOrder = 1, StartTime = ?, CheckoutTime = ?, "
-                                    "MethodPayment = ?, GuestNumber = 1 where zj = ?"));
+        line.prepare(
+            QStringLiteral("update xsmx set Checkout = 1, IsOrder = 1, StartTime = ?, CheckoutTime = ?, "
+                           "MethodPayment = ?, GuestNumber = 1 where zj = ?"));
         for (const auto& [zj, productNo] : shop.lines)
             ok = ok && ExecBound(stock, {2.0, productNo}) &&
                  ExecBound(line, {now, now, QStringLiteral("微信;现金;"), zj});

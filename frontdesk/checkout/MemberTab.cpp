@@ -60,14 +60,16 @@ TMemberTab::TMemberTab(TMemberTabRoutes routes, QPushButton* leave, QWidget* par
       rbMobile(new QRadioButton(QStringLiteral("按手机号码刷卡"), pask)),
       Label5(label(pask, "Label5", QStringLiteral("(回车确认，ESC返回)"))), pamm(new QWidget(pask)),
       edmm(edit(pamm, "edmm")), panljfdx(new QWidget(this)), edjfdx(edit(panljfdx, "edjfdx")),
-      Edhykl(edit(this, "Edhykl", true)), Edhybh(edit(this, "Edhybh", true)), Edhyxm(edit(this, "Edhyxm", true)),
-      Combxb(combo(this, "Combxb")), Edhyye(edit(this, "Edhyye", true)), Edhyjf(edit(this, "Edhyjf", true)),
-      Edhyxycs(edit(this, "Edhyxycs", true)), Combsfcz(combo(this, "Combsfcz")), Combzkxs(combo(this, "Combzkxs")),
-      Edhyzkl(edit(this, "Edhyzkl", true)), Combsfjf(combo(this, "Combsfjf")), Edhyjfjs(edit(this, "Edhyjfjs", true)),
-      Combsfxc(combo(this, "Combsfxc")), edhysycs(edit(this, "edhysycs", true)), combsfhyj(combo(this, "combsfhyj")),
-      bskqr(button(this, "bskqr", QStringLiteral("刷卡确认"))), btsk(button(this, "btsk", QStringLiteral("刷卡"))),
-      btqx(button(this, "btqx", QStringLiteral("取消"))), btzw(button(this, "btzw", QStringLiteral("指纹"))),
-      bqx2(leave), m_routes(std::move(routes))
+      Edhykl(edit(this, "Edhykl", true)), Edhybh(edit(this, "Edhybh", true)),
+      Edhyxm(edit(this, "Edhyxm", true)), Combxb(combo(this, "Combxb")), Edhyye(edit(this, "Edhyye", true)),
+      Edhyjf(edit(this, "Edhyjf", true)), Edhyxycs(edit(this, "Edhyxycs", true)),
+      Combsfcz(combo(this, "Combsfcz")), Combzkxs(combo(this, "Combzkxs")),
+      Edhyzkl(edit(this, "Edhyzkl", true)), Combsfjf(combo(this, "Combsfjf")),
+      Edhyjfjs(edit(this, "Edhyjfjs", true)), Combsfxc(combo(this, "Combsfxc")),
+      edhysycs(edit(this, "edhysycs", true)), combsfhyj(combo(this, "combsfhyj")),
+      bskqr(button(this, "bskqr", QStringLiteral("刷卡确认"))),
+      btsk(button(this, "btsk", QStringLiteral("刷卡"))), btqx(button(this, "btqx", QStringLiteral("取消"))),
+      btzw(button(this, "btzw", QStringLiteral("指纹"))), bqx2(leave), m_routes(std::move(routes))
 {
     setObjectName(QStringLiteral("memberTab"));
     pask->setObjectName(QStringLiteral("pask"));
@@ -100,10 +102,10 @@ TMemberTab::TMemberTab(TMemberTabRoutes routes, QPushButton* leave, QWidget* par
     rbCard->setChecked(true);
 
     const std::pair<const char*, QWidget*> fields[] = {
-        {"会员卡类", Edhykl},  {"会员编号", Edhybh},  {"会员姓名", Edhyxm},  {"性别", Combxb},
-        {"卡内余额", Edhyye},  {"卡内积分", Edhyjf},  {"限用次数", Edhyxycs}, {"储值卡", Combsfcz},
-        {"折扣方式", Combzkxs}, {"折扣率(%)", Edhyzkl}, {"积分卡", Combsfjf},  {"元积一分", Edhyjfjs},
-        {"限次卡", Combsfxc},  {"已用次数", edhysycs}, {"会员价", combsfhyj}};
+        {"会员卡类", Edhykl},   {"会员编号", Edhybh},   {"会员姓名", Edhyxm},   {"性别", Combxb},
+        {"卡内余额", Edhyye},   {"卡内积分", Edhyjf},   {"限用次数", Edhyxycs}, {"储值卡", Combsfcz},
+        {"折扣方式", Combzkxs}, {"折扣率(%)", Edhyzkl}, {"积分卡", Combsfjf},   {"元积一分", Edhyjfjs},
+        {"限次卡", Combsfxc},   {"已用次数", edhysycs}, {"会员价", combsfhyj}};
     auto* shown = new QGridLayout;
     int at = 0;
     for (const auto& [caption, field] : fields) {

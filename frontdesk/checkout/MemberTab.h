@@ -1,8 +1,8 @@
 #pragma once
 
-// The member tab "会员消费[F2]" of a checkout dialog as one widget: the card or mobile entry with its look-up,
-// the card password, the member shown, the points entry and the confirm that books the card's share, over the
-// member step of the checkout library. What differs between the dialogs comes in through its routes.
+// The member tab "会员消费[F2]" of a checkout dialog as one widget: the card or mobile entry with its
+// look-up, the card password, the member shown, the points entry and the confirm that books the card's share,
+// over the member step of the checkout library. What differs between the dialogs comes in through its routes.
 
 #include "MemberPayment.h"
 

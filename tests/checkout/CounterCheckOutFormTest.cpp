@@ -5,15 +5,15 @@
 #include "GlobalVal.h"
 #include "LocalCloud.h"
 #include "MemberTab.h"
-#include "VipMember.h"
-#include "transferInfoService.h"
 #include "PrintService.h"
 #include "ScriptedResponder.h"
 #include "TakeAwayWaiting.h"
+#include "VipMember.h"
 #include "WnTakeAway.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
+#include "transferInfoService.h"
 #include "untPublicConst.h"
 #include "wnok.h"
 
@@ -27,9 +27,9 @@ namespace {
 
 using Cashier = std::function<void(Tkcjzfom&)>;
 
-// The take-away screen with the bill screen's catalogue, the shop's methods 现金, 微信, 代金券, 免单, 欠款, two
-// remark words, and the fast-food checkout created and routed as the start-up block does; the kitchen ticket,
-// the dish-check list and the fast-food bill recorded instead of queued.
+// The take-away screen with the bill screen's catalogue, the shop's methods 现金, 微信, 代金券, 免单, 欠款,
+// two remark words, and the fast-food checkout created and routed as the start-up block does; the kitchen
+// ticket, the dish-check list and the fast-food bill recorded instead of queued.
 class CounterCheckOutFormTest : public BillScreenDbTest
 {
 protected:
@@ -57,7 +57,8 @@ protected:
                 {++zj, QString::fromUtf8(method), 1}));
         for (const char* word : {"01|少辣", "02|打包"}) {
             const QStringList parts = QString::fromUtf8(word).split(u'|');
-            ASSERT_TRUE(InsertRecord(QStringLiteral("kw"), {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
+            ASSERT_TRUE(InsertRecord(QStringLiteral("kw"),
+                                     {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
                                      {parts[0], parts[1]}));
         }
         for (const char* routine : {"bcf", "bdc", "bkcjzd"})
@@ -77,7 +78,8 @@ protected:
     {
         SetFastFoodCheckoutRoute({});
         RestorePrintRoutines();
-        for (TForm* form : std::initializer_list<TForm*>{kcjzfom, frmTakeAway, khxzfom, dhkxzfom, dhkqdfom, jichengfom})
+        for (TForm* form :
+             std::initializer_list<TForm*>{kcjzfom, frmTakeAway, khxzfom, dhkxzfom, dhkqdfom, jichengfom})
             delete form;
         kcjzfom = nullptr;
         frmTakeAway = nullptr;
@@ -150,7 +152,8 @@ protected:
         for (f.first(); !f.eof(); f.next())
             rows.append(f.fieldString(QStringLiteral("PaymentMethod")) + u' ' +
                         f.fieldMoney(QStringLiteral("PaymentMoney")).toText() + u' ' +
-                        f.fieldString(QStringLiteral("Flag")) + u' ' + f.fieldString(QStringLiteral("Checkout")));
+                        f.fieldString(QStringLiteral("Flag")) + u' ' +
+                        f.fieldString(QStringLiteral("Checkout")));
         return rows;
     }
 
@@ -159,8 +162,8 @@ protected:
     bool openWhileShown = false;
 };
 
-// A counter sale paid in cash: the dialog's caption and totals, the change, the settlement through the question,
-// the tickets, and the screen moved on to the next sale with the last sale's text.
+// A counter sale paid in cash: the dialog's caption and totals, the change, the settlement through the
+// question, the tickets, and the screen moved on to the next sale with the last sale's text.
 TEST_P(CounterCheckOutFormTest, CashOverTheDueSettlesAndMovesTheScreenOn)
 {
     tapDish("宫保鸡丁");
@@ -195,7 +198,8 @@ TEST_P(CounterCheckOutFormTest, CashOverTheDueSettlesAndMovesTheScreenOn)
     });
     EXPECT_TRUE(openWhileShown);
     EXPECT_FALSE(GboolCheckoutDialogOpen);
-    EXPECT_EQ(payments(), (QStringList{QStringLiteral("现金 100 付款 1"), QStringLiteral("现金 -55.5 找零 1")}));
+    EXPECT_EQ(payments(),
+              (QStringList{QStringLiteral("现金 100 付款 1"), QStringLiteral("现金 -55.5 找零 1")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where OddNumbers = ? and Checkout = 1 and "
                                    "IsOrder = 1"),
                     {bill}),
@@ -280,11 +284,12 @@ TEST_P(CounterCheckOutFormTest, LeavingByCancelRestoresTheLines)
     EXPECT_EQ(screen().txtss->text(), QStringLiteral("32"));
 }
 
-// The remark tab: two words picked and confirmed go to every open line; with the double-click mode a single click
-// adds nothing. The customer picker's mode "kc" writes the signed customer.
+// The remark tab: two words picked and confirmed go to every open line; with the double-click mode a single
+// click adds nothing. The customer picker's mode "kc" writes the signed customer.
 TEST_P(CounterCheckOutFormTest, RemarksAndTheSignedCustomer)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("kh"), {QStringLiteral("SerialNumber"), QStringLiteral("khNames")},
+    ASSERT_TRUE(InsertRecord(QStringLiteral("kh"),
+                             {QStringLiteral("SerialNumber"), QStringLiteral("khNames")},
                              {QStringLiteral("01"), QStringLiteral("王五")}));
     tapDish("宫保鸡丁");
     tapDish("鱼香肉丝");
@@ -311,11 +316,12 @@ TEST_P(CounterCheckOutFormTest, RemarksAndTheSignedCustomer)
         f.bqdkh->click();
         EXPECT_EQ(f.edqdkh->text(), QStringLiteral("王五"));
     });
-    EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where OrderRemarks = '少辣 打包'"), {}), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where OrderRemarks = '少辣 打包'"), {}),
+              2);
 }
 
-// The member tab: the gold card swiped, its fixed discount on the sale and its payment booked, then charged to
-// the card by the settlement.
+// The member tab: the gold card swiped, its fixed discount on the sale and its payment booked, then charged
+// to the card by the settlement.
 TEST_P(CounterCheckOutFormTest, AMemberCardPaysTheSale)
 {
     LocalCloud cloud;
@@ -366,7 +372,8 @@ TEST_P(CounterCheckOutFormTest, TheKeypadWithTheDebugFolder)
         f.edje->setFocus();
         for (const char* k : {"1", "·", "5"})
             f.panlszKey(QString::fromUtf8(k));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return f.edje->text() == u"1.5"; }, 2000)) << f.edje->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.edje->text() == u"1.5"; }, 2000))
+            << f.edje->text().toStdString();
     });
 }
 
