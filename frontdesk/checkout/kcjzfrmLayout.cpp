@@ -127,6 +127,7 @@ Tkcjzfom::Tkcjzfom(QWidget* parent)
     pask->setObjectName(QStringLiteral("pask"));
     pmpay->setObjectName(QStringLiteral("pmpay"));
     Combfkfs->setObjectName(QStringLiteral("Combfkfs"));
+    Combfkfs->setEditable(true);
     Combfkfs->hide();
     btnPaymentMethodMore->hide();
     pnlAmounts->setObjectName(QStringLiteral("pnlAmounts"));
