@@ -560,6 +560,14 @@ bool Tkcjzfom::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_busy && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
         return true;
+    // The pointer over a method button closes the keypad (its click does not).
+    if (event->type() == QEvent::Enter) {
+        for (QObject* method :
+             {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3, btnPaymentMethodMore})
+            if (watched == method)
+                closeKeypad();
+        return TForm::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == edje || watched == edzkl || watched == edyhje) {
             Fint = watched == edje ? 1 : watched == edyhje ? 2 : 3;

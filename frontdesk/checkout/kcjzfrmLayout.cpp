@@ -407,6 +407,8 @@ void Tkcjzfom::wire()
     connect(btnPageDown, &QPushButton::clicked, this, &Tkcjzfom::pageDownClick);
     connect(suiButton13, &QPushButton::clicked, this, &Tkcjzfom::suiButton13Click);
     connect(suiButton14, &QPushButton::clicked, this, &Tkcjzfom::suiButton14Click);
-    for (QWidget* w : std::initializer_list<QWidget*>{edje, edzkl, edyhje, edjsje, edjsbl, DBGridEh1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edje, edzkl, edyhje, edjsje, edjsbl, DBGridEh1, btnPaymentMethod1,
+                                         btnPaymentMethod2, btnPaymentMethod3, btnPaymentMethodMore})
         w->installEventFilter(this);
 }
