@@ -57,18 +57,23 @@ struct Counter
         return reset();
     }
 
-    // The sale open again with its entered payment.
+    // The sale open again with its two entered payments.
     bool reset()
     {
         if (!ExecSql(QStringLiteral("delete from fkd")) ||
             !ExecSql(QStringLiteral(
                 "update xsmx set Checkout = 0, IsOrder = 0, MethodPayment = '', GuestInfo = ''")))
             return false;
-        TfkdData row;
-        row.strOddNumbers = Sale;
-        row.strPaymentMethod = QStringLiteral("微信");
-        row.douPaymentMoney = Currency::fromYuan(1000);
-        return AppendFkdRow(row).ok();
+        for (const auto& [method, amount] : {std::pair{QStringLiteral("微信"), Currency::fromYuan(1000)},
+                                             std::pair{QStringLiteral("现金"), cash}}) {
+            TfkdData row;
+            row.strOddNumbers = Sale;
+            row.strPaymentMethod = method;
+            row.douPaymentMoney = amount;
+            if (!AppendFkdRow(row))
+                return false;
+        }
+        return true;
     }
 
     TSettlementRequest request() const
@@ -76,7 +81,6 @@ struct Counter
         TSettlementRequest r;
         r.counter.oddNumbers = Sale;
         r.method = QStringLiteral("现金");
-        r.typedAmount = cash.toText();
         r.printTicket = false; // the bill ticket has its own benchmark
         r.confirm = [] { return true; };
         return r;
@@ -111,8 +115,8 @@ void settleCounter(benchmark::State& state, DbEngine engine)
     LabelEngine(state);
 }
 
-// The settlement's writes as plain statements: the typed payment, the payments settled, per line the stock
-// and the settle columns.
+// The settlement's writes as plain statements: the payments settled, per line the stock, the sale's lines
+// settled.
 void storageFloor(benchmark::State& state, DbEngine engine)
 {
     Counter shop(engine);
@@ -121,35 +125,26 @@ void storageFloor(benchmark::State& state, DbEngine engine)
         return;
     }
     QSqlDatabase db = DbConnection::forThisThread();
-    const QString insert = QStringLiteral("insert into fkd (") + FkdColumns().join(u',') +
-                           QStringLiteral(") values (") + SqlPlaceholders(FkdColumns().size()) +
-                           QStringLiteral(") returning zj");
-    TfkdData typed;
-    typed.strOddNumbers = Sale;
-    typed.strPaymentMethod = QStringLiteral("现金");
-    typed.douPaymentMoney = shop.cash;
     const QString now = QStringLiteral("2024-03-02 12:30:00");
     for (auto _ : state) {
         if (!db.transaction()) {
             state.SkipWithError("no transaction");
             break;
         }
-        QSqlQuery rows(db);
-        rows.prepare(insert);
-        bool ok = ExecBound(rows, FkdValues(typed));
         QSqlQuery settle(db);
         settle.prepare(QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where "
                                       "OddNumbers = ? and Checkout = 0"));
-        ok = ok && ExecBound(settle, {now, now, Sale});
+        bool ok = ExecBound(settle, {now, now, Sale});
         QSqlQuery stock(db);
         stock.prepare(QStringLiteral("update sp set Stock = Stock - ? where ProductNo = ?"));
-        QSqlQuery line(db);
-        line.prepare(
-            QStringLiteral("update xsmx set Checkout = 1, IsOrder = 1, StartTime = ?, CheckoutTime = ?, "
-                           "MethodPayment = ?, GuestNumber = 1 where zj = ?"));
         for (const auto& [zj, productNo] : shop.lines)
-            ok = ok && ExecBound(stock, {2.0, productNo}) &&
-                 ExecBound(line, {now, now, QStringLiteral("微信;现金;"), zj});
+            ok = ok && ExecBound(stock, {2.0, productNo});
+        // The sale's lines in one statement, as the settlement marks them.
+        QSqlQuery lines(db);
+        lines.prepare(
+            QStringLiteral("update xsmx set Checkout = 1, IsOrder = 1, StartTime = ?, CheckoutTime = ?, "
+                           "MethodPayment = ?, GuestNumber = 1 where OddNumbers = ? and Checkout = 0"));
+        ok = ok && ExecBound(lines, {now, now, QStringLiteral("微信;现金;"), Sale});
         if (!ok || !db.commit()) {
             db.rollback();
             state.SkipWithError("floor statement failed");
