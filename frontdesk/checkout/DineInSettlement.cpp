@@ -319,10 +319,11 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
                                            : SqlParams{plan.payTime, plan.startTime, bill});
     if (Result settled = settledRows.open(); !settled)
         return settled;
+    // The counter's list is every open row of the sale: a row settled by another till meanwhile is missing.
     qsizetype openRows = plan.rows.size();
     for (const TPaymentRow& row : plan.payments)
         openRows += row.Checkout == 0 ? 1 : 0;
-    if (settledRows.recordCount() != openRows)
+    if (counter && settledRows.recordCount() != openRows)
         return Result::failure(SettlementText::BillChanged);
 
     if (counter) {
