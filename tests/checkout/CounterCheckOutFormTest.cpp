@@ -242,6 +242,13 @@ TEST_P(CounterCheckOutFormTest, TheEntryAndLeavingByTheWindow)
         // A second "." is refused.
         type(f, QStringLiteral("1.2.3"));
         EXPECT_EQ(f.edje->text(), QStringLiteral("1.23"));
+        // "g" asks to settle; Cancel keeps the dialog open. F3 opens the discount tab.
+        answerQuestion(QStringLiteral("确定要结账吗?"), false);
+        type(f, QStringLiteral("g"));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.bjz->isEnabled());
+        key(f, Qt::Key_F3);
+        EXPECT_EQ(f.pcjz->currentIndex(), FastFoodTab::Discount);
     });
     EXPECT_TRUE(payments().isEmpty());
     EXPECT_FALSE(GboolCheckoutDialogOpen);
