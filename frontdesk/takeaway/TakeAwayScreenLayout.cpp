@@ -1,6 +1,7 @@
 #include "TakeAwayScreenLayout.h"
 
 #include "Currency.h"
+#include "untDataBase.h"
 
 #include <algorithm>
 
@@ -36,6 +37,23 @@ TTakeAwayGridGeometry TakeAwayGridGeometry(int width, int height)
 bool TakeAwayLineNamed(const QSqlRecord& line)
 {
     return !line.value(QStringLiteral("ProductName")).toString().trimmed().isEmpty();
+}
+
+QStringList TakeAwayLineFooters(const TQuery& lines)
+{
+    Currency quantity, paidIn, money;
+    for (int row = 0; lines.active() && row < lines.recordCount(); ++row) {
+        const QSqlRecord& r = lines.record(row);
+        quantity += Currency::fromVariant(r.value(QStringLiteral("Number")));
+        paidIn += Currency::fromVariant(r.value(QStringLiteral("PaidIn")));
+        money += Currency::fromVariant(r.value(QStringLiteral("Money")));
+    }
+    QStringList footers(TakeAwayLineColumn::Count);
+    footers[TakeAwayLineColumn::Name] = QStringLiteral("合计");
+    footers[TakeAwayLineColumn::Quantity] = quantity.toText();
+    footers[TakeAwayLineColumn::PaidIn] = paidIn.toText();
+    footers[TakeAwayLineColumn::Money] = money.toText();
+    return footers;
 }
 
 QString TakeAwayCellText(const QSqlRecord& line, int column, int row)

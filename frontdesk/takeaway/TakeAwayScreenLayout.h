@@ -5,6 +5,9 @@
 
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
+
+class TQuery;
 
 // The grids' sizes for a screen of width × height pixels.
 struct TTakeAwayGridGeometry
@@ -54,3 +57,5 @@ inline const QString FlavorPrompt = QStringLiteral("点击添加");
 QString TakeAwayCellText(const QSqlRecord& line, int column, int row);
 // Whether the line has a name: only such lines get a tick box, the focus colour and touches.
 bool TakeAwayLineNamed(const QSqlRecord& line);
+// The footer row: "合计" under the name, the sums of quantity, paid-in and money; empty elsewhere.
+QStringList TakeAwayLineFooters(const TQuery& lines);

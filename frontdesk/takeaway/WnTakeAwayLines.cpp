@@ -3,11 +3,11 @@
 
 #include "WnTakeAway.h"
 
+#include "BillScreen.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "SingleItemOffer.h"
 #include "TakeAwayLines.h"
-#include "BillScreen.h"
 #include "TakeAwayScreenLayout.h"
 #include "kczkyhfrm.h"
 #include "tcghfrm.h"
@@ -26,7 +26,6 @@ void TfrmTakeAway::fillLines()
     const int count = qkcmx->active() ? qkcmx->recordCount() : 0;
     d->clearContents();
     d->setRowCount(count);
-    Currency quantity, paidIn, money;
     for (int row = 0; row < count; ++row) {
         const QSqlRecord& r = qkcmx->record(row);
         const bool named = TakeAwayLineNamed(r);
@@ -40,13 +39,8 @@ void TfrmTakeAway::fillLines()
                 item->setForeground(QBrush(Qt::gray));
             d->setItem(row, column, item);
         }
-        quantity += Currency::fromVariant(r.value(QStringLiteral("Number")));
-        paidIn += Currency::fromVariant(r.value(QStringLiteral("PaidIn")));
-        money += Currency::fromVariant(r.value(QStringLiteral("Money")));
     }
-    const QString footers[TakeAwayLineColumn::Count] = {
-        {}, {}, QStringLiteral("合计"), {}, quantity.toText(), {}, paidIn.toText(), {}, money.toText(), {},
-        {}, {}};
+    const QStringList footers = TakeAwayLineFooters(*qkcmx);
     for (int column = 0; column < TakeAwayLineColumn::Count; ++column)
         dFooter->setItem(0, column, new QTableWidgetItem(footers[column]));
     const int row = count == 0 ? -1 : std::clamp(qkcmx->recNo(), 0, count - 1);

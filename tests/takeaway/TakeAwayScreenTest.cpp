@@ -162,6 +162,9 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.d->rowCount(), 2);
     EXPECT_EQ(s.d->item(0, 7)->text(), QStringLiteral("点击添加"));
     EXPECT_TRUE(s.d->styleSheet().contains(QStringLiteral("#ff933a")));
+    EXPECT_EQ(s.dFooter->item(0, 2)->text(), QStringLiteral("合计"));
+    EXPECT_EQ(s.dFooter->item(0, 4)->text(), QStringLiteral("3"));
+    EXPECT_EQ(s.dFooter->item(0, 6)->text(), QStringLiteral("30"));
     EXPECT_EQ(s.dFooter->item(0, 8)->text(), QStringLiteral("30"));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("30"));
     EXPECT_EQ(s.txtss->text(), QStringLiteral("30"));
