@@ -343,7 +343,9 @@ void Tkcjzfom::bjsfkClick()
     holdInput(false);
     if (!removed)
         Dialogs::error(removed.message(), GMessageTexts[0]);
+    // A member row's discount may have come off the lines.
     RefreshSaleTotals();
+    reopenTakeAwayLines();
     loadPayments();
     bfkzl->click();
     edje->clear();
