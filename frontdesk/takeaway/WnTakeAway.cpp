@@ -10,6 +10,7 @@
 #include "TakeAwayWaiting.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
+#include "kcbbfrm.h"
 #include "mainfrm.h"
 #include "untDataBase.h"
 #include "untLogin.h"
@@ -302,9 +303,10 @@ void TfrmTakeAway::bjbClick()
 
 void TfrmTakeAway::bqdClick()
 {
+    // The long-lived report form serves the counter; the board makes one per use.
     GstrReportKind = QStringLiteral("快餐");
-    if (FfrmmainForTakeAway)
-        FfrmmainForTakeAway->ShowTkcbbfom();
+    if (kcbbfom)
+        kcbbfom->ShowModal();
     else
         ShowFunctionNotOpen();
 }
