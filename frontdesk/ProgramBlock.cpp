@@ -9,6 +9,7 @@
 #include "dhkxzfrm.h"
 #include "gqspfrm.h"
 #include "Guidefrm.h"
+#include "kcGuidefrm.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
 #include "kczkyhfrm.h"
@@ -152,7 +153,7 @@ bool runCloudSetup()
     return !setup->FboolInifrmTerminate;
 }
 
-// The first run's choice of business model, then, in a full-service shop without sales, the guide; false when
+// The first run's choice of business model, then, in a shop without sales, the guide of its model; false when
 // no model was chosen.
 bool runFirstUse()
 {
@@ -164,8 +165,13 @@ bool runFirstUse()
         if (model->Fint == 0)
             return false;
     }
-    if (!GboolHasSales && GintTakeawayMode == 0) {
+    if (GboolHasSales)
+        return true;
+    if (GintTakeawayMode == 0) {
         StepForm<Tguidefom> guide(guidefom);
+        guide->ShowModal();
+    } else if (GintTakeawayMode == 1) {
+        StepForm<TkcGuidefom> guide(kcGuidefom);
         guide->ShowModal();
     }
     return true;
