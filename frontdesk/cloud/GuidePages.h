@@ -133,9 +133,8 @@ inline constexpr QRect Due2(503, 312, 490, 44);
 inline constexpr QRect PaidCaption2(373, 380, 120, 44);
 inline constexpr QRect Paid2(503, 380, 490, 44);
 inline constexpr QRect Pay(763, 500, 230, 64);
-// Page 3: the screen ready for the next order; the paid order's daily number in the head; the two ways on,
+// Page 3: the screen after the payment, the paid order's numbers in its head (Bill, Daily); the two ways on,
 // over the empty lines.
-inline constexpr QRect Daily3(416, 12, 50, 20);
 inline constexpr QRect Finish(80, 150, 350, 90);
 inline constexpr QRect Again(80, 290, 350, 90);
 } // namespace KcGuideSpots

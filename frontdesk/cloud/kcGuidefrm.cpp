@@ -34,7 +34,8 @@ TkcGuidefom::TkcGuidefom(QWidget* parent)
 
     // Page 3: the order is paid; the screen waits for the next one.
     QWidget* sheet = addPage(3);
-    lblDaily3 = addValue(sheet, QStringLiteral("lblDaily3"), KcGuideSpots::Daily3, 8);
+    lblBill3 = addValue(sheet, QStringLiteral("lblBill3"), KcGuideSpots::Bill, 8);
+    lblDaily3 = addValue(sheet, QStringLiteral("lblDaily3"), KcGuideSpots::Daily, 8);
     btnUpload = addSpot(sheet, QStringLiteral("btnUpload"), QStringLiteral("完成教程"), KcGuideSpots::Finish);
     btnNewBill = addSpot(sheet, QStringLiteral("btnNewBill"), QStringLiteral("再练一次"), KcGuideSpots::Again);
     pointers.append(addPointer(sheet, QStringLiteral("imgPoint3"), KcGuideSpots::Finish));
@@ -74,6 +75,12 @@ void TkcGuidefom::buildPage1(QWidget* sheet)
 // what is paid, and its confirm.
 void TkcGuidefom::buildPage2(QWidget* sheet)
 {
+    // The screen behind it is dimmed, as under any dialog.
+    auto* shade = new QWidget(sheet);
+    shade->setObjectName(QStringLiteral("pnlShade2"));
+    shade->setGeometry(GuidePictureRect());
+    shade->setAttribute(Qt::WA_StyledBackground);
+    shade->setStyleSheet(QStringLiteral("QWidget#pnlShade2 { background: rgba(0, 0, 0, 150); }"));
     auto* box = new QFrame(sheet);
     box->setObjectName(QStringLiteral("pnlPay2"));
     box->setGeometry(GuidePlace(KcGuideSpots::PayBox));
@@ -154,6 +161,7 @@ void TkcGuidefom::btnJiezhangClick()
 
 void TkcGuidefom::btnQuerenClick()
 {
+    lblBill3->setText(m_bill.oddNumbers());
     lblDaily3->setText(m_bill.dailyNumber());
     if (shown(m_bill.checkOut(m_payAmount)))
         return;

@@ -28,7 +28,8 @@ public:
     QLabel* lblDue2;
     QLabel* lblPaid2;
     TGuideSpot* btnQueren;
-    // Page 3: the order is paid
+    // Page 3: the order is paid; its numbers stay in the screen's head
+    QLabel* lblBill3;
     QLabel* lblDaily3;
     TGuideSpot* btnUpload;
     TGuideSpot* btnNewBill;

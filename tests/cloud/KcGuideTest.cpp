@@ -193,6 +193,7 @@ TEST_P(KcGuideFormTest, TheWalkFromTheCounterToThePaymentWritesTheDemoOrder)
     Clock::setFixed(Settled);
     click("btnQueren");
     ASSERT_EQ(pageNo(), 3);
+    EXPECT_EQ(kcGuidefom->lblBill3->text(), QStringLiteral("00000011"));
     EXPECT_EQ(kcGuidefom->lblDaily3->text(), QStringLiteral("00001"));
 
     const QList<QVariantMap> payments = linesOf(QStringLiteral("00000011"), QStringLiteral("fkd"));
@@ -222,6 +223,7 @@ TEST_P(KcGuideFormTest, TheNextOrderIs00000012WithDailyNumber00002)
     EXPECT_EQ(kcGuidefom->dbgrdhDishes->rowCount(), 1);
     pay();
     EXPECT_EQ(kcGuidefom->lblBill2->text(), QStringLiteral("00000012"));
+    EXPECT_EQ(kcGuidefom->lblBill3->text(), QStringLiteral("00000012"));
     EXPECT_EQ(kcGuidefom->lblDaily3->text(), QStringLiteral("00002"));
     const QList<QVariantMap> second = linesOf(QStringLiteral("00000012"), QStringLiteral("fkd"));
     ASSERT_EQ(second.size(), 1);
