@@ -5,10 +5,18 @@
 #include <algorithm>
 
 const TTakeAwayLineColumn TakeAwayLineColumns[TakeAwayLineColumn::Count] = {
-    {"全选", "IsSelected", 40},  {"序号", "", 36},          {"品名", "ProductName", 150},
-    {"状态", "Flag", 50},        {"数量", "Number", 50},    {"单价", "Price", 60},
-    {"实收", "PaidIn", 70},      {"口味", "Flavor", 110},   {"金额", "Money", 70},
-    {"单位", "Unit", 50},        {"整单备注", "OrderRemarks", 90}, {"点菜时间", "OrderTime", 160},
+    {"全选", "IsSelected", 40},
+    {"序号", "", 36},
+    {"品名", "ProductName", 150},
+    {"状态", "Flag", 50},
+    {"数量", "Number", 50},
+    {"单价", "Price", 60},
+    {"实收", "PaidIn", 70},
+    {"口味", "Flavor", 110},
+    {"金额", "Money", 70},
+    {"单位", "Unit", 50},
+    {"整单备注", "OrderRemarks", 90},
+    {"点菜时间", "OrderTime", 160},
 };
 
 TTakeAwayGridGeometry TakeAwayGridGeometry(int width, int height)
@@ -51,9 +59,4 @@ QString TakeAwayCellText(const QSqlRecord& line, int column, int row)
     default:
         return value.toString();
     }
-}
-
-int FlavorPromptLeft(int cellWidth)
-{
-    return 8 + std::max(0, cellWidth - 100) / 2;
 }

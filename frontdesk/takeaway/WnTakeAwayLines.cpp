@@ -7,7 +7,7 @@
 #include "GlobalVal.h"
 #include "SingleItemOffer.h"
 #include "TakeAwayLines.h"
-#include "TakeAwaySaleLines.h"
+#include "BillScreen.h"
 #include "TakeAwayScreenLayout.h"
 #include "kczkyhfrm.h"
 #include "tcghfrm.h"
@@ -19,12 +19,6 @@
 
 #include <QBrush>
 #include <QHeaderView>
-
-namespace {
-
-const QColor FocusedLine(255, 147, 58); // TakeAwayFocusedLineColour
-
-} // namespace
 
 void TfrmTakeAway::fillLines()
 {
@@ -40,7 +34,8 @@ void TfrmTakeAway::fillLines()
             auto* item = new QTableWidgetItem(TakeAwayCellText(r, column, row));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (column == TakeAwayLineColumn::Tick && named)
-                item->setCheckState(r.value(QStringLiteral("IsSelected")).toInt() == 1 ? Qt::Checked : Qt::Unchecked);
+                item->setCheckState(r.value(QStringLiteral("IsSelected")).toInt() == 1 ? Qt::Checked
+                                                                                       : Qt::Unchecked);
             if (column == TakeAwayLineColumn::Flavor && item->text() == FlavorPrompt)
                 item->setForeground(QBrush(Qt::gray));
             d->setItem(row, column, item);
@@ -50,14 +45,13 @@ void TfrmTakeAway::fillLines()
         money += Currency::fromVariant(r.value(QStringLiteral("Money")));
     }
     const QString footers[TakeAwayLineColumn::Count] = {
-        {}, {}, QStringLiteral("合计"), {}, quantity.toText(), {}, paidIn.toText(), {}, money.toText(), {}, {}, {}};
+        {}, {}, QStringLiteral("合计"), {}, quantity.toText(), {}, paidIn.toText(), {}, money.toText(), {},
+        {}, {}};
     for (int column = 0; column < TakeAwayLineColumn::Count; ++column)
         dFooter->setItem(0, column, new QTableWidgetItem(footers[column]));
     const int row = count == 0 ? -1 : std::clamp(qkcmx->recNo(), 0, count - 1);
     FintCurrentRow = row;
     d->setCurrentCell(row, row < 0 ? -1 : TakeAwayLineColumn::Name);
-    d->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; color: black; }")
-                         .arg(FocusedLine.name()));
 }
 
 qint64 TfrmTakeAway::CurrentLineKey() const
@@ -103,21 +97,18 @@ void TfrmTakeAway::goToLine(qint64 zj)
 
 void TfrmTakeAway::ReopenTakeAwayLines()
 {
-    ReopenQuery(*qkcmx, TakeAwayOpenLinesSql(), {billNumber()});
+    SetOpenLines(*qkcmx, billNumber());
+    if (!qkcmx->open())
+        qkcmx->close();
     if (qkcmx->active() && !qkcmx->isEmpty())
         qkcmx->moveTo(qkcmx->recordCount() - 1);
     fillLines();
 }
 
+// The dialogs that changed the sale call this one; it reads the same lines.
 void TfrmTakeAway::refreshQryXsmxOnetimesTakeAway()
 {
-    const qint64 current = CurrentLineKey();
-    ReopenQuery(*qkcmx, TakeAwayOpenLinesSql(), {billNumber()});
-    if (qkcmx->active() && !qkcmx->isEmpty())
-        qkcmx->moveTo(qkcmx->recordCount() - 1);
-    fillLines();
-    if (current)
-        goToLine(current);
+    ReopenTakeAwayLines();
 }
 
 void TfrmTakeAway::ClearTakeAwaySelection()
@@ -200,7 +191,8 @@ void TfrmTakeAway::suiButton13Click()
         return;
     ReopenTakeAwayLines();
     const std::optional<TDeskAccountData> current = currentLine();
-    if (Result allowed = CheckDeleteTakeAwayLines(billNumber(), current ? *current : TDeskAccountData{}); !allowed) {
+    if (Result allowed = CheckDeleteTakeAwayLines(billNumber(), current ? *current : TDeskAccountData{});
+        !allowed) {
         Dialogs::information(allowed.message(), GMessageTexts[0]);
         return;
     }
@@ -309,8 +301,10 @@ void TfrmTakeAway::bjsClick()
         return;
     }
     kczkyhfom->setWindowTitle(QStringLiteral("快餐单品折扣优惠"));
-    kczkyhfom->txtsp->setText(QStringLiteral("[") + qkcmx->fieldString(QStringLiteral("ProductNo")) +
-                              QStringLiteral("] ") + qkcmx->fieldString(QStringLiteral("ProductName")));
+    const std::optional<TDeskAccountData> line = currentLine();
+    if (!line)
+        return;
+    kczkyhfom->txtsp->setText(SingleItemLabel(*line));
     kczkyhfom->RzPageControl1->setCurrentIndex(0);
     kczkyhfom->edzk->clear();
     kczkyhfom->Fqkcmx = qkcmx;

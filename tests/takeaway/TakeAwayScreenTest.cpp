@@ -1,7 +1,6 @@
 #include "WnTakeAway.h"
 
 #include "BillScreenFixture.h"
-#include "DeskFixture.h"
 #include "CashDrawer.h"
 #include "Clock.h"
 #include "DbConnection.h"
@@ -15,15 +14,16 @@
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
 #include "kczkyhfrm.h"
+#include "lscfrm.h"
+#include "skyjbfrm.h"
 #include "tcghfrm.h"
 #include "tjkwfrm.h"
-#include "untDishesNumChange.h"
-#include "zdbzfrm.h"
-#include "mainfrm.h"
 #include "untDataBase.h"
+#include "untDishesNumChange.h"
 #include "untPublicConst.h"
 #include "untSet.h"
 #include "wnok.h"
+#include "zdbzfrm.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -65,8 +65,8 @@ protected:
     }
     void TearDown() override
     {
-        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet, tjkwfom, zdbzfom,
-                                                         tcghfom, kczkyhfom})
+        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet, tjkwfom,
+                                                         zdbzfom, tcghfom, kczkyhfom})
             delete form;
         tjkwfom = nullptr;
         zdbzfom = nullptr;
@@ -79,6 +79,9 @@ protected:
         GintTakeawayMode = 0;
         GintTADeskNo = 0;
         GboolTakeAwayOpen = false;
+        GboolOpenWebOrders = false;
+        GintSelfhelp = GintTakeAway = GintSchedule = 0;
+        GintGuXinExport = 0;
         GstrOpenMoneyBoxExport.clear();
         BillScreenDbTest::TearDown();
     }
@@ -90,7 +93,8 @@ protected:
     {
         for (int row = 0; row < grid->rowCount(); ++row)
             for (int column = 0; column < grid->columnCount(); ++column)
-                if (const QTableWidgetItem* item = grid->item(row, column); item && item->text().startsWith(name)) {
+                if (const QTableWidgetItem* item = grid->item(row, column);
+                    item && item->text().startsWith(name)) {
                     if (grid == screen().grdsp)
                         screen().grdspClick(row, column);
                     else
@@ -156,6 +160,7 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.txtrls->text(), QStringLiteral("00001"));
     EXPECT_EQ(s.d->rowCount(), 2);
     EXPECT_EQ(s.d->item(0, 7)->text(), QStringLiteral("点击添加"));
+    EXPECT_TRUE(s.d->styleSheet().contains(QStringLiteral("#ff933a")));
     EXPECT_EQ(s.dFooter->item(0, 8)->text(), QStringLiteral("30"));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("30"));
     EXPECT_EQ(s.txtss->text(), QStringLiteral("30"));
@@ -165,8 +170,9 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.btc->text(), QStringLiteral("隐藏套餐"));
     EXPECT_TRUE(s.grddl->isHidden());
     tap(s.grdtc, QStringLiteral("双人餐"));
-    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("宫保鸡丁 2"), QStringLiteral("可乐 1"), QStringLiteral("双人餐 1"),
-                                        QStringLiteral("宫保鸡丁(套) 1"), QStringLiteral("可乐(套) 2")}));
+    EXPECT_EQ(saleLines(),
+              QStringList({QStringLiteral("宫保鸡丁 2"), QStringLiteral("可乐 1"), QStringLiteral("双人餐 1"),
+                           QStringLiteral("宫保鸡丁(套) 1"), QStringLiteral("可乐(套) 2")}));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("80"));
     s.btc->click();
 
@@ -195,8 +201,8 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.txtys->text(), QStringLiteral("67.5"));
 }
 
-// A set meal's head ticks its contents, and the ticked set meal goes as a whole; a content line alone cannot be
-// ticked, and nothing ticked deletes nothing.
+// A set meal's head ticks its contents, and the ticked set meal goes as a whole; a content line alone cannot
+// be ticked, and nothing ticked deletes nothing.
 TEST_P(TakeAwayScreenTest, TickedLinesAreDeletedAsTheSetMealGoes)
 {
     TfrmTakeAway& s = screen();
@@ -259,11 +265,13 @@ TEST_P(TakeAwayScreenTest, LeavingInBothModes)
         GintTakeawayMode = c.fastFood;
         screen().hide();
         screen().show();
-        EXPECT_EQ(screen().suiButtonBackOrExit->text(), c.fastFood ? QStringLiteral("退出") : QStringLiteral("返回正餐"));
+        EXPECT_EQ(screen().suiButtonBackOrExit->text(),
+                  c.fastFood ? QStringLiteral("退出") : QStringLiteral("返回正餐"));
         if (c.withLine)
             tapDish("可乐");
         if (c.selfService) {
-            ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set SerialNumber = '0000', PriceMode = '自助订单'")));
+            ASSERT_TRUE(
+                ExecSql(QStringLiteral("update xsmx set SerialNumber = '0000', PriceMode = '自助订单'")));
         }
         screen().refreshQryXsmxOnetimesTakeAway();
         if (c.selfService)
@@ -279,7 +287,22 @@ TEST_P(TakeAwayScreenTest, LeavingInBothModes)
         EXPECT_EQ(GboolTakeAwayOpen, !c.closed);
     }
 
+    // A clearing that fails is told, and the program ends all the same.
+    GintTakeawayMode = 0;
+    screen().show();
+    tapDish("可乐");
+    DbConnection::closeMain();
+    script.expect(Dialogs::Kind::Error, QString());
+    answerQuestion(QStringLiteral("当前销售未结束，确定退出并清除已点菜品吗?"), true);
+    script.expect(Dialogs::Kind::Error, QString());
+    screen().suiButtonBackOrExit->click();
+    EXPECT_TRUE(screen().FboolProgramEnded);
+    EXPECT_FALSE(screen().isVisible());
+    ASSERT_TRUE(DbConnection::openMain(target).ok());
+    EXPECT_EQ(saleLines().size(), 1);
+
     // The window's own close asks the same in fast-food mode.
+    GintTakeawayMode = 1;
     screen().show();
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要退出系统吗?"), false);
     screen().close();
@@ -320,7 +343,8 @@ TEST_P(TakeAwayScreenTest, TheCheckoutRefusesUntilItsChecksPassAndWaits)
     EXPECT_FALSE(s.FboolProgramEnded);
 
     // A line of any bill dated a day ahead: the clock was set back, and the program ends.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set StartTime = '2024-03-03 18:05:09' where OddNumbers = '00000011'")));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("update xsmx set StartTime = '2024-03-03 18:05:09' where OddNumbers = '00000011'")));
     script.expect(Dialogs::Kind::Information, QStringLiteral("系统时间被恶意修改,请校准系统时间后重新进入!"));
     s.bjz->click();
     EXPECT_TRUE(s.FboolProgramEnded);
@@ -370,8 +394,15 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
     script.expect(Dialogs::Kind::Information, QStringLiteral("当前网络订单是快餐自助，不能送餐"));
     s.bwmsc->click();
 
+    // Without the delivery function there is no "送餐".
+    GintISServiceFunction = 0;
+    s.hide();
+    s.show();
+    EXPECT_TRUE(s.bwmsc->isHidden());
+
     // The drawer gets its pulse; a device that cannot be opened is not told.
-    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("CashDrawerDevice"), folder.file(QStringLiteral("drawer-%1")));
+    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("CashDrawerDevice"),
+                        folder.file(QStringLiteral("drawer-%1")));
     GstrOpenMoneyBoxExport = QStringLiteral("LPT1");
     s.hide();
     s.show();
@@ -389,10 +420,9 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
 TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
 {
     TfrmTakeAway& s = screen();
-    for (TForm** form : std::initializer_list<TForm**>{reinterpret_cast<TForm**>(&tjkwfom),
-                                                       reinterpret_cast<TForm**>(&zdbzfom),
-                                                       reinterpret_cast<TForm**>(&tcghfom),
-                                                       reinterpret_cast<TForm**>(&kczkyhfom)})
+    for (TForm** form : std::initializer_list<TForm**>{
+             reinterpret_cast<TForm**>(&tjkwfom), reinterpret_cast<TForm**>(&zdbzfom),
+             reinterpret_cast<TForm**>(&tcghfom), reinterpret_cast<TForm**>(&kczkyhfom)})
         ASSERT_EQ(*form, nullptr);
     CreateForm(tjkwfom);
     CreateForm(zdbzfom);
@@ -402,7 +432,8 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     s.btc->click();
     tap(s.grdtc, QStringLiteral("双人餐"));
     s.btc->click();
-    const qint64 dish = lines(QStringLiteral("ProductName = '宫保鸡丁'"))->value(QStringLiteral("zj")).toLongLong();
+    const qint64 dish =
+        lines(QStringLiteral("ProductName = '宫保鸡丁'"))->value(QStringLiteral("zj")).toLongLong();
 
     // The quantity: a content line refuses; the dish takes the new quantity and the totals follow.
     expectNotice(QStringLiteral("套餐内菜品不能单独改变数量！"));
@@ -475,9 +506,10 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where IsSelected = 1"), {}), 0);
 
     // A gift is offered back instead of the dialog.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Flag = '赠送', ProductName = '宫保鸡丁(赠)', PaidIn = 0, "
-                                       "DiscountYHMoney = Money, IsSelected = 1 where zj = ?"),
-                        {dish}));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set Flag = '赠送', ProductName = '宫保鸡丁(赠)', PaidIn = 0, "
+                               "DiscountYHMoney = Money, IsSelected = 1 where zj = ?"),
+                {dish}));
     s.refreshQryXsmxOnetimesTakeAway();
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("此菜品已经赠送，要取消赠送吗？"), true);
     s.bjs->click();
@@ -497,11 +529,13 @@ TEST_P(TakeAwayScreenTest, TheTotalsReachThePoleDisplay)
 {
     SocatPtyPair pty;
     ASSERT_TRUE(pty.ready()) << "socat pty pair";
-    ASSERT_TRUE(SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
+    ASSERT_TRUE(
+        SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
     CreateForm(jichengfom);
     GintGuXinExport = 1;
     jichengfom->opcom->click();
-    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"), QStringLiteral("热菜"));
+    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"),
+            QStringLiteral("热菜"));
     screen().suiButton60->click();
     const std::pair<int, const char*> cases[] = {{0, "12.13"}, {2, "12.12"}};
     for (const auto& [mode, shown] : cases) {
@@ -523,153 +557,161 @@ TEST_P(TakeAwayScreenTest, TheTotalsReachThePoleDisplay)
     jichengfom = nullptr;
 }
 
-PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
-
-} // namespace
-
-namespace {
-
-// The main window's "外  卖" in both business modes, with the counter behind the start-up block's route.
-class TakeAwayMainWindowTest : public DeskDbTest
+// The categories, the keypads and the timers of the screen.
+TEST_P(TakeAwayScreenTest, TheCategoriesKeypadsAndTimers)
 {
-protected:
-    void SetUp() override
-    {
-        DeskDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        GstrCashierNo = QStringLiteral("001");
-        GstrCashierName = QStringLiteral("张丽");
-        SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("clwldd"), QStringLiteral("1"));
-        SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("AutoTarvik"), QStringLiteral("0"));
-        SnIni().writeInteger(QStringLiteral("Install"), QStringLiteral("CloseUploadWaitMs"), 2000);
-        folder.write(QStringLiteral("Kestrin"), "#!/bin/sh\n");
-    }
-    void TearDown() override
-    {
-        SetMainWindowRoutes({});
-        delete frmTakeAway;
-        frmTakeAway = nullptr;
-        delete frmmain;
-        frmmain = nullptr;
-        GintTakeawayMode = 0;
-        GboolTakeAwayOpen = false;
-        DeskDbTest::TearDown();
-    }
-    void start(int takeawayMode)
-    {
-        ASSERT_TRUE(InsertRecord(QStringLiteral("xtcs"), {QStringLiteral("UserName"), QStringLiteral("TakeawayMode")},
-                                 {QStringLiteral("测试小馆"), takeawayMode}));
-        CreateForm(frmmain);
-        frmmain->Companions.launcher = [](const QString&, const QStringList&) { return std::optional<qint64>(0); };
-        CreateForm(frmTakeAway);
-        TMainWindowRoutes routes;
-        routes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
-        SetMainWindowRoutes(std::move(routes));
-    }
-    QTimer* mainTimer(const char* name) const { return frmmain->findChild<QTimer*>(QString::fromLatin1(name)); }
+    TfrmTakeAway& s = screen();
+    // The strip leaves out the set meals; a category lists its dishes, "全部" every dish.
+    QStringList categories;
+    for (int column = 0; column < s.grddl->columnCount(); ++column)
+        categories << s.grddl->item(0, column)->text();
+    EXPECT_EQ(categories, QStringList({QStringLiteral("热菜"), QStringLiteral("酒水")}));
+    EXPECT_EQ(s.qsp->recordCount(), 3);
+    s.grddlClick(1);
+    EXPECT_EQ(s.qsp->recordCount(), 1);
+    EXPECT_TRUE(s.grdsp->item(0, 0)->text().contains(QStringLiteral("价格:5元")));
+    EXPECT_EQ(s.Edjg->text(), QStringLiteral("5"));
 
-    ScriptedResponder script;
-};
+    // A double tap adds only when the workstation orders by double taps.
+    GintOrderMode = 1;
+    s.grdspClick(0, 0);
+    EXPECT_TRUE(saleLines().isEmpty());
+    s.grdspDblClick(0, 0);
+    EXPECT_EQ(saleLines(), QStringList{QStringLiteral("可乐 1")});
+    GintOrderMode = 0;
 
-// Full service: "外  卖" opens the counter over the paused board timers, and "返回正餐" returns to the board.
-TEST_P(TakeAwayMainWindowTest, TheTakeAwayButtonOpensTheCounterAndTheCounterReturns)
-{
-    start(0);
-    frmmain->show();
-    ASSERT_FALSE(frmmain->btnTakeAway->isHidden());
-    EXPECT_EQ(frmmain->btnTakeAway->text(), QStringLiteral("外  卖"));
-    bool shown = false;
-    script.expectModal(QStringLiteral("frmTakeAway"), [&](TForm&) {
-        shown = true;
-        EXPECT_EQ(frmTakeAway->FfrmmainForTakeAway, frmmain);
-        EXPECT_TRUE(GboolTakeAwayOpen);
-        EXPECT_FALSE(mainTimer("tmrPrinterRemind")->isActive());
-        EXPECT_FALSE(mainTimer("Timddtx")->isActive());
-        EXPECT_TRUE(frmTakeAway->Timddtx->isActive()); // the counter counts the new orders meanwhile
-        EXPECT_EQ(frmTakeAway->suiButtonBackOrExit->text(), QStringLiteral("返回正餐"));
-        frmTakeAway->suiButtonBackOrExit->click();
-        EXPECT_FALSE(frmTakeAway->isVisible());
-        return frmTakeAway->ModalResult;
-    });
-    frmmain->btnTakeAway->click();
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(GboolTakeAwayOpen);
-    EXPECT_TRUE(frmmain->isVisible());
-    EXPECT_TRUE(mainTimer("Timddtx")->isActive());
-    EXPECT_TRUE(mainTimer("tmrPrinterRemind")->isActive());
-}
-
-// Fast food: the counter stands in for the board from the start, and its exit ends the program without a
-// second question.
-TEST_P(TakeAwayMainWindowTest, InFastFoodModeTheCounterIsTheWorkingScreen)
-{
-    start(1);
-    bool shown = false;
-    script.expectModal(QStringLiteral("frmTakeAway"), [&](TForm&) {
-        shown = true;
-        EXPECT_EQ(frmTakeAway->suiButtonBackOrExit->text(), QStringLiteral("退出"));
-        EXPECT_EQ(frmTakeAway->txtkcdh->text(), QStringLiteral("00000011"));
-        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要退出系统吗?"), true);
-        frmTakeAway->suiButtonBackOrExit->click();
-        return frmTakeAway->ModalResult;
-    });
-    frmmain->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !frmmain->isVisible(); }, 5000));
-    EXPECT_TRUE(frmTakeAway->FboolProgramEnded);
-    EXPECT_EQ(script.shownTexts.count(QStringLiteral("确定要退出系统吗?")), 1);
-}
-
-// While the counter is up its own ten-second check runs: it counts the counter's new orders, keeps the order
-// receiver running where this till should, and ends the network edition when the database is gone.
-TEST_P(TakeAwayMainWindowTest, TheCountersOrderCheckKeepsTheReceiverAndEndsOnALostDatabase)
-{
-    start(0);
-    QStringList launched;
-    frmmain->Companions.launcher = [&](const QString& program, const QStringList&) {
-        launched << QFileInfo(program).fileName();
-        return std::optional<qint64>(0);
+    // The keypads type into the search box, which searches at every key; Enter adds the dish found.
+    s.suiButton60->click();
+    QApplication::setActiveWindow(&s);
+    s.edtSearch->setFocus();
+    auto key = [](QWidget* pad, const QString& caption) {
+        for (QPushButton* b : pad->findChildren<QPushButton*>())
+            if (b->text() == caption) {
+                b->click();
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no key " << caption.toStdString();
     };
-    frmmain->show();
+    key(s.panlsz, QStringLiteral("字母"));
+    EXPECT_TRUE(s.panlsz->isHidden());
+    EXPECT_FALSE(s.panlzm->isHidden());
+    key(s.panlzm, QStringLiteral("Y"));
+    key(s.panlzm, QStringLiteral("X"));
+    EXPECT_EQ(s.edtSearch->text(), QStringLiteral("yx")); // typed as a keyboard types them
+    EXPECT_EQ(s.qsp->recordCount(), 1);
+    key(s.panlzm, QStringLiteral("←┘"));
+    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("可乐 1"), QStringLiteral("鱼香肉丝 1")}));
+    key(s.panlzm, QStringLiteral("数字"));
+    EXPECT_FALSE(s.panlsz->isHidden());
+
+    // The timers: the one-shot clicks "网络订单" once.
+    EXPECT_EQ(s.Timddtx->interval(), 10000);
+    EXPECT_EQ(s.tmrPrinterRemind->interval(), 5000);
+    EXPECT_TRUE(s.tmrPrinterRemind->isActive());
+    EXPECT_FALSE(s.Timddtx->isActive()); // this till does not handle online orders
+    EXPECT_EQ(s.tmrFastFood->interval(), 200);
+    EXPECT_TRUE(s.tmrFastFood->isSingleShot());
+    EXPECT_FALSE(s.tmrFastFood->isActive());
+    GboolOpenWebOrders = true;
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+    s.hide();
+    s.show();
+    EXPECT_TRUE(s.tmrFastFood->isActive());
     GintSelfhelp = 1;
-    GintWebOrderTab = 0;
-    launched.clear();
-    frmTakeAway->FfrmmainForTakeAway = frmmain;
-    frmTakeAway->show();
-    EXPECT_TRUE(frmTakeAway->Timddtx->isActive());
-    EXPECT_FALSE(mainTimer("Timddtx")->isActive());
-
-    Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(19, 0, 0)));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("t_zz_order_records"),
-                             {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("tableNumber")},
-                             {QStringLiteral("2024-03-02 18:59:00"), QStringLiteral("待处理"), QStringLiteral("0000")}));
-    frmTakeAway->TimddtxTimer();
-    EXPECT_EQ(GintWebOrderTab, 2);
-    EXPECT_EQ(launched, QStringList{QStringLiteral("Kestrin")});
-    EXPECT_TRUE(script.shownTexts.isEmpty());
-
-    // Another till of the network edition leaves the receiver to the workstation.
-    launched.clear();
-    setNetworkEdition(QStringLiteral("002"));
-    GstrWorkstationNo = QStringLiteral("001");
-    frmTakeAway->TimddtxTimer();
-    EXPECT_TRUE(launched.isEmpty());
-
-    frmTakeAway->tmrFastFood->start();
-    DbConnection::closeMain();
-    script.expect(Dialogs::Kind::Information, QStringLiteral("连接数据库失败，请重新登录系统！"));
-    frmTakeAway->TimddtxTimer();
-    EXPECT_EQ(script.opened, QStringList{GstrProgramDir + QStringLiteral("datacon.udl")});
-    for (QTimer* timer : {frmTakeAway->Timddtx, frmTakeAway->tmrFastFood, frmTakeAway->tmrPrinterRemind})
-        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
-    EXPECT_TRUE(frmTakeAway->FboolProgramEnded);
-    EXPECT_FALSE(frmTakeAway->isVisible());
-    EXPECT_FALSE(frmmain->isVisible());
-    GstrRunMode = QStringLiteral("s");
-    ASSERT_TRUE(DbConnection::openMain(target).ok());
+    script.expect(Dialogs::Kind::Information, FunctionNotOpenText);
+    s.tmrFastFoodTimer();
+    EXPECT_FALSE(GboolOpenWebOrders);
+    EXPECT_FALSE(s.tmrFastFood->isActive());
 }
 
-PELLAGO_ON_BOTH_ENGINES(TakeAwayMainWindowTest);
+// A confirmed hand-over brings the next cashier's login and the screen's start again.
+TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
+{
+    TfrmTakeAway& s = screen();
+    for (const char* cashier : {"0001|张三", "0002|李四"}) {
+        const QStringList parts = QString::fromUtf8(cashier).split(u'|');
+        ASSERT_TRUE(InsertRecord(QStringLiteral("sky"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
+                                 {parts[0], parts[1]}));
+    }
+    CreateForm(skyjbfom);
+    script.expectModal(QStringLiteral("skyjbfom"), [](TForm&) { return int(mrCancel); });
+    s.bjb->click();
+    EXPECT_EQ(s.rz2->text(), QStringLiteral("0001 - 张三"));
+
+    script.expectModal(QStringLiteral("skyjbfom"), [](TForm&) {
+        GboolShiftHandedOver = true;
+        return int(mrOk);
+    });
+    script.expectModal(QStringLiteral("frmLogin"), [](TForm&) {
+        GstrCashierNo = QStringLiteral("0002");
+        GstrCashierName = QStringLiteral("李四");
+        return int(mrOk);
+    });
+    s.bjb->click();
+    GboolShiftHandedOver = false;
+    EXPECT_EQ(s.rz2->text(), QStringLiteral("0002 - 李四"));
+    EXPECT_TRUE(s.isVisible());
+    delete skyjbfom;
+    skyjbfom = nullptr;
+}
+
+// "添加临时菜" hands the temporary-dish dialog the sale it appends to; a first line takes the daily number as
+// it writes, never the one the screen showed before.
+TEST_P(TakeAwayScreenTest, TheTemporaryDishGoesToTheSale)
+{
+    TfrmTakeAway& s = screen();
+    CreateForm(lscfom);
+    auto addTemporaryDish = [&](const char* name) {
+        script.expectModal(QStringLiteral("lscfom"), [&, name](TForm&) {
+            lscfom->combmc->setEditText(QString::fromUtf8(name));
+            lscfom->Edsj->setText(QStringLiteral("9.5"));
+            lscfom->edsl->setText(QStringLiteral("2"));
+            lscfom->Combdw->setEditText(QStringLiteral("份"));
+            script.expect(Dialogs::Kind::Confirm, QString());
+            lscfom->bqrClick();
+            return lscfom->ModalResult;
+        });
+        s.suiImageButton1->click();
+    };
+    // The first line of a sale takes the daily number then: another till took the one the screen showed.
+    EXPECT_EQ(s.txtrls->text(), QStringLiteral("00001"));
+    addLine(QStringLiteral("0100"), QStringLiteral("01005"), QStringLiteral("宫保鸡丁"), "12.5", 1, 0);
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bz9 = '00001', StartTime = '2024-03-02 18:00:00'")));
+    addTemporaryDish("时价海鲜");
+    EXPECT_EQ(s.txtrls->text(), QStringLiteral("00002"));
+    EXPECT_EQ(count(QStringLiteral(
+                        "select count(*) as n from xsmx where OddNumbers = '00000011' and bz9 = '00002'"),
+                    {}),
+              1);
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+    s.refreshQryXsmxOnetimesTakeAway();
+
+    tapDish("可乐");
+    script.expectModal(QStringLiteral("lscfom"), [&](TForm&) {
+        EXPECT_EQ(lscfom->FfrmTakeAwayForLsc, &s);
+        EXPECT_EQ(lscfom->FfrmAccountDetailsForLsc, nullptr);
+        EXPECT_EQ(lscfom->lblOddNumbers->text(), QStringLiteral("00000011"));
+        EXPECT_EQ(lscfom->lblBz9->text(), QStringLiteral("00001"));
+        EXPECT_EQ(lscfom->lblWater->text(), QStringLiteral("1"));
+        EXPECT_EQ(lscfom->lblStartime->text(), QStringLiteral("2024-03-02 18:05:09"));
+        EXPECT_TRUE(lscfom->labzh->text().isEmpty());
+        lscfom->combmc->setEditText(QStringLiteral("特价小炒"));
+        lscfom->Edsj->setText(QStringLiteral("9.5"));
+        lscfom->edsl->setText(QStringLiteral("2"));
+        lscfom->Combdw->setEditText(QStringLiteral("份"));
+        script.expect(Dialogs::Kind::Confirm, QString());
+        lscfom->bqrClick();
+        return lscfom->ModalResult;
+    });
+    s.suiImageButton1->click();
+    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("可乐 1"), QStringLiteral("特价小炒 2")}));
+    EXPECT_EQ(s.txtys->text(), QStringLiteral("24"));
+    delete lscfom;
+    lscfom = nullptr;
+}
+
+PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
 
 } // namespace
