@@ -1,9 +1,9 @@
 #pragma once
 
-// The demo bill of the first-run guides: ten demo dishes, lines written as the bill screen or the counter writes
-// them, one cash payment that settles the bill, and the upload pass the guide's last page starts. Full service:
-// table 0001 "1号桌", bill "0001" + water number. Fast food: no table, bill "0000001" + water number, the water
-// number's daily number, lines and payment marked as counter sales.
+// The demo bill of the first-run guides: ten demo dishes, lines written as the bill screen or the counter
+// writes them, one cash payment that settles the bill, and the upload pass the guide's last page starts. Full
+// service: table 0001 "1号桌", bill "0001" + water number. Fast food: no table, bill "0000001" + water
+// number, the water number's daily number, lines and payment marked as counter sales.
 
 #include "Currency.h"
 #include "Result.h"
@@ -28,7 +28,11 @@ struct TGuideDish
 // In the order of the pictures Image9, Image10, Image12 ... Image19; two dishes share "00003".
 const std::array<TGuideDish, 10>& GuideDishes();
 
-enum class TGuideMode { FullService, FastFood };
+enum class TGuideMode
+{
+    FullService,
+    FastFood
+};
 
 namespace GuideText {
 inline const QString DeskNo = QStringLiteral("0001");

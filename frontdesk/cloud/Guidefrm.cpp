@@ -108,7 +108,8 @@ void TGuideForm::addDishSpots(QWidget* sheet, QRect (*place)(int))
     const auto& dishes = GuideDishes();
     for (int i = 0; i < int(dishes.size()); ++i) {
         const TGuideDish& d = dishes[std::size_t(i)];
-        TGuideSpot* spot = addSpot(sheet, DishSpotNames[i], d.ProductName + u'\n' + d.Price.toString(2), place(i));
+        TGuideSpot* spot =
+            addSpot(sheet, DishSpotNames[i], d.ProductName + u'\n' + d.Price.toString(2), place(i));
         QFont font = spot->font();
         font.setPointSize(8);
         spot->setFont(font);
@@ -245,8 +246,8 @@ Tguidefom::Tguidefom(QWidget* parent)
 
     // Page 1: the table board.
     QWidget* sheet = addPage(1);
-    Image1 = addSpot(sheet, QStringLiteral("Image1"), GuideText::DeskName + QStringLiteral("\n") + GuideText::DeskNo,
-                     GuideSpots::Desk);
+    Image1 = addSpot(sheet, QStringLiteral("Image1"),
+                     GuideText::DeskName + QStringLiteral("\n") + GuideText::DeskNo, GuideSpots::Desk);
     pointers.append(addPointer(sheet, QStringLiteral("imgPoint1"), GuideSpots::Desk));
     connect(Image1, &TGuideSpot::doubleClicked, this, &Tguidefom::Image1DblClick);
 
@@ -305,12 +306,15 @@ void Tguidefom::buildOrderPage(QWidget* sheet, int number)
     const QString n = QString::number(number);
     const int size = number == 4 ? 8 : 7; // the ticket's print is smaller than the screen's
     QLabel* billLabel = addValue(sheet, QStringLiteral("lblBill") + n, GuideSpots::orderBill(number), size);
-    QLabel* countLabel = addValue(sheet, QStringLiteral("lblCount") + n, GuideSpots::orderCount(number), size);
+    QLabel* countLabel =
+        addValue(sheet, QStringLiteral("lblCount") + n, GuideSpots::orderCount(number), size);
     QLabel* amountLabel =
         addValue(sheet, QStringLiteral("lblAmount") + n, GuideSpots::orderAmount(number), size);
-    QLabel* startLabel = addValue(sheet, QStringLiteral("lblStart") + n, GuideSpots::orderStart(number), size);
-    QTableWidget* list = addList(sheet, QStringLiteral("lstDishes") + n, GuideSpots::orderList(number),
-                                 {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("金额")});
+    QLabel* startLabel =
+        addValue(sheet, QStringLiteral("lblStart") + n, GuideSpots::orderStart(number), size);
+    QTableWidget* list =
+        addList(sheet, QStringLiteral("lstDishes") + n, GuideSpots::orderList(number),
+                {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("金额")});
     TGuideSpot* spot = addSpot(sheet, QStringLiteral("Image") + n, QString(), GuideSpots::orderNext(number));
     pointers.append(addPointer(sheet, QStringLiteral("imgPoint") + n, GuideSpots::orderNext(number)));
     if (number == 4) {

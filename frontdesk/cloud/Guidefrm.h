@@ -29,8 +29,8 @@ protected:
 };
 
 // What the two first-run guides share: the title over the page control, each page's picture, the pointer
-// timer, the grid over the demo bill with its query and hidden bdc, the dish spots, and the upload pass of the
-// last page. The guides differ in their pages and in the demo bill's mode.
+// timer, the grid over the demo bill with its query and hidden bdc, the dish spots, and the upload pass of
+// the last page. The guides differ in their pages and in the demo bill's mode.
 class TGuideForm : public TForm
 {
     Q_OBJECT
@@ -76,7 +76,7 @@ protected:
     static QString quantityText(double number);
 
     void openGrid();
-    // Shows an error of the database to the cashier; false when there was one.
+    // Shows the cashier a failure of the database; true when there was one.
     bool shown(const Result& result);
     void showPage(int number);
     int currentPage() const { return page->currentIndex() + 1; }

@@ -37,7 +37,8 @@ TkcGuidefom::TkcGuidefom(QWidget* parent)
     lblBill3 = addValue(sheet, QStringLiteral("lblBill3"), KcGuideSpots::Bill, 8);
     lblDaily3 = addValue(sheet, QStringLiteral("lblDaily3"), KcGuideSpots::Daily, 8);
     btnUpload = addSpot(sheet, QStringLiteral("btnUpload"), QStringLiteral("完成教程"), KcGuideSpots::Finish);
-    btnNewBill = addSpot(sheet, QStringLiteral("btnNewBill"), QStringLiteral("再练一次"), KcGuideSpots::Again);
+    btnNewBill =
+        addSpot(sheet, QStringLiteral("btnNewBill"), QStringLiteral("再练一次"), KcGuideSpots::Again);
     pointers.append(addPointer(sheet, QStringLiteral("imgPoint3"), KcGuideSpots::Finish));
     connect(btnUpload, &QPushButton::clicked, this, &TkcGuidefom::btnUploadClick);
     connect(btnNewBill, &QPushButton::clicked, this, &TkcGuidefom::btnNewBillClick);

@@ -3,8 +3,8 @@
 #include "Guidefrm.h"
 
 // The fast-food first-run guide: the counter screen, the payment and the paid order, each a picture of the
-// take-away screen with its spots and a blinking pointer. Ordering at the counter and paying in cash write one
-// demo order into the shop database; the last page starts one upload pass and closes.
+// take-away screen with its spots and a blinking pointer. Ordering at the counter and paying in cash write
+// one demo order into the shop database; the last page starts one upload pass and closes.
 class TkcGuidefom : public TGuideForm
 {
     Q_OBJECT

@@ -71,4 +71,3 @@ protected:
         ShopDbTest::TearDown();
     }
 };
-

@@ -25,7 +25,8 @@ TEST_P(GuideBillTest, TheCounterOrderHasNoTableAndCarriesItsDailyNumber)
     TGuideBill bill(TGuideMode::FastFood);
     EXPECT_EQ(bill.oddNumbers(), QStringLiteral("00000011"));
     EXPECT_EQ(bill.dailyNumber(), QStringLiteral("00001"));
-    EXPECT_EQ(bill.startTime(), QStringLiteral("2026-03-02 11:30:00")) << "the order starts when it is opened";
+    EXPECT_EQ(bill.startTime(), QStringLiteral("2026-03-02 11:30:00"))
+        << "the order starts when it is opened";
     ASSERT_TRUE(bill.addDish(GuideDishes()[4]).ok());
     ASSERT_TRUE(bill.addDish(GuideDishes()[4]).ok());
     Clock::setFixed(Settled);
@@ -228,7 +229,8 @@ TEST_P(KcGuideFormTest, TheNextOrderIs00000012WithDailyNumber00002)
     const QList<QVariantMap> second = linesOf(QStringLiteral("00000012"), QStringLiteral("fkd"));
     ASSERT_EQ(second.size(), 1);
     EXPECT_EQ(money(second[0], "PaymentMoney"), Currency::fromYuan(10));
-    EXPECT_EQ(text(linesOf(QStringLiteral("00000012"))[0], "StartTime"), QStringLiteral("2026-03-02 12:20:00"));
+    EXPECT_EQ(text(linesOf(QStringLiteral("00000012"))[0], "StartTime"),
+              QStringLiteral("2026-03-02 12:20:00"));
     EXPECT_EQ(linesOf(QStringLiteral("00000011"), QStringLiteral("fkd")).size(), 1);
     EXPECT_EQ(passes, 0);
 }
