@@ -18,6 +18,7 @@
 #include "untIniFrm.h"
 #include "untLogin.h"
 #include "untPublicConst.h"
+#include "WnTakeAway.h"
 #include "untSchemaUpgrade.h"
 #include "wnBusinessModel.h"
 #include "Guidefrm.h"
@@ -154,6 +155,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
         EXPECT_NE(gqspfom, nullptr);
         EXPECT_NE(spxzfom, nullptr);
         EXPECT_NE(khxzfom, nullptr);
+        EXPECT_NE(frmTakeAway, nullptr);
         SingleInstance second(TProgramBlock::MutexName);
         EXPECT_FALSE(second.acquire());
     }
@@ -161,6 +163,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_EQ(gqspfom, nullptr);
     EXPECT_EQ(spxzfom, nullptr);
     EXPECT_EQ(khxzfom, nullptr);
+    EXPECT_EQ(frmTakeAway, nullptr);
     EXPECT_EQ(dbm, nullptr);
     SingleInstance after(TProgramBlock::MutexName);
     EXPECT_TRUE(after.acquire());
