@@ -11,6 +11,7 @@
 #include "gqspfrm.h"
 #include "hyczfrm.h"
 #include "Guidefrm.h"
+#include "kcGuidefrm.h"
 #include "jichengfrm.h"
 #include "kcbbfrm.h"
 #include "khxzfrm.h"
@@ -186,7 +187,7 @@ bool runCloudSetup()
     return !setup->FboolInifrmTerminate;
 }
 
-// The first run's choice of business model, then, in a full-service shop without sales, the guide; false when
+// The first run's choice of business model, then, in a shop without sales, the guide of its model; false when
 // no model was chosen.
 bool runFirstUse()
 {
@@ -198,8 +199,13 @@ bool runFirstUse()
         if (model->Fint == 0)
             return false;
     }
-    if (!GboolHasSales && GintTakeawayMode == 0) {
+    if (GboolHasSales)
+        return true;
+    if (GintTakeawayMode == 0) {
         StepForm<Tguidefom> guide(guidefom);
+        guide->ShowModal();
+    } else if (GintTakeawayMode == 1) {
+        StepForm<TkcGuidefom> guide(kcGuidefom);
         guide->ShowModal();
     }
     return true;

@@ -6,7 +6,9 @@
 #include "GetCodeThread.h"
 #include "GlobalVal.h"
 #include "SalesUpload.h"
+#include "TemporaryDish.h"
 #include "untDataBase.h"
+#include "wnCommon.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +21,11 @@ TGuideDish dish(const char16_t* no, const char16_t* name, const char16_t* ename,
             QString::fromUtf16(unit), Currency::fromYuan(price), QString::fromUtf16(largeClass)};
 }
 
+bool atCounter(const TGuideBill& bill)
+{
+    return bill.mode() == TGuideMode::FastFood;
+}
+
 // The line's values as the guide fills them; the columns it does not name stay empty.
 TDeskAccountData guideLine(const TGuideBill& bill, const TGuideDish& d)
 {
@@ -26,8 +33,10 @@ TDeskAccountData guideLine(const TGuideBill& bill, const TGuideDish& d)
     line.strOddNumbers = bill.oddNumbers();
     line.intWaterNo = bill.waterNo();
     line.strStartTime = bill.startTime();
-    line.strSerialNumber = GuideText::DeskNo;
-    line.strDeskName = GuideText::DeskName;
+    if (!atCounter(bill)) {
+        line.strSerialNumber = GuideText::DeskNo;
+        line.strDeskName = GuideText::DeskName;
+    }
     line.strProductNo = d.ProductNo;
     line.strProductName = d.ProductName;
     line.strename = d.ename;
@@ -56,7 +65,9 @@ TDeskAccountData guideLine(const TGuideBill& bill, const TGuideDish& d)
     line.strOrderName = GstrCashierNo + u'|' + GstrCashierName;
     line.intOrderTimes = GintOrderTimes;
     line.strOrderTime = GstrOrderTime;
-    line.strbz9 = QStringLiteral("00001");
+    line.strbz9 = atCounter(bill) ? bill.dailyNumber() : QStringLiteral("00001");
+    if (atCounter(bill))
+        line.strRemarks = TemporaryDishText::TakeAwayRemark;
     line.strReturnPut = QStringLiteral("0");
     return line;
 }
@@ -99,12 +110,35 @@ const std::array<TGuideDish, 10>& GuideDishes()
     return dishes;
 }
 
-QString GuideBillNumber(int waterNo)
+QString GuideBillNumber(TGuideMode mode, int waterNo)
 {
-    return GuideText::DeskNo + QString::number(waterNo);
+    return (mode == TGuideMode::FastFood ? GuideText::CounterPrefix : GuideText::DeskNo) +
+           QString::number(waterNo);
 }
 
-TGuideBill::TGuideBill() : m_oddNumbers(GuideBillNumber(m_waterNo)) {}
+QString GuideDailyNumber(int waterNo)
+{
+    return ZeroPadSerial(QString::number(waterNo), 5, false);
+}
+
+TGuideBill::TGuideBill(TGuideMode mode) : m_mode(mode)
+{
+    start();
+}
+
+void TGuideBill::start()
+{
+    m_oddNumbers = GuideBillNumber(m_mode, m_waterNo);
+    if (m_mode == TGuideMode::FastFood)
+        m_startTime = Clock::nowText();
+    else
+        m_startTime.clear();
+}
+
+QString TGuideBill::dailyNumber() const
+{
+    return m_mode == TGuideMode::FastFood ? GuideDailyNumber(m_waterNo) : QString();
+}
 
 void TGuideBill::openTable()
 {
@@ -152,7 +186,8 @@ Result TGuideBill::checkOut(Currency amount)
 {
     const QString now = Clock::nowText();
     TfkdData payment;
-    payment.strDeskNo = GuideText::DeskNo;
+    if (!atCounter(*this))
+        payment.strDeskNo = GuideText::DeskNo;
     payment.strOddNumbers = m_oddNumbers;
     payment.strPaymentMethod = GuideText::Cash;
     payment.douPaymentMoney = amount;
@@ -164,6 +199,8 @@ Result TGuideBill::checkOut(Currency amount)
     payment.strCashierNo = GstrCashierNo;
     payment.strCashierName = GstrCashierName;
     payment.strMachineNo = GstrMachineNo;
+    if (atCounter(*this))
+        payment.strRemarks = TemporaryDishText::TakeAwayRemark;
     payment.strReturnPut = QStringLiteral("0");
 
     auto tx = TransactionGuard::begin();
@@ -182,8 +219,7 @@ Result TGuideBill::checkOut(Currency amount)
 void TGuideBill::startNext()
 {
     ++m_waterNo;
-    m_oddNumbers = GuideBillNumber(m_waterNo);
-    m_startTime.clear();
+    start();
 }
 
 void SetGuideBillQuery(TQuery& query, const QString& oddNumbers)

@@ -1,8 +1,9 @@
 #pragma once
 
-// The demo bill of the full-service first-run guide: table 0001 "1号桌", bill "0001" + water number, ten demo
-// dishes, lines written as the bill screen writes them, one cash payment that settles the bill, and the
-// upload pass the guide's last page starts.
+// The demo bill of the first-run guides: ten demo dishes, lines written as the bill screen or the counter
+// writes them, one cash payment that settles the bill, and the upload pass the guide's last page starts. Full
+// service: table 0001 "1号桌", bill "0001" + water number. Fast food: no table, bill "0000001" + water
+// number, the water number's daily number, lines and payment marked as counter sales.
 
 #include "Currency.h"
 #include "Result.h"
@@ -27,14 +28,23 @@ struct TGuideDish
 // In the order of the pictures Image9, Image10, Image12 ... Image19; two dishes share "00003".
 const std::array<TGuideDish, 10>& GuideDishes();
 
+enum class TGuideMode
+{
+    FullService,
+    FastFood
+};
+
 namespace GuideText {
 inline const QString DeskNo = QStringLiteral("0001");
 inline const QString DeskName = QStringLiteral("1号桌");
+inline const QString CounterPrefix = QStringLiteral("0000001");
 inline const QString Cash = QStringLiteral("现金");
 } // namespace GuideText
 
-// "0001" + water number: 00011 for the first bill.
-QString GuideBillNumber(int waterNo);
+// "0001" + water number (00011 for the first bill), or "0000001" + water number (00000011) at the counter.
+QString GuideBillNumber(TGuideMode mode, int waterNo);
+// The counter's daily number of a water number: 00001 for the first order.
+QString GuideDailyNumber(int waterNo);
 
 // What the bill holds: the sum of its quantities and of its money.
 struct TGuideTotals
@@ -55,12 +65,15 @@ struct TGuideListRow
 class TGuideBill
 {
 public:
-    // Water number 1, its bill number, no start time yet.
-    TGuideBill();
+    // Water number 1 and its bill number; a table's bill starts at "开台", a counter order now.
+    explicit TGuideBill(TGuideMode mode = TGuideMode::FullService);
 
+    TGuideMode mode() const { return m_mode; }
     int waterNo() const { return m_waterNo; }
     const QString& oddNumbers() const { return m_oddNumbers; }
     const QString& startTime() const { return m_startTime; }
+    // The counter order's daily number; a table's bill has none.
+    QString dailyNumber() const;
 
     // "开台": the bill's start time is now.
     void openTable();
@@ -71,10 +84,13 @@ public:
     [[nodiscard]] ResultOf<QList<TGuideListRow>> listRows() const;
     // The cash payment of amount, and every line of the bill ordered and checked out now, in one transaction.
     [[nodiscard]] Result checkOut(Currency amount);
-    // The next demo bill: water number + 1, its bill number, no start time.
+    // The next demo bill: water number + 1, its bill number; no start time yet, or now at the counter.
     void startNext();
 
 private:
+    void start();
+
+    TGuideMode m_mode = TGuideMode::FullService;
     int m_waterNo = 1;
     QString m_oddNumbers;
     QString m_startTime;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the guide's pictures are and where its spots lie on them. The pictures are screenshots of the front
+// Where the guides' pictures are and where their spots lie on them. The pictures are screenshots of the front
 // desk at 1366 x 768, kept in the program folder's guide/ and shown at three quarters of their size; the
 // places below are in the screenshots' own pixels.
 
@@ -38,10 +38,10 @@ inline QPoint GuidePointAt(QRect spot)
     return QPoint(spot.left() + spot.width() * 3 / 4, spot.top() + spot.height() / 3);
 }
 
-// guide/guide<n>.png of the program folder.
-inline QString GuidePicturePath(int page)
+// guide/<name><n>.png of the program folder: "guide" for the full-service guide, "kcguide" for the counter's.
+inline QString GuidePicturePath(const QString& name, int page)
 {
-    return GstrProgramDir + QStringLiteral("guide/guide") + QString::number(page) + QStringLiteral(".png");
+    return GstrProgramDir + QStringLiteral("guide/") + name + QString::number(page) + QStringLiteral(".png");
 }
 
 namespace GuideSpots {
@@ -102,3 +102,39 @@ inline constexpr QRect Settle(901, 582, 95, 48);
 inline constexpr QRect Finish(920, 300, 250, 90);
 inline constexpr QRect Again(920, 420, 250, 90);
 } // namespace GuideSpots
+
+// The counter's guide. Pages 1 and 3 are the take-away screen; page 2 is that screen with the guide's payment
+// box over it.
+namespace KcGuideSpots {
+// Page 1: the sale's lines, its bill and daily numbers in the head, the count and the two amounts under the
+// lines, "结账".
+inline constexpr QRect Lines(5, 47, 506, 405);
+inline constexpr QRect Bill(46, 12, 90, 20);
+inline constexpr QRect Daily(416, 12, 50, 20);
+inline constexpr QRect Count(14, 532, 110, 24);
+inline constexpr QRect Amount(138, 532, 110, 24);
+inline constexpr QRect Paid(262, 532, 110, 24);
+inline constexpr QRect Checkout(5, 690, 506, 48);
+// The ten dishes over the first cells of the dish grid, eight to a row as the screen shows them.
+inline QRect dish(int i)
+{
+    return QRect(519 + (i % 8) * 90, 110 + (i / 8) * 90, 89, 89);
+}
+// Page 2: the payment box in the middle of the screen; in it the bill and daily numbers, the amount due and
+// the amount paid, "结账确认".
+inline constexpr QRect PayBox(333, 164, 700, 440);
+inline constexpr QRect PayTitle(333, 164, 700, 56);
+inline constexpr QRect BillCaption2(373, 244, 120, 36);
+inline constexpr QRect Bill2(503, 244, 180, 36);
+inline constexpr QRect DailyCaption2(713, 244, 120, 36);
+inline constexpr QRect Daily2(843, 244, 150, 36);
+inline constexpr QRect DueCaption2(373, 312, 120, 44);
+inline constexpr QRect Due2(503, 312, 490, 44);
+inline constexpr QRect PaidCaption2(373, 380, 120, 44);
+inline constexpr QRect Paid2(503, 380, 490, 44);
+inline constexpr QRect Pay(763, 500, 230, 64);
+// Page 3: the screen after the payment, the paid order's numbers in its head (Bill, Daily); the two ways on,
+// over the empty lines.
+inline constexpr QRect Finish(80, 150, 350, 90);
+inline constexpr QRect Again(80, 290, 350, 90);
+} // namespace KcGuideSpots

@@ -38,58 +38,6 @@ QPixmap pointerPicture()
     return picture;
 }
 
-QLabel* pointer(QWidget* sheet, const QString& name, QPoint tip)
-{
-    auto* label = new QLabel(sheet);
-    label->setObjectName(name);
-    label->setPixmap(pointerPicture());
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The arrow's tip is its lower left corner.
-    label->setGeometry(QRect(GuidePlace(tip) - QPoint(0, GuidePointerSize.height()), GuidePointerSize));
-    return label;
-}
-
-QLabel* valueLabel(QWidget* sheet, const QString& name, QRect at, int pointSize = 14)
-{
-    auto* label = new QLabel(sheet);
-    label->setObjectName(name);
-    label->setGeometry(GuidePlace(at));
-    label->setStyleSheet(QStringLiteral("QLabel { background: white; color: #c00000; font-weight: bold; }"));
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    label->setFont(font);
-    return label;
-}
-
-QTableWidget* table(QWidget* sheet, const QString& name, QRect at, const QStringList& headers)
-{
-    auto* grid = new QTableWidget(0, int(headers.size()), sheet);
-    grid->setObjectName(name);
-    grid->setGeometry(GuidePlace(at));
-    grid->setHorizontalHeaderLabels(headers);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->setFocusPolicy(Qt::NoFocus);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    QFont font = grid->font();
-    font.setPointSize(8);
-    grid->setFont(font);
-    grid->verticalHeader()->setDefaultSectionSize(18);
-    return grid;
-}
-
-void setRow(QTableWidget* grid, int row, const QStringList& values)
-{
-    for (int column = 0; column < values.size(); ++column)
-        grid->setItem(row, column, new QTableWidgetItem(values[column]));
-}
-
-QString quantityText(double number)
-{
-    return QString::number(number, 'g', 15);
-}
-
 } // namespace
 
 TGuideSpot::TGuideSpot(const QString& text, QWidget* parent) : QPushButton(text, parent)
@@ -111,15 +59,14 @@ void TGuideSpot::mouseDoubleClickEvent(QMouseEvent* event)
     emit doubleClicked();
 }
 
-Tguidefom::Tguidefom(QWidget* parent)
-    : TForm(parent), pnlTitle(new QLabel(QStringLiteral("VelmoraPellago.云餐饮管理系统 前台使用教程"), this)),
-      page(new QStackedWidget(this)), Tim(new QTimer(this)), qd(new TQuery(this)),
-      bdc(new QPushButton(QStringLiteral("bdc"), this)), dbgrdhDishes(nullptr), imgPoint3b(nullptr)
+TGuideForm::TGuideForm(TGuideMode mode, const QString& title, const QString& pictureName, QWidget* parent)
+    : TForm(parent), pnlTitle(new QLabel(title, this)), page(new QStackedWidget(this)), Tim(new QTimer(this)),
+      qd(new TQuery(this)), bdc(new QPushButton(QStringLiteral("bdc"), this)), dbgrdhDishes(nullptr),
+      m_bill(mode), m_pictureName(pictureName)
 {
-    setObjectName(QStringLiteral("guidefom"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(GuideFormSize);
-    setStyleSheet(QStringLiteral("Tguidefom { background: #202830; }"));
+    setStyleSheet(QStringLiteral("TGuideForm { background: #202830; }"));
 
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
     pnlTitle->setGeometry(0, 0, GuideFormSize.width(), GuideTitleHeight);
@@ -137,21 +84,177 @@ Tguidefom::Tguidefom(QWidget* parent)
     bdc->hide();
     Tim->setObjectName(QStringLiteral("Tim"));
     Tim->setInterval(500);
+}
+
+TGuideForm::~TGuideForm() = default;
+
+QWidget* TGuideForm::addPage(int number)
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("TabSheet") + QString::number(number));
+    auto* picture = new QLabel(sheet);
+    picture->setObjectName(QStringLiteral("imgPage") + QString::number(number));
+    picture->setGeometry(GuidePictureRect());
+    picture->setScaledContents(true);
+    const QPixmap shot(GuidePicturePath(m_pictureName, number));
+    if (!shot.isNull())
+        picture->setPixmap(shot);
+    page->addWidget(sheet);
+    return sheet;
+}
+
+void TGuideForm::addDishSpots(QWidget* sheet, QRect (*place)(int))
+{
+    const auto& dishes = GuideDishes();
+    for (int i = 0; i < int(dishes.size()); ++i) {
+        const TGuideDish& d = dishes[std::size_t(i)];
+        TGuideSpot* spot =
+            addSpot(sheet, DishSpotNames[i], d.ProductName + u'\n' + d.Price.toString(2), place(i));
+        QFont font = spot->font();
+        font.setPointSize(8);
+        spot->setFont(font);
+        connect(spot, &QPushButton::clicked, this, [this, i] { ImageDishClick(i); });
+        dishSpots.append(spot);
+    }
+}
+
+void TGuideForm::addGrid(QWidget* sheet, QRect at)
+{
+    dbgrdhDishes = addList(
+        sheet, QStringLiteral("dbgrdhDishes"), at,
+        {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")});
+}
+
+TGuideSpot* TGuideForm::addSpot(QWidget* sheet, const QString& name, const QString& text, QRect at)
+{
+    auto* spot = new TGuideSpot(text, sheet);
+    spot->setObjectName(name);
+    spot->setGeometry(GuidePlace(at));
+    return spot;
+}
+
+QLabel* TGuideForm::addPointer(QWidget* sheet, const QString& name, QRect spot)
+{
+    auto* label = new QLabel(sheet);
+    label->setObjectName(name);
+    label->setPixmap(pointerPicture());
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The arrow's tip is its lower left corner.
+    label->setGeometry(
+        QRect(GuidePlace(GuidePointAt(spot)) - QPoint(0, GuidePointerSize.height()), GuidePointerSize));
+    return label;
+}
+
+QLabel* TGuideForm::addValue(QWidget* sheet, const QString& name, QRect at, int pointSize)
+{
+    auto* label = new QLabel(sheet);
+    label->setObjectName(name);
+    label->setGeometry(GuidePlace(at));
+    label->setStyleSheet(QStringLiteral("QLabel { background: white; color: #c00000; font-weight: bold; }"));
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    label->setFont(font);
+    return label;
+}
+
+QTableWidget* TGuideForm::addList(QWidget* sheet, const QString& name, QRect at, const QStringList& headers)
+{
+    auto* grid = new QTableWidget(0, int(headers.size()), sheet);
+    grid->setObjectName(name);
+    grid->setGeometry(GuidePlace(at));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    QFont font = grid->font();
+    font.setPointSize(8);
+    grid->setFont(font);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    return grid;
+}
+
+void TGuideForm::setRow(QTableWidget* grid, int row, const QStringList& values)
+{
+    for (int column = 0; column < values.size(); ++column)
+        grid->setItem(row, column, new QTableWidgetItem(values[column]));
+}
+
+QString TGuideForm::quantityText(double number)
+{
+    return QString::number(number, 'g', 15);
+}
+
+void TGuideForm::FormShow()
+{
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TGuideForm::FormClose()
+{
+    Tim->stop();
+}
+
+void TGuideForm::showPage(int number)
+{
+    page->setCurrentIndex(number - 1);
+}
+
+bool TGuideForm::shown(const Result& result)
+{
+    if (result)
+        return false;
+    Dialogs::error(result.message(), GMessageTexts[0]);
+    return true;
+}
+
+void TGuideForm::openGrid()
+{
+    SetGuideBillQuery(*qd, m_bill.oddNumbers());
+    (void)shown(qd->open());
+    dbgrdhDishes->setRowCount(qd->recordCount());
+    for (qd->first(); !qd->eof(); qd->next())
+        setRow(dbgrdhDishes, qd->recNo(),
+               {qd->fieldString(QStringLiteral("ProductName")),
+                quantityText(qd->fieldDouble(QStringLiteral("Number"))),
+                qd->fieldMoney(QStringLiteral("Price")).toString(2),
+                qd->fieldMoney(QStringLiteral("Money")).toString(2)});
+    if (qd->recordCount() > 0)
+        dbgrdhDishes->scrollToBottom();
+}
+
+void TGuideForm::ImageDishClick(int dish)
+{
+    m_dish = &GuideDishes()[std::size_t(dish)];
+    bdc->click();
+}
+
+void TGuideForm::blink()
+{
+    QLabel* current = pointers[currentPage() - 1];
+    current->setVisible(current->isHidden());
+}
+
+Tguidefom::Tguidefom(QWidget* parent)
+    : TGuideForm(TGuideMode::FullService, QStringLiteral("VelmoraPellago.云餐饮管理系统 前台使用教程"),
+                 QStringLiteral("guide"), parent),
+      imgPoint3b(nullptr)
+{
+    setObjectName(QStringLiteral("guidefom"));
 
     // Page 1: the table board.
     QWidget* sheet = addPage(1);
-    Image1 = new TGuideSpot(GuideText::DeskName + QStringLiteral("\n") + GuideText::DeskNo, sheet);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(GuidePlace(GuideSpots::Desk));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint1"), GuidePointAt(GuideSpots::Desk)));
+    Image1 = addSpot(sheet, QStringLiteral("Image1"),
+                     GuideText::DeskName + QStringLiteral("\n") + GuideText::DeskNo, GuideSpots::Desk);
+    pointers.append(addPointer(sheet, QStringLiteral("imgPoint1"), GuideSpots::Desk));
     connect(Image1, &TGuideSpot::doubleClicked, this, &Tguidefom::Image1DblClick);
 
     // Page 2: the open-table dialog.
     sheet = addPage(2);
-    btnKaitai = new TGuideSpot(QString(), sheet);
-    btnKaitai->setObjectName(QStringLiteral("btnKaitai"));
-    btnKaitai->setGeometry(GuidePlace(GuideSpots::OpenTable));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint2"), GuidePointAt(GuideSpots::OpenTable)));
+    btnKaitai = addSpot(sheet, QStringLiteral("btnKaitai"), QString(), GuideSpots::OpenTable);
+    pointers.append(addPointer(sheet, QStringLiteral("imgPoint2"), GuideSpots::OpenTable));
     connect(btnKaitai, &QPushButton::clicked, this, &Tguidefom::btnKaitaiClick);
 
     buildPage3(addPage(3));
@@ -161,22 +264,16 @@ Tguidefom::Tguidefom(QWidget* parent)
 
     // Page 7: the bill is settled.
     sheet = addPage(7);
-    btnUpload = new TGuideSpot(QStringLiteral("完成教程"), sheet);
-    btnUpload->setObjectName(QStringLiteral("btnUpload"));
-    btnUpload->setGeometry(GuidePlace(GuideSpots::Finish));
-    btnNewBill = new TGuideSpot(QStringLiteral("再练一次"), sheet);
-    btnNewBill->setObjectName(QStringLiteral("btnNewBill"));
-    btnNewBill->setGeometry(GuidePlace(GuideSpots::Again));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint7"), GuidePointAt(GuideSpots::Finish)));
+    btnUpload = addSpot(sheet, QStringLiteral("btnUpload"), QStringLiteral("完成教程"), GuideSpots::Finish);
+    btnNewBill = addSpot(sheet, QStringLiteral("btnNewBill"), QStringLiteral("再练一次"), GuideSpots::Again);
+    pointers.append(addPointer(sheet, QStringLiteral("imgPoint7"), GuideSpots::Finish));
     connect(btnUpload, &QPushButton::clicked, this, &Tguidefom::btnUploadClick);
     connect(btnNewBill, &QPushButton::clicked, this, &Tguidefom::btnNewBillClick);
 
     // Page 8: no step leads here.
     sheet = addPage(8);
-    btnClose8 = new TGuideSpot(QStringLiteral("关闭"), sheet);
-    btnClose8->setObjectName(QStringLiteral("btnClose8"));
-    btnClose8->setGeometry(GuidePlace(GuideSpots::Finish));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint8"), GuidePointAt(GuideSpots::Finish)));
+    btnClose8 = addSpot(sheet, QStringLiteral("btnClose8"), QStringLiteral("关闭"), GuideSpots::Finish);
+    pointers.append(addPointer(sheet, QStringLiteral("imgPoint8"), GuideSpots::Finish));
     connect(btnClose8, &QPushButton::clicked, this, &Tguidefom::btnClose8Click);
 
     connect(bdc, &QPushButton::clicked, this, &Tguidefom::bdcClick);
@@ -185,73 +282,41 @@ Tguidefom::Tguidefom(QWidget* parent)
 
 Tguidefom::~Tguidefom() = default;
 
-QWidget* Tguidefom::addPage(int number)
-{
-    auto* sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("TabSheet") + QString::number(number));
-    auto* picture = new QLabel(sheet);
-    picture->setObjectName(QStringLiteral("imgPage") + QString::number(number));
-    picture->setGeometry(GuidePictureRect());
-    picture->setScaledContents(true);
-    const QPixmap shot(GuidePicturePath(number));
-    if (!shot.isNull())
-        picture->setPixmap(shot);
-    page->addWidget(sheet);
-    return sheet;
-}
-
 void Tguidefom::buildPage3(QWidget* sheet)
 {
-    const auto& dishes = GuideDishes();
-    for (int i = 0; i < int(dishes.size()); ++i) {
-        const TGuideDish& d = dishes[std::size_t(i)];
-        auto* spot = new TGuideSpot(d.ProductName + u'\n' + d.Price.toString(2), sheet);
-        spot->setObjectName(DishSpotNames[i]);
-        spot->setGeometry(GuidePlace(GuideSpots::dish(i)));
-        QFont font = spot->font();
-        font.setPointSize(8);
-        spot->setFont(font);
-        connect(spot, &QPushButton::clicked, this, [this, i] { ImageDishClick(i); });
-        dishSpots.append(spot);
-    }
-    btnXiadan = new TGuideSpot(QString(), sheet);
-    btnXiadan->setObjectName(QStringLiteral("btnXiadan"));
-    btnXiadan->setGeometry(GuidePlace(GuideSpots::PlaceOrder));
+    addDishSpots(sheet, &GuideSpots::dish);
+    btnXiadan = addSpot(sheet, QStringLiteral("btnXiadan"), QString(), GuideSpots::PlaceOrder);
     connect(btnXiadan, &QPushButton::clicked, this, &Tguidefom::btnXiadanClick);
 
-    dbgrdhDishes = table(
-        sheet, QStringLiteral("dbgrdhDishes"), GuideSpots::Lines,
-        {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")});
-    lblCount3 = valueLabel(sheet, QStringLiteral("lblCount3"), GuideSpots::Count3, 9);
-    lblAmount3 = valueLabel(sheet, QStringLiteral("lblAmount3"), GuideSpots::Amount3, 9);
-    lblPaid3 = valueLabel(sheet, QStringLiteral("lblPaid3"), GuideSpots::Paid3, 9);
-    lblDesk3 = valueLabel(sheet, QStringLiteral("lblDesk3"), GuideSpots::Desk3, 8);
+    addGrid(sheet, GuideSpots::Lines);
+    lblCount3 = addValue(sheet, QStringLiteral("lblCount3"), GuideSpots::Count3, 9);
+    lblAmount3 = addValue(sheet, QStringLiteral("lblAmount3"), GuideSpots::Amount3, 9);
+    lblPaid3 = addValue(sheet, QStringLiteral("lblPaid3"), GuideSpots::Paid3, 9);
+    lblDesk3 = addValue(sheet, QStringLiteral("lblDesk3"), GuideSpots::Desk3, 8);
     lblDesk3->setText(GuideText::DeskNo + u'|' + GuideText::DeskName);
-    lblBill3 = valueLabel(sheet, QStringLiteral("lblBill3"), GuideSpots::Bill3, 8);
-    lblStart3 = valueLabel(sheet, QStringLiteral("lblStart3"), GuideSpots::Start3, 7);
+    lblBill3 = addValue(sheet, QStringLiteral("lblBill3"), GuideSpots::Bill3, 8);
+    lblStart3 = addValue(sheet, QStringLiteral("lblStart3"), GuideSpots::Start3, 7);
 
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint3"), GuidePointAt(GuideSpots::PlaceOrder)));
-    imgPoint3b = pointer(sheet, QStringLiteral("imgPoint3b"), GuidePointAt(GuideSpots::Lines));
+    pointers.append(addPointer(sheet, QStringLiteral("imgPoint3"), GuideSpots::PlaceOrder));
+    imgPoint3b = addPointer(sheet, QStringLiteral("imgPoint3b"), GuideSpots::Lines);
 }
 
 void Tguidefom::buildOrderPage(QWidget* sheet, int number)
 {
     const QString n = QString::number(number);
     const int size = number == 4 ? 8 : 7; // the ticket's print is smaller than the screen's
-    QLabel* billLabel = valueLabel(sheet, QStringLiteral("lblBill") + n, GuideSpots::orderBill(number), size);
+    QLabel* billLabel = addValue(sheet, QStringLiteral("lblBill") + n, GuideSpots::orderBill(number), size);
     QLabel* countLabel =
-        valueLabel(sheet, QStringLiteral("lblCount") + n, GuideSpots::orderCount(number), size);
+        addValue(sheet, QStringLiteral("lblCount") + n, GuideSpots::orderCount(number), size);
     QLabel* amountLabel =
-        valueLabel(sheet, QStringLiteral("lblAmount") + n, GuideSpots::orderAmount(number), size);
+        addValue(sheet, QStringLiteral("lblAmount") + n, GuideSpots::orderAmount(number), size);
     QLabel* startLabel =
-        valueLabel(sheet, QStringLiteral("lblStart") + n, GuideSpots::orderStart(number), size);
-    QTableWidget* list = table(sheet, QStringLiteral("lstDishes") + n, GuideSpots::orderList(number),
-                               {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("金额")});
-    auto* spot = new TGuideSpot(QString(), sheet);
-    spot->setObjectName(QStringLiteral("Image") + n);
-    spot->setGeometry(GuidePlace(GuideSpots::orderNext(number)));
-    pointers.append(
-        pointer(sheet, QStringLiteral("imgPoint") + n, GuidePointAt(GuideSpots::orderNext(number))));
+        addValue(sheet, QStringLiteral("lblStart") + n, GuideSpots::orderStart(number), size);
+    QTableWidget* list =
+        addList(sheet, QStringLiteral("lstDishes") + n, GuideSpots::orderList(number),
+                {QStringLiteral("菜品名称"), QStringLiteral("数量"), QStringLiteral("金额")});
+    TGuideSpot* spot = addSpot(sheet, QStringLiteral("Image") + n, QString(), GuideSpots::orderNext(number));
+    pointers.append(addPointer(sheet, QStringLiteral("imgPoint") + n, GuideSpots::orderNext(number)));
     if (number == 4) {
         lblBill4 = billLabel, lblCount4 = countLabel, lblAmount4 = amountLabel, lblStart4 = startLabel;
         lstDishes4 = list, Image4 = spot;
@@ -265,64 +330,28 @@ void Tguidefom::buildOrderPage(QWidget* sheet, int number)
 
 void Tguidefom::buildPage6(QWidget* sheet)
 {
-    lblBill6 = valueLabel(sheet, QStringLiteral("lblBill6"), GuideSpots::Bill6, 11);
-    lblDue6 = valueLabel(sheet, QStringLiteral("lblDue6"), GuideSpots::Due6, 12);
-    lblReceived6 = valueLabel(sheet, QStringLiteral("lblReceived6"), GuideSpots::Received6, 12);
-    lblPay6 = valueLabel(sheet, QStringLiteral("lblPay6"), GuideSpots::Pay6, 12);
-    Image6 = new TGuideSpot(QString(), sheet);
-    Image6->setObjectName(QStringLiteral("Image6"));
-    Image6->setGeometry(GuidePlace(GuideSpots::Settle));
-    pointers.append(pointer(sheet, QStringLiteral("imgPoint6"), GuidePointAt(GuideSpots::Settle)));
+    lblBill6 = addValue(sheet, QStringLiteral("lblBill6"), GuideSpots::Bill6, 11);
+    lblDue6 = addValue(sheet, QStringLiteral("lblDue6"), GuideSpots::Due6, 12);
+    lblReceived6 = addValue(sheet, QStringLiteral("lblReceived6"), GuideSpots::Received6, 12);
+    lblPay6 = addValue(sheet, QStringLiteral("lblPay6"), GuideSpots::Pay6, 12);
+    Image6 = addSpot(sheet, QStringLiteral("Image6"), QString(), GuideSpots::Settle);
+    pointers.append(addPointer(sheet, QStringLiteral("imgPoint6"), GuideSpots::Settle));
     connect(Image6, &QPushButton::clicked, this, &Tguidefom::Image6Click);
 }
 
 void Tguidefom::FormCreate()
 {
-    m_bill = TGuideBill();
+    m_bill = TGuideBill(TGuideMode::FullService);
     showPage(1);
     openGrid();
     Tim->start();
 }
 
-void Tguidefom::FormShow()
-{
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
-}
-
-void Tguidefom::FormClose()
-{
-    Tim->stop();
-}
-
-void Tguidefom::showPage(int number)
-{
-    page->setCurrentIndex(number - 1);
-}
-
-void Tguidefom::openGrid()
-{
-    SetGuideBillQuery(*qd, m_bill.oddNumbers());
-    if (Result opened = qd->open(); !opened)
-        Dialogs::error(opened.message(), GMessageTexts[0]);
-    dbgrdhDishes->setRowCount(qd->recordCount());
-    for (qd->first(); !qd->eof(); qd->next())
-        setRow(dbgrdhDishes, qd->recNo(),
-               {qd->fieldString(QStringLiteral("ProductName")),
-                quantityText(qd->fieldDouble(QStringLiteral("Number"))),
-                qd->fieldMoney(QStringLiteral("Price")).toString(2),
-                qd->fieldMoney(QStringLiteral("Money")).toString(2)});
-    if (qd->recordCount() > 0)
-        dbgrdhDishes->scrollToBottom();
-}
-
 void Tguidefom::showTotals()
 {
     auto totals = m_bill.totals();
-    if (!totals) {
-        Dialogs::error(totals.message(), GMessageTexts[0]);
+    if (shown(totals.result()))
         return;
-    }
     lblCount3->setText(quantityText(totals.value().count));
     lblAmount3->setText(totals.value().amount.toString(2));
     lblPaid3->setText(totals.value().amount.toString(2));
@@ -343,20 +372,10 @@ void Tguidefom::btnKaitaiClick()
     lblStart3->setText(m_bill.startTime());
 }
 
-void Tguidefom::ImageDishClick(int dish)
-{
-    m_dish = &GuideDishes()[std::size_t(dish)];
-    bdc->click();
-}
-
 void Tguidefom::bdcClick()
 {
-    if (!m_dish)
+    if (!m_dish || shown(m_bill.addDish(*m_dish)))
         return;
-    if (Result added = m_bill.addDish(*m_dish); !added) {
-        Dialogs::error(added.message(), GMessageTexts[0]);
-        return;
-    }
     openGrid();
     showTotals();
     imgPoint3b->show();
@@ -368,10 +387,8 @@ void Tguidefom::btnXiadanClick()
         return;
     auto totals = m_bill.totals();
     auto rows = m_bill.listRows();
-    if (!totals || !rows) {
-        Dialogs::error(!totals ? totals.message() : rows.message(), GMessageTexts[0]);
+    if (shown(totals.result()) || shown(rows.result()))
         return;
-    }
     const QString count = quantityText(totals.value().count);
     const QString amount = totals.value().amount.toString(2);
     m_payAmount = totals.value().amount;
@@ -405,10 +422,8 @@ void Tguidefom::Image5Click()
 
 void Tguidefom::Image6Click()
 {
-    if (Result settled = m_bill.checkOut(m_payAmount); !settled) {
-        Dialogs::error(settled.message(), GMessageTexts[0]);
+    if (shown(m_bill.checkOut(m_payAmount)))
         return;
-    }
     showPage(7);
 }
 
@@ -436,9 +451,8 @@ void Tguidefom::btnClose8Click()
 
 void Tguidefom::TimTimer()
 {
-    const int current = page->currentIndex() + 1;
+    const int current = currentPage();
     if (current == 8 || (current == 3 && imgPoint3b->isHidden()))
         return;
-    QLabel* shown = pointers[current - 1];
-    shown->setVisible(shown->isHidden());
+    blink();
 }

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CloudShopDb.h"
 #include "GlobalVal.h"
+#include "GuideFixture.h"
 #include "SalesUpload.h"
 #include "ScriptedResponder.h"
 #include "SettledSales.h"
@@ -16,64 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QDateTime Opened(QDate(2026, 3, 2), QTime(11, 30, 0));
-const QDateTime Settled(QDate(2026, 3, 2), QTime(12, 10, 5));
-
-void logInAsCashier()
-{
-    GstrCashierNo = QStringLiteral("001");
-    GstrCashierName = QStringLiteral("张丽");
-    GstrMachineNo = QStringLiteral("002");
-    GintOrderTimes = 1;
-    GstrOrderTime = QStringLiteral("2026-03-02 11:00:00");
-}
-
-// The bill's lines as rows of column values, by zj.
-QList<QVariantMap> linesOf(const QString& bill, const QString& table = QStringLiteral("xsmx"))
-{
-    QList<QVariantMap> out;
-    auto rows = OpenQuery(QStringLiteral("select * from ") + table +
-                              QStringLiteral(" where OddNumbers = ? order by zj"),
-                          {bill});
-    EXPECT_TRUE(rows.ok()) << rows.message().toStdString();
-    if (!rows)
-        return out;
-    TQuery& q = *rows.value();
-    for (q.first(); !q.eof(); q.next()) {
-        QVariantMap row;
-        for (const QString& field : q.fieldNames())
-            row.insert(field.toLower(), q.value(field));
-        out.append(row);
-    }
-    return out;
-}
-
-QString text(const QVariantMap& row, const char* column)
-{
-    return row.value(QString::fromLatin1(column).toLower()).toString();
-}
-
-Currency money(const QVariantMap& row, const char* column)
-{
-    return Currency::fromVariant(row.value(QString::fromLatin1(column).toLower()));
-}
-
-class GuideBillTest : public ShopDbTest
-{
-protected:
-    void SetUp() override
-    {
-        ShopDbTest::SetUp();
-        logInAsCashier();
-        Clock::setFixed(Opened);
-    }
-    void TearDown() override
-    {
-        Clock::clearFixed();
-        ShopDbTest::TearDown();
-    }
-};
 
 TEST_P(GuideBillTest, EachDishAddsALineOfOneWithTheBillScreensValues)
 {

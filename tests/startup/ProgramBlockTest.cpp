@@ -26,6 +26,7 @@
 #include "untSchemaUpgrade.h"
 #include "wnBusinessModel.h"
 #include "Guidefrm.h"
+#include "kcGuidefrm.h"
 #include "wnInitDate.h"
 #include "wlddscfrm.h"
 #include "wmscfrm.h"
@@ -114,10 +115,10 @@ protected:
         });
     }
 
-    // A full-service shop without sales is walked through the guide; the cashier closes it.
-    void closeGuide(bool* shown = nullptr)
+    // A shop without sales is walked through the guide of its model; the cashier closes it.
+    void closeGuide(bool* shown = nullptr, const QString& guide = QStringLiteral("guidefom"))
     {
-        script.expectModal(QStringLiteral("guidefom"), [shown](TForm& form) {
+        script.expectModal(guide, [shown](TForm& form) {
             if (shown)
                 *shown = true;
             form.Close();
@@ -253,16 +254,19 @@ TEST_F(ProgramBlockTest, EachStepCanEndTheStart)
     }
 }
 
-// The guide follows the business model only in a full-service shop without sales; the start goes on after it.
-TEST_F(ProgramBlockTest, TheGuideFollowsTheModelInAFullServiceShopWithoutSales)
+// The guide of the chosen business model follows it in a shop without sales; the start goes on after it.
+TEST_F(ProgramBlockTest, TheGuideOfTheModelFollowsItInAShopWithoutSales)
 {
     struct Case
     {
         const char* name;
         int mode;
         bool sales;
-        bool guide;
-    } cases[] = {{"full service", 0, false, true}, {"fast food", 1, false, false}, {"with sales", 0, true, false}};
+        const char* guide; // the guide shown, or none
+    } cases[] = {{"full service", 0, false, "guidefom"},
+                 {"fast food", 1, false, "kcGuidefom"},
+                 {"full service with sales", 0, true, nullptr},
+                 {"fast food with sales", 1, true, nullptr}};
     seedCashier();
     for (const Case& c : cases) {
         if (c.sales) {
@@ -280,14 +284,15 @@ TEST_F(ProgramBlockTest, TheGuideFollowsTheModelInAFullServiceShopWithoutSales)
         chooseModel(true, c.mode);
         bool shown = false;
         if (c.guide)
-            closeGuide(&shown);
+            closeGuide(&shown, QString::fromLatin1(c.guide));
         {
             TProgramBlock block;
             EXPECT_TRUE(block.start()) << c.name;
             EXPECT_NE(frmmain, nullptr) << c.name;
             EXPECT_EQ(guidefom, nullptr) << c.name;
+            EXPECT_EQ(kcGuidefom, nullptr) << c.name;
         }
-        EXPECT_EQ(shown, c.guide) << c.name;
+        EXPECT_EQ(shown, c.guide != nullptr) << c.name;
         GintTakeawayMode = 0;
     }
 }
