@@ -270,6 +270,7 @@ bool TProgramBlock::start()
         f.create();
     SetCheckOutDialogRoute(ShowCheckOutForBillScreen);
     SetFastFoodCheckoutRoute(ShowFastFoodCheckoutDialog);
+    SetDeliveryListRoute([](TfrmTakeAway* screen) { ShowDeliveryList(screen, screen); });
     // After a confirmed shift hand-over the next cashier logs in on a new login form.
     TMainWindowRoutes mainRoutes;
     mainRoutes.ShowLogin = [] { (void)logIn(); };
@@ -304,6 +305,7 @@ void TProgramBlock::release()
 {
     if (m_formsCreated) {
         SetCheckOutDialogRoute({});
+        SetDeliveryListRoute({});
         SetFastFoodCheckoutRoute({});
         SetMainWindowRoutes({});
         SetSettingsHubRoutes({});

@@ -10,6 +10,12 @@ FastFoodCheckoutRoute& fastFoodCheckoutRoute()
     static FastFoodCheckoutRoute route;
     return route;
 }
+
+DeliveryListRoute& deliveryListRoute()
+{
+    static DeliveryListRoute route;
+    return route;
+}
 } // namespace
 
 void SetFastFoodCheckoutRoute(FastFoodCheckoutRoute route) { fastFoodCheckoutRoute() = std::move(route); }
@@ -23,10 +29,15 @@ void ShowFastFoodCheckout(const TFastFoodCheckoutHandOff& handOff)
     fastFoodCheckoutRoute()(handOff);
 }
 
-// The delivery list wmscfom arrives with the deliveries.
-void ShowDeliveryList(TfrmTakeAway*)
+void SetDeliveryListRoute(DeliveryListRoute route) { deliveryListRoute() = std::move(route); }
+
+void ShowDeliveryList(TfrmTakeAway* FfrmTakeAwayForwmsc)
 {
-    ShowFunctionNotOpen();
+    if (!deliveryListRoute()) {
+        ShowFunctionNotOpen();
+        return;
+    }
+    deliveryListRoute()(FfrmTakeAwayForwmsc);
 }
 
 // The online-order window wlddfom arrives with the online orders.

@@ -26,8 +26,11 @@ void ShowFastFoodCheckout(const TFastFoodCheckoutHandOff& handOff);
 using FastFoodCheckoutRoute = std::function<void(const TFastFoodCheckoutHandOff&)>;
 void SetFastFoodCheckoutRoute(FastFoodCheckoutRoute route);
 
-// The delivery list Twmscfom, with FfrmTakeAwayForwmsc the screen, modally.
+// The delivery list Twmscfom, with FfrmTakeAwayForwmsc the screen, modally. The delivery forms stand above the
+// screen: the start-up block points this call at them; without a route the cashier is told it is not open.
 void ShowDeliveryList(TfrmTakeAway* FfrmTakeAwayForwmsc);
+using DeliveryListRoute = std::function<void(TfrmTakeAway*)>;
+void SetDeliveryListRoute(DeliveryListRoute route);
 
 // The online-order window Twlddfom on its first page, modally.
 void ShowOnlineOrderWindow(Tfrmmain* FfrmmainForWldd, TfrmTakeAway* FfrmTakeAwayForWldd);

@@ -6,6 +6,7 @@
 // screen.
 
 #include "Currency.h"
+#include "DeliveryCounter.h"
 #include "DeskAccountData.h"
 #include "TakeAwayCaller.h"
 #include "VclForm.h"
@@ -24,7 +25,7 @@ class TQuery;
 class Tfrmmain;
 struct TBillTotals;
 
-class TfrmTakeAway : public TForm, public TTakeAwayCaller
+class TfrmTakeAway : public TForm, public TTakeAwayCaller, public TDeliveryCounter
 {
     Q_OBJECT
 
@@ -45,6 +46,16 @@ public:
     qint64 CurrentLineKey() const override;
     TQuery* LinesQuery() override { return qkcmx; }
     void ReloadLines() override { refreshQryXsmxOnetimesTakeAway(); }
+
+    // TDeliveryCounter: what the delivery forms read of the sale they send out, and the screen's refresh.
+    QString CounterBillNumber() const override;
+    QString CounterDailyNumber() const override;
+    bool HasOpenLines() const override { return hasLines(); }
+    QString CurrentOrderRemarks() const override;
+    QString TableNumber() const override;
+    QString TableName() const override;
+    void ShowDeliveryTotals(const QString& money, const QString& paidIn) override;
+    void ShowCounterBill(const TNextCounterSale& bill, const QString& zeroTotal) override;
 
     // The bill number in txtkcdh, trimmed.
     QString billNumber() const;

@@ -42,7 +42,7 @@ void TfrmTakeAway::openSale()
     fillLines();
     // 8. and 9.
     RefreshTakeAwayTotals();
-    auto daily = CounterDailyNumber(billNumber());
+    auto daily = ::CounterDailyNumber(billNumber());
     if (!daily)
         Dialogs::error(daily.message(), GMessageTexts[0]);
     txtrls->setText(daily ? daily.value() : QString());
@@ -107,7 +107,7 @@ void TfrmTakeAway::suiImageButton1Click()
     lscfom->lblDeskName->clear();
     lscfom->ShowModal();
     lscfom->FfrmTakeAwayForLsc = nullptr;
-    if (auto daily = CounterDailyNumber(billNumber()); daily)
+    if (auto daily = ::CounterDailyNumber(billNumber()); daily)
         txtrls->setText(daily.value());
     RefreshTakeAwayTotals();
 }
