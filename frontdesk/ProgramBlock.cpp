@@ -21,6 +21,7 @@
 #include "tcfrm.h"
 #include "tjkwfrm.h"
 #include "UwnSelectOrder.h"
+#include "WnTakeAway.h"
 #include "tcghfrm.h"
 #include "untDataModule.h"
 #include "untDishesNumChange.h"
@@ -79,6 +80,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmSet),
         form(frmPrinterRemind),
         form(zzfjzfom),
+        form(frmTakeAway),
         form(cfdyfom),
         form(bpdyfom),
         form(khxzfom),
@@ -234,6 +236,7 @@ bool TProgramBlock::start()
     mainRoutes.ShowShiftHandOver = [] { ShowShiftHandOver(); };
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
+    mainRoutes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
     SetMainWindowRoutes(std::move(mainRoutes));
     TSettingsHubRoutes hubRoutes;
     hubRoutes.ShowMoneyPay = [] { frmMoneyPay->ShowModal(); };

@@ -1,6 +1,7 @@
 #include "CashDrawer.h"
 
 #include "untPublicConst.h"
+#include "wnCommon.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -30,9 +31,15 @@ bool OpenCashDrawer(const QString& port)
         return false;
     QFile file(device);
     // Truncation starts a plain file (a drawer stand-in) anew and means nothing to a device.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        AppendDebugLog(QStringLiteral("cashdrawer.txt"),
+                       device + QStringLiteral(" 钱箱打开失败：") + file.errorString());
         return false;
+    }
     const bool written = file.write(CashDrawerPulse) == CashDrawerPulse.size() && file.flush();
+    if (!written)
+        AppendDebugLog(QStringLiteral("cashdrawer.txt"),
+                       device + QStringLiteral(" 钱箱写入失败：") + file.errorString());
     file.close();
     return written;
 }

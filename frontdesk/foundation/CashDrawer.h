@@ -13,5 +13,6 @@ inline const QByteArray CashDrawerPulse = QByteArray::fromHex("1b70003cff");
 // /dev/<name>. Empty for an empty port name.
 QString CashDrawerDevice(const QString& port);
 
-// Writes the pulse to the port's device; false when the port is empty or the device cannot be written.
+// Writes the pulse to the port's device; false when the port is empty or the device cannot be written, which
+// goes to the debug log.
 bool OpenCashDrawer(const QString& port);

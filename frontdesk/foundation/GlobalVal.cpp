@@ -146,6 +146,8 @@ QString GstrCustomerPickMode;
 bool GboolCheckoutDialogOpen = false;
 bool GboolTakeAwayOpen = false;
 int GintWebOrderTab = 0;
+int GintFastFoodWaterNo = 0;
+QString GstrFastFoodOddNumbers;
 bool GboolWebOrdersFromTables = false;
 bool GboolOpenWebOrders = false;
 qint64 GhWirelessGateway = 0;
@@ -354,6 +356,8 @@ void ClearGlobalValues()
     GboolCheckoutDialogOpen = false;
     GboolTakeAwayOpen = false;
     GintWebOrderTab = 0;
+    GintFastFoodWaterNo = 0;
+    GstrFastFoodOddNumbers = QString();
     GboolWebOrdersFromTables = false;
     GboolOpenWebOrders = false;
     GhWirelessGateway = 0;

@@ -201,6 +201,9 @@ extern QString GstrCustomerPickMode;
 extern bool GboolCheckoutDialogOpen;
 extern bool GboolTakeAwayOpen;
 extern int GintWebOrderTab;
+// The counter's current sale: the machine's fast-food water number and the bill number made of it.
+extern int GintFastFoodWaterNo;
+extern QString GstrFastFoodOddNumbers;
 extern bool GboolWebOrdersFromTables;
 extern bool GboolOpenWebOrders;
 extern qint64 GhWirelessGateway;

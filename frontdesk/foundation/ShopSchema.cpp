@@ -13,7 +13,9 @@ QList<Table> buildTables()
     __VA_ARGS__
 #define COL(name, type) tables.back().columns.append(Column{QStringLiteral(#name), type, false});
 #define COLQ(name, type) tables.back().columns.append(Column{QStringLiteral(#name), type, true});
+#define INDEX(name) tables.back().indexes.append(QStringLiteral(#name));
 #include "ShopSchemaTables.inc"
+#undef INDEX
 #undef COLQ
 #undef COL
 #undef PELLAGO_TABLE
@@ -94,11 +96,22 @@ QString createTableSql(DbEngine engine, const Table& table)
            + u')';
 }
 
+QStringList createIndexSql(const Table& table)
+{
+    QStringList statements;
+    for (const QString& column : table.indexes)
+        statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_") + table.name + u'_' + column +
+                          QStringLiteral(" ON ") + table.name + QStringLiteral(" (") + column + u')');
+    return statements;
+}
+
 QStringList createStatements(DbEngine engine)
 {
     QStringList statements;
-    for (const Table& table : tables())
+    for (const Table& table : tables()) {
         statements.append(createTableSql(engine, table));
+        statements.append(createIndexSql(table));
+    }
     return statements;
 }
 

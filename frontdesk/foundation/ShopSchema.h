@@ -28,6 +28,7 @@ struct Table
     QString name;
     QString key; // empty when the table has none
     QList<Column> columns;
+    QStringList indexes = {}; // columns with an index of their own, for the searches that must not scan the table
 
     int indexOf(QStringView column) const; // without case; -1 when absent
     QStringList columnNames() const;
@@ -44,7 +45,9 @@ QString warehouseStockColumn(const QString& warehouse);
 // The engine's type for a column.
 QString columnTypeSql(DbEngine engine, const Column& column);
 QString createTableSql(DbEngine engine, const Table& table);
-// Every CREATE TABLE of the shop database, in definition order.
+// The table's CREATE INDEX statements (IF NOT EXISTS, so the schema upgrade runs them on old databases too).
+QStringList createIndexSql(const Table& table);
+// Every CREATE TABLE of the shop database, in definition order, each followed by its indexes.
 QStringList createStatements(DbEngine engine);
 
 } // namespace ShopSchema

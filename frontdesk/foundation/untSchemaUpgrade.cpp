@@ -90,6 +90,8 @@ Result AddMissingTablesAndColumns()
         const QStringList existing = ExistingColumns(table.name);
         if (existing.isEmpty()) {
             runStep(ShopSchema::createTableSql(engine, table), firstFailure);
+            for (const QString& index : ShopSchema::createIndexSql(table))
+                runStep(index, firstFailure);
             continue;
         }
         const QSet<QString> present = lowerCased(existing);
@@ -104,6 +106,9 @@ Result AddMissingTablesAndColumns()
                         u' ' + ShopSchema::columnTypeSql(engine, column),
                     firstFailure);
         }
+        // An index is no column change: one missing on an older database is made here.
+        for (const QString& index : ShopSchema::createIndexSql(table))
+            runStep(index, firstFailure);
     }
     // Widening sp.PictureUrlPath and xsmx.CashierName needs nothing: text columns are unbounded on both
     // engines.

@@ -20,7 +20,7 @@ Result updateFailure()
     return Result::failure(QStringLiteral("数据库更新失败"));
 }
 
-ResultOf<TBillTotals> totals(const QString& sql, const SqlParams& params, bool reductionOfShown)
+ResultOf<TBillTotals> totals(const QString& sql, const SqlParams& params, TTotalsRule rule)
 {
     TQuery sums(sql, params);
     Result opened = sums.open();
@@ -31,9 +31,10 @@ ResultOf<TBillTotals> totals(const QString& sql, const SqlParams& params, bool r
     const Currency paidIn = sums.fieldMoney(QStringLiteral("b"));
     TBillTotals t;
     t.Money = RoundMoney(digits, GintCalculationMethod, money);
-    t.PaidIn = RoundMoney(digits, GintCalculationMethod, paidIn);
+    t.PaidIn = rule.PaidInByLogin ? RoundMoney(GSystenInfo.int_g_jqd - 1, GSystenInfo.int_g_jsff, paidIn)
+                                  : RoundMoney(digits, GintCalculationMethod, paidIn);
     t.YHMoney =
-        reductionOfShown ? t.Money - t.PaidIn : RoundMoney(digits, GintCalculationMethod, money - paidIn);
+        rule.ReductionOfShown ? t.Money - t.PaidIn : RoundMoney(digits, GintCalculationMethod, money - paidIn);
     t.DishesNum = sums.fieldMoney(QStringLiteral("c"));
     return t;
 }
@@ -92,6 +93,35 @@ TDeskAccountData onBill(TDeskAccountData line, const TBillContext& bill, const Q
 TDeskAccountData billLine(const TBillContext& bill, const QString& serviceMark, const QString& dailyNumber)
 {
     return onBill(NewOrderLine(serviceMark), bill, dailyNumber);
+}
+
+// The plain line of the bill the new dish line goes into: same dish, name and price, no flavour, rate 100,
+// "点菜" like the new line. Its quantity, money and paid-in grow by the new line's; gives its key, 0 when the
+// bill has no such line.
+ResultOf<qint64> mergeRepeat(const TDeskAccountData& line)
+{
+    if (line.strFlag != LineText::Ordered)
+        return qint64(0);
+    TQuery same(QStringLiteral("select * from xsmx where OddNumbers = ? and Checkout = 0 and ProductNo = ? "
+                               "order by zj"),
+                {line.strOddNumbers, line.strProductNo});
+    Result opened = same.open();
+    if (!opened)
+        return opened;
+    for (same.first(); !same.eof(); same.next()) {
+        const TDeskAccountData old = XsmxFromQuery(same);
+        if (old.strProductName != line.strProductName || old.douPrice != line.douPrice ||
+            !old.strFlavor.trimmed().isEmpty() || old.douDiscountRate != 100 || old.strFlag != LineText::Ordered)
+            continue;
+        const qint64 zj = same.value(QStringLiteral("zj")).toLongLong();
+        const Currency more = line.douPrice.times(line.douNumber);
+        if (!ExecSql(QStringLiteral("update xsmx set Number = ?, Money = ?, PaidIn = ? where zj = ?"),
+                     {old.douNumber + line.douNumber, (old.douMoney + more).toDbValue(),
+                      (old.douPaidIn + more).toDbValue(), zj}))
+            return updateFailure();
+        return zj;
+    }
+    return qint64(0);
 }
 
 } // namespace
@@ -229,38 +259,47 @@ void SetDishesOfClass(TQuery& query, const QString& largeClass)
                      {largeClass, DishFlag});
 }
 
-void SetDishSearch(TQuery& query, const QString& text)
+void SetDishSearch(TQuery& query, const QString& text, const QString& machineNo)
 {
     const QString pattern = ContainsPattern(text);
-    query.setSql(
-        QStringLiteral("select * from sp where flag = ? and (lower(ProductNo) like lower(?) escape '\\' "
-                       "or lower(ProductName) like lower(?) escape '\\' "
-                       "or lower(Mnemonic) like lower(?) escape '\\' "
-                       "or lower(BarCode) like lower(?) escape '\\') order by ProductNo"),
-        {DishFlag, pattern, pattern, pattern, pattern});
+    QString sql = QStringLiteral("select * from sp where flag = ? and (lower(ProductNo) like lower(?) escape '\\' "
+                                 "or lower(ProductName) like lower(?) escape '\\' "
+                                 "or lower(Mnemonic) like lower(?) escape '\\' "
+                                 "or lower(BarCode) like lower(?) escape '\\')");
+    SqlParams params{DishFlag, pattern, pattern, pattern, pattern};
+    if (!machineNo.isEmpty()) {
+        sql += QStringLiteral(" and (COALESCE(bs1, '') = '' or bs1 like ? escape '\\')");
+        params.append(QString(u'%' + LikeLiteral(machineNo + u';') + u'%'));
+    }
+    query.setSql(sql + QStringLiteral(" order by ProductNo"), params);
 }
 
-void SetSetMealSearch(TQuery& query, const QString& text)
+void SetSetMealSearch(TQuery& query, const QString& text, bool mnemonic)
 {
     const QString pattern = ContainsPattern(text);
-    query.setSql(QStringLiteral("select * from tc where lower(PackageNo) like lower(?) escape '\\' "
-                                "or lower(PackageName) like lower(?) escape '\\' "
-                                "or lower(EnglishName) like lower(?) escape '\\' order by PackageNo"),
-                 {pattern, pattern, pattern});
+    QString sql = QStringLiteral("select * from tc where lower(PackageNo) like lower(?) escape '\\' "
+                                 "or lower(PackageName) like lower(?) escape '\\' "
+                                 "or lower(EnglishName) like lower(?) escape '\\'");
+    SqlParams params{pattern, pattern, pattern};
+    if (mnemonic) {
+        sql += QStringLiteral(" or lower(Mnemonic) like lower(?) escape '\\'");
+        params.append(pattern);
+    }
+    query.setSql(sql + QStringLiteral(" order by PackageNo"), params);
 }
 
 ResultOf<TBillTotals> BillTotalsAtDesk(const QString& oddNumbers, const QString& serialNumber)
 {
     return totals(QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from xsmx "
                                  "where Checkout = 0 and OddNumbers = ? and SerialNumber = ?"),
-                  {oddNumbers, serialNumber}, true);
+                  {oddNumbers, serialNumber}, TTotalsRule{.ReductionOfShown = true});
 }
 
-ResultOf<TBillTotals> BillTotals(const QString& oddNumbers)
+ResultOf<TBillTotals> BillTotals(const QString& oddNumbers, TTotalsRule rule)
 {
     return totals(QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from xsmx "
                                  "where Checkout = 0 and OddNumbers = ?"),
-                  {oddNumbers}, false);
+                  {oddNumbers}, rule);
 }
 
 ResultOf<TBillContext> PrepareBillContext(const TLstvData& desk)
@@ -319,7 +358,7 @@ std::optional<double> OrderQuantity(const QString& text)
 }
 
 ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& dish, double quantity,
-                                    const QString& serviceMark)
+                                    const QString& serviceMark, const TLineAdditions& additions)
 {
     auto guard = TransactionGuard::begin();
     if (!guard)
@@ -327,16 +366,33 @@ ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& di
     auto added = beginAddition(bill.OddNumbers);
     if (!added)
         return added;
-    auto soldOut = GetFieldInteger(
-        QStringLiteral("select count(*) as n from gqsp where ProductNo = ? and StartTime >= ?"),
-        {dish.ProductNo, Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, QStringLiteral("n"));
-    if (!soldOut)
-        return soldOut.result();
-    if (soldOut.value() > 0)
-        return ResultOf<TAddedLines>::failure(BillScreenText::SoldOut);
+    if (additions.CheckSoldOut) {
+        auto soldOut = GetFieldInteger(
+            QStringLiteral("select count(*) as n from gqsp where ProductNo = ? and StartTime >= ?"),
+            {dish.ProductNo, Clock::today().toString(QStringLiteral("yyyy-MM-dd"))}, QStringLiteral("n"));
+        if (!soldOut)
+            return soldOut.result();
+        if (soldOut.value() > 0)
+            return ResultOf<TAddedLines>::failure(BillScreenText::SoldOut);
+    }
 
     TDeskAccountData line =
         onBill(NewDishLine(dish, quantity, serviceMark), bill, added.value().DailyNumber);
+    if (additions.Shape)
+        additions.Shape(line, nullptr);
+    if (additions.MergeRepeats) {
+        auto merged = mergeRepeat(line);
+        if (!merged)
+            return merged.result();
+        if (merged.value() != 0) {
+            Result committed = guard.value().commit();
+            if (!committed)
+                return committed;
+            added.value().LastKey = merged.value();
+            added.value().Merged = true;
+            return added;
+        }
+    }
     auto key = AppendDeskAccountLine(line);
     if (!key)
         return key.result();
@@ -348,7 +404,7 @@ ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& di
 }
 
 ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealRow& set, double quantity,
-                                       const QString& serviceMark)
+                                       const QString& serviceMark, const TLineAdditions& additions)
 {
     auto guard = TransactionGuard::begin();
     if (!guard)
@@ -377,6 +433,8 @@ ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealR
     head.douIntegralMulti = set.IntegralMulti;
     head.strbs1 = link;
     head.doubf3 = set.PackagePrice;
+    if (additions.Shape)
+        additions.Shape(head, nullptr);
     auto key = AppendDeskAccountLine(head);
     if (!key)
         return key.result();
@@ -412,6 +470,8 @@ ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealR
         line.strIsCommission = NoCommission;
         line.strKitchenPrinting = dish.KitchenPrinting;
         line.strbs1 = link;
+        if (additions.Shape)
+            additions.Shape(line, &dish);
         auto component = AppendDeskAccountLine(line);
         if (!component)
             return component.result();

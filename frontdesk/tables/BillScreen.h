@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // How the bill screen is opened: to order, or straight to its checkout from the board's checkout button (shown at
@@ -61,8 +62,10 @@ void SetDishesOfClass(TQuery& query, const QString& largeClass);
 QString ContainsPattern(const QString& text);
 // Dishes or set meals containing the text in one of their search columns, without case; the text is matched
 // literally, its wildcards included.
-void SetDishSearch(TQuery& query, const QString& text);
-void SetSetMealSearch(TQuery& query, const QString& text);
+// With a machine number, only the dishes offered there: bs1 empty or holding the number followed by ";".
+void SetDishSearch(TQuery& query, const QString& text, const QString& machineNo = {});
+// With mnemonic, set meals whose Mnemonic contains the text match too.
+void SetSetMealSearch(TQuery& query, const QString& text, bool mnemonic = false);
 
 // The bill's totals as the screen shows them: money and paid-in rounded by the shop's rule, the reduction as
 // their difference, the quantity unrounded.
@@ -75,8 +78,16 @@ struct TBillTotals
 };
 // The open lines of the bill at this table.
 ResultOf<TBillTotals> BillTotalsAtDesk(const QString& oddNumbers, const QString& serialNumber);
+// How the totals of all open lines are rounded: by default the reduction is the shop's rounding of the
+// unrounded difference; it may be the difference of the two shown numbers instead, and the paid-in may follow
+// the rounding of the login.
+struct TTotalsRule
+{
+    bool ReductionOfShown = false;
+    bool PaidInByLogin = false;
+};
 // All open lines of the bill.
-ResultOf<TBillTotals> BillTotals(const QString& oddNumbers);
+ResultOf<TBillTotals> BillTotals(const QString& oddNumbers, TTotalsRule rule = {});
 
 // The bill new lines go to, taken from the table row and the screen's record; it also becomes the
 // current-order context. Refused with DeskHeldForOrdering when another till holds the table.
@@ -107,6 +118,19 @@ struct TAddedLines
     qint64 LastKey = 0;
     QString DailyNumber;
     bool NewDailyNumber = false; // the bill had none before: the screen shows the new one
+    bool Merged = false;         // the dish went into a line the bill had
+};
+// What a sale other than the bill screen's gives its new lines: its own columns over the bill screen's, and
+// whether the sold-out check runs and a repeated plain dish goes into its line.
+struct TLineAdditions
+{
+    // Called on every new line after the bill screen's values; content is the dish of a set meal's content
+    // line (its columns empty when the dish is missing), nullptr on other lines.
+    std::function<void(TDeskAccountData& line, const TDishRow* content)> Shape;
+    bool CheckSoldOut = true;
+    // A line of the bill with the same dish, name and price, no flavour, rate 100 and the new line's Flag
+    // "点菜" takes the quantity, its money and paid-in growing by price times quantity.
+    bool MergeRepeats = false;
 };
 // Quantity as typed: a positive number, else nothing.
 std::optional<double> OrderQuantity(const QString& text);
@@ -117,10 +141,10 @@ ResultOf<TAddedLines> BeginBillAddition(const QString& oddNumbers);
 // refused with DeskHeldForOrdering when lines of the bill were settled meanwhile, so no line joins a settled
 // bill.
 ResultOf<TAddedLines> AddDishToBill(const TBillContext& bill, const TDishRow& dish, double quantity,
-                                    const QString& serviceMark);
+                                    const QString& serviceMark, const TLineAdditions& additions = {});
 // Appends the head line and one line per fixed component, all linked by one new link, in one transaction.
 ResultOf<TAddedLines> AddSetMealToBill(const TBillContext& bill, const TSetMealRow& set, double quantity,
-                                       const QString& serviceMark);
+                                       const QString& serviceMark, const TLineAdditions& additions = {});
 
 // Closing: unsettled payments (rows whose card charge is recorded stay), and a settled table that has open lines again (the unsent lines are asked with
 // BillHasUnsentLines of the board operations).

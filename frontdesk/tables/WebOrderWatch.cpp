@@ -46,11 +46,21 @@ Result StampWebOrders(const QString& machineNo)
     return written ? Result::success() : Result::failure(QStringLiteral("网络订单提醒时间写入失败"));
 }
 
-ResultOf<WebOrderCounts> CountNewWebOrders(const WebOrderSwitches& switches, const QString& stamp, int tab)
+ResultOf<WebOrderCounts> CountNewWebOrders(const WebOrderSwitches& switches, const QString& stamp, int tab,
+                                           WebOrderScope scope)
 {
     WebOrderCounts counts;
     counts.webOrderTab = tab;
-    if (switches.selfHelp) {
+    if (switches.selfHelp && scope == WebOrderScope::Counter) {
+        auto counter = count(QStringLiteral("SELECT count(*) AS n FROM t_zz_order_records WHERE orderTime > ? "
+                                            "AND status NOT IN (?, ?, ?) AND tableNumber = ?"),
+                             {stamp, Done, Seated, Refused, QStringLiteral("0000")});
+        if (!counter)
+            return counter.result();
+        counts.selfHelp = counter.value();
+        if (counts.selfHelp > 0)
+            counts.webOrderTab = 2;
+    } else if (switches.selfHelp) {
         const QString sql = QStringLiteral("SELECT count(*) AS n FROM t_zz_order_records WHERE orderTime > ? "
                                            "AND status NOT IN (?, ?, ?)");
         auto all = count(sql, {stamp, Done, Seated, Refused});

@@ -35,9 +35,17 @@ struct WebOrderCounts
 ResultOf<QString> WebOrderStamp(const QString& machineNo);
 // Sets the stamp to a minute before now (the one clock), appending its row when there is none.
 Result StampWebOrders(const QString& machineNo);
+// Who counts: the board counts every self-service order (and tells the counter of its own); the take-away
+// counter counts only the self-service orders for its table "0000".
+enum class WebOrderScope
+{
+    Board,
+    Counter
+};
 // Counts the orders placed after the stamp that are still waiting, for the switched-on functions; tab is the
 // reminder's page before this count.
-ResultOf<WebOrderCounts> CountNewWebOrders(const WebOrderSwitches& switches, const QString& stamp, int tab);
+ResultOf<WebOrderCounts> CountNewWebOrders(const WebOrderSwitches& switches, const QString& stamp, int tab,
+                                           WebOrderScope scope = WebOrderScope::Board);
 
 // The first reserved table (by number) whose hold ended before now; empty when none.
 ResultOf<QString> FirstExpiredReservation();

@@ -164,10 +164,9 @@ Tfrmmain::Tfrmmain(QWidget* parent)
         service->addWidget(button, cell / 2, cell % 2);
         ++cell;
     }
-    // The take-away button, shown in fast-food mode only, has the last row to itself.
+    // The take-away button has the last row to itself.
     service->addWidget(btnTakeAway, cell / 2, 0);
     service->setRowStretch(cell / 2 + 1, 1);
-    btnTakeAway->hide();
 
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -321,13 +320,13 @@ void Tfrmmain::FormShow()
     // Fast-food mode: the take-away screen is the working screen and the board stays out of sight.
     if (GintTakeawayMode == 1) {
         Timddtx->stop();
-        btnTakeAway->show();
         // Without that screen the board stays in view, so the till is never left without a window.
         if (HasTakeAwayScreen()) {
             setWindowState(Qt::WindowNoState);
             resize(0, 0);
-            btnTakeAwayClick();
             tmrClose->start();
+            // Shown from the event loop, so that ending the program from the counter ends the loop too.
+            QTimer::singleShot(0, this, [this] { btnTakeAwayClick(); });
         }
     }
 }
@@ -651,10 +650,9 @@ void Tfrmmain::StopOnDatabaseFailure()
 // The table-computer listener arrives with the order-terminal service.
 void Tfrmmain::OpenTableComputerListener() {}
 
-// The take-away counter screen arrives with its subsystem.
 bool Tfrmmain::HasTakeAwayScreen() const
 {
-    return false;
+    return bool(routes().ShowTakeAway);
 }
 
 void Tfrmmain::btnTakeAwayClick()
@@ -662,8 +660,13 @@ void Tfrmmain::btnTakeAwayClick()
     Timddtx->stop();
     tmrPrinterRemind->stop();
     GboolTakeAwayOpen = true;
-    ShowfrmTakeAway();
+    const bool ended = ShowfrmTakeAway();
     GboolTakeAwayOpen = false;
+    if (ended) {
+        FboolExitConfirmed = true;
+        close();
+        return;
+    }
     if (Gintclwldd == 1)
         Timddtx->start();
     tmrPrinterRemind->start();
@@ -743,8 +746,15 @@ void Tfrmmain::btnBpdyClick()
     Showbpdyfom();
 }
 
-// The take-away counter frmTakeAway (modal, with FfrmmainForTakeAway) arrives with the take-away subsystem.
-void Tfrmmain::ShowfrmTakeAway() { ShowFunctionNotOpen(); }
+// The take-away counter frmTakeAway (modal, with FfrmmainForTakeAway), through the start-up block's route.
+bool Tfrmmain::ShowfrmTakeAway()
+{
+    if (!routes().ShowTakeAway) {
+        ShowFunctionNotOpen();
+        return false;
+    }
+    return routes().ShowTakeAway();
+}
 // The delivery list wmscfom arrives with the deliveries.
 void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
 // The member menu hyczfom, captioned "会员管理", arrives with the member cards.
@@ -777,7 +787,7 @@ bool Tfrmmain::FormCloseQuery()
     if (FboolEndingOnDbFailure)
         return true;
     GboolClosing = false;
-    if (!Dialogs::confirm(QStringLiteral("确定要退出系统吗?"), GMessageTexts[0]))
+    if (!FboolExitConfirmed && !Dialogs::confirm(QStringLiteral("确定要退出系统吗?"), GMessageTexts[0]))
         return false;
     GboolClosing = true;
     tmrUpdateXsmx->stop();

@@ -37,6 +37,8 @@ struct TMainWindowRoutes
     std::function<void()> ShowLogin;
     // The reminder of print tasks that cannot print, shown without waiting when it is not open.
     std::function<void()> ShowPrinterRemind;
+    // The take-away counter, modally over the main window; true when the counter ended the program.
+    std::function<bool()> ShowTakeAway;
 };
 void SetMainWindowRoutes(TMainWindowRoutes routes);
 
@@ -105,6 +107,10 @@ public:
     TSalesUploadRunner& SalesUpload() const { return *FSalesUpload; }
     // Names the printers on which print tasks cannot print on the status line; no box is shown from here.
     void tmrPrinterRemindTimer();
+    // The member menu and the sales report (of the kind in GstrReportKind), also reached from the take-away
+    // counter.
+    void Showhyczfom();
+    void ShowTkcbbfom();
 
     // Our own programs started from here (the gateway, the order receiver); tests replace its launcher.
     TCompanionPrograms Companions;
@@ -173,10 +179,9 @@ private:
     // not open yet, those a timer calls leave a trace line only.
     void OpenTableComputerListener();
     bool HasTakeAwayScreen() const;
-    void ShowfrmTakeAway();
+    // True when the counter ended the program.
+    bool ShowfrmTakeAway();
     void Showwmscfom();
-    void Showhyczfom();
-    void ShowTkcbbfom();
     void Showwlddfom();
     void Showbpdyfom();
     bool IsddtxfomVisible() const;
@@ -196,6 +201,8 @@ private:
     std::unique_ptr<TDownFileThread> FdownThread;
     std::unique_ptr<TSalesUploadRunner> FSalesUpload;
     bool FboolEndingOnDbFailure = false;
+    // The cashier confirmed the exit elsewhere (on the take-away counter); the close asks no more.
+    bool FboolExitConfirmed = false;
     int Intdex = 0;
     bool boolIsDoFormResize = false;
     int FintLastHeight = 0;

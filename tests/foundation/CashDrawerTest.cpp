@@ -5,6 +5,7 @@
 #include "untPublicConst.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,18 @@ TEST_F(CashDrawerTest, AFileIsWrittenAnewAndAMissingDeviceFails)
     EXPECT_FALSE(OpenCashDrawer(QStringLiteral("  ")));
     setDevice(folder.file(QStringLiteral("no/such/folder/%1")));
     EXPECT_FALSE(OpenCashDrawer(QStringLiteral("LPT1")));
+}
+
+// A device that cannot be opened leaves its name in the debug log when the debug folder exists.
+TEST_F(CashDrawerTest, AFailedOpenGoesToTheDebugLog)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("debug"))));
+    GstrDebugDir = folder.file(QStringLiteral("debug/"));
+    const QString device = folder.file(QStringLiteral("no/such/folder/LPT1"));
+    setDevice(folder.file(QStringLiteral("no/such/folder/%1")));
+    EXPECT_FALSE(OpenCashDrawer(QStringLiteral("LPT1")));
+    EXPECT_TRUE(QString::fromUtf8(folder.read(QStringLiteral("debug/cashdrawer.txt"))).contains(device));
+    GstrDebugDir.clear();
 }
 
 TEST_F(CashDrawerTest, PortNamesBecomeDevicesWithoutTheSetting)

@@ -4,6 +4,7 @@
 #include "PoleDisplayPort.h"
 #include "ProgramFolder.h"
 #include "ScriptedResponder.h"
+#include "SocatPtyPair.h"
 #include "untPublicConst.h"
 
 #include <QDir>
@@ -21,56 +22,6 @@ namespace {
 
 const QByteArray Esc("\x1b");
 const QByteArray Cr("\r");
-
-// Two linked pseudo-terminals: the display end is opened by the code under test, the peer end by the test,
-// which reads there what the display would have received.
-class PtyPair
-{
-public:
-    PtyPair()
-    {
-        m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"),
-                                                QStringLiteral("pty,raw,echo=0,link=") + displayEnd(),
-                                                QStringLiteral("pty,raw,echo=0,link=") + peerEnd()});
-        const bool linked = m_socat.waitForStarted() && QTest::qWaitFor([this] {
-                                return QFileInfo::exists(displayEnd()) && QFileInfo::exists(peerEnd());
-                            });
-        if (!linked)
-            return;
-        m_peer.setPortName(QFileInfo(peerEnd()).canonicalFilePath());
-        m_peer.open(QIODevice::ReadOnly);
-    }
-    ~PtyPair()
-    {
-        m_peer.close();
-        m_socat.terminate();
-        m_socat.waitForFinished();
-    }
-
-    bool ready() const { return m_peer.isOpen(); }
-    // The display end is port 1 under this pattern.
-    QString pattern() const { return m_dir.path() + QStringLiteral("/display%1"); }
-    QString displayEnd() const { return m_dir.path() + QStringLiteral("/display0"); }
-
-    // The next `count` bytes that reach the peer, or what came before the wait ran out.
-    QByteArray read(qsizetype count)
-    {
-        QByteArray bytes;
-        (void)QTest::qWaitFor([&] {
-            m_peer.waitForReadyRead(50);
-            bytes += m_peer.read(count - bytes.size());
-            return bytes.size() >= count;
-        });
-        return bytes;
-    }
-
-private:
-    QString peerEnd() const { return m_dir.path() + QStringLiteral("/peer"); }
-
-    QTemporaryDir m_dir;
-    QProcess m_socat;
-    QSerialPort m_peer;
-};
 
 // The terminal settings of the display end as this process holds it open.
 std::optional<speed_t> outputSpeedOf(const QString& device)
@@ -128,7 +79,7 @@ protected:
         return pty.read(marker.size()) == marker;
     }
 
-    PtyPair pty;
+    SocatPtyPair pty;
     ProgramFolder folder;
     ScriptedResponder responder;
 };

@@ -142,6 +142,14 @@ TEST_P(SchemaUpgradeTest, AnOldDatabaseEndsLikeAFreshOne)
         EXPECT_EQ(lowerNames(ExistingColumns(table.name)), lowerNames(table.columnNames()))
             << table.name.toStdString();
     EXPECT_EQ(sqlFailures(), ""); // nothing was left to fail
+    // The index of the old table went with it and is made again.
+    EXPECT_EQ(field(engine() == DbEngine::SQLite
+                        ? QStringLiteral("SELECT lower(name) AS n FROM sqlite_master WHERE type = 'index' AND "
+                                         "lower(tbl_name) = ? AND sql IS NOT NULL")
+                        : QStringLiteral("SELECT lower(indexname) AS n FROM pg_indexes WHERE tablename = ? AND "
+                                         "indexname NOT LIKE '%pkey'"),
+                    {QStringLiteral("xsmx")}, QStringLiteral("n")),
+              "ix_xsmx_starttime");
 
     EXPECT_EQ(field(QStringLiteral("SELECT ProductName FROM xsmx WHERE OddNumbers = ? AND TcnrTh IS NULL"),
                     {QStringLiteral("B001")}, QStringLiteral("ProductName")),

@@ -285,7 +285,8 @@ TEST_P(MainWindowTest, TheFirstShowLoadsTheBoardAndStartsTheServices)
     EXPECT_EQ(child<QPushButton>("btnBpdy")->text(), QStringLiteral("补票\n打印"));
     EXPECT_FALSE(child<QPushButton>("bwldd")->isHidden());
     EXPECT_TRUE(child<QPushButton>("bkqx")->isHidden());
-    EXPECT_TRUE(child<QPushButton>("btnTakeAway")->isHidden());
+    // The counter is open from the board in full-service mode too.
+    EXPECT_FALSE(child<QPushButton>("btnTakeAway")->isHidden());
     for (const char* name : {"tmrUpdateXsmx", "tmrPrinterRemind", "Timddtx", "TimerOnetime"})
         EXPECT_TRUE(child<QTimer>(name)->isActive()) << name;
     EXPECT_EQ(child<QTimer>("tmrUpdateXsmx")->interval(), 300000);
