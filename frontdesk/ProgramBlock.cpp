@@ -14,6 +14,9 @@
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "scqrfrm.h"
+#include "scrxzfrm.h"
+#include "scxxfrm.h"
 #include "SettingsRoutes.h"
 #include "skyjbfrm.h"
 #include "spfrm.h"
@@ -40,6 +43,8 @@
 #include "wnQkCheckOut.h"
 #include "wnfrmMoneyPay.h"
 #include "wnfree.h"
+#include "wlddscfrm.h"
+#include "wmscfrm.h"
 #include "wnok.h"
 #include "zdbzfrm.h"
 #include "zzfjzfrm.h"
@@ -78,6 +83,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(frmAccountDetails),
         form(frmCheckOut),
         form(frmSet),
+        form(wlddscfom),
         form(frmPrinterRemind),
         form(zzfjzfom),
         form(frmTakeAway),
@@ -89,6 +95,10 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(dhkqdfom),
         form(spfom),
         form(frmMoneyPay),
+        form(wmscfom),
+        form(scxxfom),
+        form(scqrfom),
+        form(scrxzfom),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
@@ -237,6 +247,7 @@ bool TProgramBlock::start()
     mainRoutes.ShowScreenLock = [] { ShowScreenLock(); };
     mainRoutes.ShowPrinterRemind = [] { ShowPrinterRemind(); };
     mainRoutes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
+    mainRoutes.ShowDeliveryList = [] { ShowDeliveryList(nullptr, frmmain); };
     SetMainWindowRoutes(std::move(mainRoutes));
     TSettingsHubRoutes hubRoutes;
     hubRoutes.ShowMoneyPay = [] { frmMoneyPay->ShowModal(); };

@@ -58,7 +58,7 @@ TDeskAccountData surchargeLine(const TSurchargeSite& site, const SurchargeItem& 
     line.strIsDiscount = QStringLiteral("否");
     line.strLargeClass = LineText::Surcharge;
     line.strInClass = LineText::Surcharge;
-    line.strSmallClass = LineText::Surcharge;
+    line.strSmallClass = site.smallClass;
     line.strCashierNo = site.cashierNo;
     line.strCashierName = site.cashierName;
     line.strServicerNo = site.servicerNo;

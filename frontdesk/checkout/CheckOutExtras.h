@@ -50,6 +50,7 @@ struct TSurchargeSite
     double guestNumber = 0;
     QString guestInfo;
     QString remarks;
+    QString smallClass = QStringLiteral("加收");
 };
 // The dine-in dialog's: the table record and the login record (GSystenInfo).
 TSurchargeSite DineInSurchargeSite(const TLstvData& desk);

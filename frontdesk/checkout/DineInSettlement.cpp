@@ -7,6 +7,7 @@
 #include "LstvData.h"
 #include "MemberCharges.h"
 #include "OpenAccount.h"
+#include "OrderOutbox.h"
 #include "PrintService.h"
 #include "ShopSchema.h"
 #include "untDataBase.h"
@@ -285,11 +286,7 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
         const QString flag = orders.fieldString(QStringLiteral("PriceMode")).trimmed() == SelfServiceOrder
                                  ? QStringLiteral("zz")
                                  : QStringLiteral("dd");
-        if (!InsertRecord(QStringLiteral("t_wm_order_update"),
-                          {QStringLiteral("OddNumbers"), QStringLiteral("Status"), QStringLiteral("Names"),
-                           QStringLiteral("Transmission"), QStringLiteral("UpdateTime"), QStringLiteral("Flag"),
-                           QStringLiteral("UpdateType")},
-                          {order, status, QString(), 0, Clock::nowText(), flag, QStringLiteral("0")}))
+        if (!AppendOrderStatus({order, status, QString(), flag, QStringLiteral("0")}))
             return updateFailure();
     }
     return tx.value().commit();

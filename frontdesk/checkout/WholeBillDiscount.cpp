@@ -100,21 +100,36 @@ Result finish(const TDiscountDialog& dialog, DueRounding rounding, TDiscountDone
     return Result::success();
 }
 
-// Inside the caller's transaction: every discountable open line multiplied by rate (a fraction).
-Result discountLines(const QString& oddNumbers, double rate, bool afterDiscountPrice)
+// The discountable open lines of the bill, in zj order.
+void selectDiscountLines(TQuery& lines, const QString& oddNumbers, DiscountLines rule)
 {
-    TQuery lines(
-        QStringLiteral("select zj, Money, Price, DiscountRate, DiscountYHMoney, IsDiscount from xsmx "
-                       "where OddNumbers = ? and Checkout = 0 and PaidIn <> 0 and bf1 = 0 and "
-                       "Flag not in (?, ?) order by zj"),
-        {oddNumbers, LineText::Gift, LineText::Return});
+    if (rule == DiscountLines::Delivery)
+        lines.setSql(QStringLiteral("select zj, Money, Price, DiscountRate, DiscountYHMoney, IsDiscount from xsmx "
+                                    "where OddNumbers = ? and Checkout = 0 and PaidIn <> 0 and Flag <> ? "
+                                    "order by zj"),
+                     {oddNumbers, LineText::Gift});
+    else
+        lines.setSql(QStringLiteral("select zj, Money, Price, DiscountRate, DiscountYHMoney, IsDiscount from xsmx "
+                                    "where OddNumbers = ? and Checkout = 0 and PaidIn <> 0 and bf1 = 0 and "
+                                    "Flag not in (?, ?) order by zj"),
+                     {oddNumbers, LineText::Gift, LineText::Return});
+}
+
+// Inside the caller's transaction: every discountable open line multiplied by rate (a fraction), or divided
+// by it when taking a discount back.
+Result discountLines(const QString& oddNumbers, double rate, bool afterDiscountPrice,
+                     DiscountLines rule = DiscountLines::Checkout, bool divide = false)
+{
+    TQuery lines;
+    selectDiscountLines(lines, oddNumbers, rule);
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
         if (lines.fieldString(QStringLiteral("IsDiscount")).trimmed() != QStringLiteral("是"))
             continue;
         const Currency money = lines.fieldMoney(QStringLiteral("Money"));
-        const double newRate = rate6(lines.fieldDouble(QStringLiteral("DiscountRate")) * rate);
+        const double oldRate = lines.fieldDouble(QStringLiteral("DiscountRate"));
+        const double newRate = rate6(divide ? oldRate / rate : oldRate * rate);
         const Currency discount = r2(money.times(1 - newRate / 100));
         const Currency paidIn =
             r2(money.times(newRate / 100) - lines.fieldMoney(QStringLiteral("DiscountYHMoney")));
@@ -144,7 +159,7 @@ Result writeDiscount(const TDiscountDialog& dialog, double rate, bool afterDisco
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    if (Result lines = discountLines(dialog.bill.oddNumbers, rate, afterDiscountPrice); !lines)
+    if (Result lines = discountLines(dialog.bill.oddNumbers, rate, afterDiscountPrice, dialog.lines); !lines)
         return lines;
     if (!dialog.tableRow.isEmpty() &&
         !ExecSql(QStringLiteral("update zzgl set CurDiscounted = ? where SerialNumber = ?"),
@@ -153,13 +168,15 @@ Result writeDiscount(const TDiscountDialog& dialog, double rate, bool afterDisco
     return tx.value().commit();
 }
 
-// amount × part / whole, exact to the unit, halves away from zero (all three positive).
+// amount × part / whole, exact to the unit, halves away from zero (amount and whole positive).
 Currency proportion(Currency amount, Currency part, Currency whole)
 {
-    const __int128 product = __int128(amount.units()) * part.units();
+    const bool negative = part < Currency();
+    const __int128 product = __int128(amount.units()) * (negative ? -part.units() : part.units());
     const __int128 quotient = product / whole.units();
     const __int128 rest = product % whole.units();
-    return Currency::fromUnits(std::int64_t(rest * 2 >= whole.units() ? quotient + 1 : quotient));
+    const auto units = std::int64_t(rest * 2 >= whole.units() ? quotient + 1 : quotient);
+    return Currency::fromUnits(negative ? -units : units);
 }
 
 struct ShareLine
@@ -195,6 +212,24 @@ void shareOut(QList<ShareLine>& lines, Currency amount, Currency total)
     lines[0].share = rest;
 }
 
+// The delivery's shares: every line but the first with the largest PaidIn takes its proportion, that line
+// the rest, so a gift (PaidIn 0) never goes below 0.
+void shareOutOverAll(QList<ShareLine>& lines, Currency amount, Currency total)
+{
+    qsizetype largest = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].paidIn > lines[largest].paidIn)
+            largest = i;
+    Currency given;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i == largest)
+            continue;
+        lines[i].share = r2(proportion(amount, lines[i].paidIn, total));
+        given += lines[i].share;
+    }
+    lines[largest].share = amount - given;
+}
+
 // The lines' shares and the table row's reduction, in one transaction; refused when no line takes a share or
 // the amount is not below what they cost.
 Result writeReduction(const TDiscountDialog& dialog, Currency amount, Currency reductions)
@@ -202,10 +237,16 @@ Result writeReduction(const TDiscountDialog& dialog, Currency amount, Currency r
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    TQuery rows(
-        QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? and Checkout = 0 "
-                       "and bf1 = 0 and Flag not in (?, ?) and PaidIn > 0 order by zj"),
-        {dialog.bill.oddNumbers, LineText::Gift, LineText::Return});
+    const bool delivery = dialog.lines == DiscountLines::Delivery;
+    TQuery rows;
+    if (delivery)
+        rows.setSql(QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? and "
+                                   "Checkout = 0 order by zj"),
+                    {dialog.bill.oddNumbers});
+    else
+        rows.setSql(QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? and "
+                                   "Checkout = 0 and bf1 = 0 and Flag not in (?, ?) and PaidIn > 0 order by zj"),
+                    {dialog.bill.oddNumbers, LineText::Gift, LineText::Return});
     if (Result opened = rows.open(); !opened)
         return opened;
     QList<ShareLine> lines;
@@ -217,7 +258,10 @@ Result writeReduction(const TDiscountDialog& dialog, Currency amount, Currency r
     }
     if (lines.isEmpty() || amount >= total)
         return Result::failure(dialog.texts.reductionTooLarge);
-    shareOut(lines, amount, total);
+    if (delivery)
+        shareOutOverAll(lines, amount, total);
+    else
+        shareOut(lines, amount, total);
     for (const ShareLine& line : lines) {
         if (line.share.isZero())
             continue;
@@ -255,7 +299,9 @@ ResultOf<TDiscountDone> GiveWholeBillDiscount(const TDiscountDialog& dialog, con
     if (!old)
         return old.result();
     const double rate = (rateText.trimmed().isEmpty() ? 100 : enteredNumber(rateText)) / 100;
-    const double factor = rate6(cumulative(dialog) ? rate * state.curDiscounted : rate);
+    const double factor = rate6(cumulative(dialog)            ? rate * state.curDiscounted
+                                : dialog.limitsPerOpening ? rate * state.holderZk
+                                                          : rate);
     if (rate6(rights.maxDiscount) > factor)
         return Result::failure(texts.discountLimit);
     if (rate < 0.01 || rate > 1)
@@ -286,7 +332,10 @@ ResultOf<TDiscountDone> GiveWholeBillReduction(const TDiscountDialog& dialog, co
         return Result::failure(texts.noReductionRight);
     const Currency amount = enteredMoney(amountText);
     const Currency limit = Currency::fromVariant(QVariant(rights.maxDiscountYH));
-    if ((cumulative(dialog) ? limit - state.curDiscountYHed : limit) < amount)
+    const Currency left = cumulative(dialog)            ? limit - state.curDiscountYHed
+                          : dialog.limitsPerOpening ? limit - state.holderYH
+                                                    : limit;
+    if (left < amount)
         return Result::failure(texts.reductionLimit);
     if (amount <= Currency())
         return Result::failure(texts.reductionZero);
@@ -311,6 +360,28 @@ ResultOf<TDiscountDone> GiveWholeBillReduction(const TDiscountDialog& dialog, co
         return finished;
     if (done.lowerCardPayments)
         done.cardExcess = amount;
+    return done;
+}
+
+ResultOf<TDiscountDone> UndoOpeningDiscounts(const TDiscountDialog& dialog, const TDiscountState& state)
+{
+    TDiscountDone done;
+    done.state = state;
+    if (state.holderZk < 1 && state.holderZk > 0) {
+        auto tx = TransactionGuard::begin();
+        if (!tx)
+            return tx.result();
+        if (Result lines = discountLines(dialog.bill.oddNumbers, state.holderZk, dialog.writeAfterDiscountPrice,
+                                         dialog.lines, true);
+            !lines)
+            return lines;
+        if (Result committed = tx.value().commit(); !committed)
+            return committed;
+        done.applied = true;
+        done.state.holderZk = 1;
+    }
+    if (Result finished = finish(dialog, dialog.discountDue, done); !finished)
+        return finished;
     return done;
 }
 

@@ -53,6 +53,17 @@ enum class DueRounding
     General
 };
 
+// Which lines a dialog's discount and reduction change.
+enum class DiscountLines
+{
+    // Discount: discountable lines not returned in part, no gift or return. Reduction: the same lines with a
+    // PaidIn above 0, the first of them taking the rest.
+    Checkout,
+    // Discount: discountable lines with a PaidIn, no gift. Reduction: every open line, the first line with the
+    // largest PaidIn taking the rest.
+    Delivery
+};
+
 // How one dialog gives its discounts.
 struct TDiscountDialog
 {
@@ -61,6 +72,10 @@ struct TDiscountDialog
     // cashier's limits cover the bill as a whole and the row is written with the lines. Empty: each discount
     // is limited alone and no table row is written.
     QString tableRow;
+    // Without a table row: the limits cover this opening's discounts together (the product of holderZk) and
+    // its reductions together (holderYH).
+    bool limitsPerOpening = false;
+    DiscountLines lines = DiscountLines::Checkout;
     bool writeAfterDiscountPrice = false; // the discount (not the forced one) also sets AfterDiscountPrice
     DueRounding discountDue = DueRounding::Record;
     DueRounding reductionDue = DueRounding::Record;
@@ -100,6 +115,10 @@ ResultOf<TDiscountDone> GiveWholeBillDiscount(const TDiscountDialog& dialog, con
 // takes the rest, and no line goes below 0. Refused when the amount is not below what those lines cost.
 ResultOf<TDiscountDone> GiveWholeBillReduction(const TDiscountDialog& dialog, const TDiscountRights& rights,
                                                const TDiscountState& state, const QString& amountText);
+
+// Takes back every discount of this opening (holderZk below 1) from the discountable lines with a PaidIn,
+// AfterDiscountPrice included; the reductions stay. Nothing is written when no discount was given.
+ResultOf<TDiscountDone> UndoOpeningDiscounts(const TDiscountDialog& dialog, const TDiscountState& state);
 
 // The forced discount (bqzzkClick): no right, no limit, no question, but an administrator: authorise shows
 // the authorisation and says whether it accepted one (GintForcedDiscountAuthorised is cleared after it).

@@ -143,6 +143,7 @@ bool GboolShiftHandedOver = false;
 QPointer<QObject> GKeyTargetHandle;
 QString GstrDishPickMode;
 QString GstrCustomerPickMode;
+QString GstrCourierPickerCaller;
 bool GboolCheckoutDialogOpen = false;
 bool GboolTakeAwayOpen = false;
 int GintWebOrderTab = 0;
@@ -353,6 +354,7 @@ void ClearGlobalValues()
     GKeyTargetHandle = nullptr;
     GstrDishPickMode = QString();
     GstrCustomerPickMode = QString();
+    GstrCourierPickerCaller = QString();
     GboolCheckoutDialogOpen = false;
     GboolTakeAwayOpen = false;
     GintWebOrderTab = 0;

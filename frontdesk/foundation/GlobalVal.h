@@ -198,6 +198,8 @@ extern bool GboolShiftHandedOver;
 extern QPointer<QObject> GKeyTargetHandle;
 extern QString GstrDishPickMode;
 extern QString GstrCustomerPickMode;
+// Who the courier picker writes to: empty the delivery information, "wlddscfom" the online-order send-out.
+extern QString GstrCourierPickerCaller;
 extern bool GboolCheckoutDialogOpen;
 extern bool GboolTakeAwayOpen;
 extern int GintWebOrderTab;

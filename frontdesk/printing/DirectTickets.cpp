@@ -105,11 +105,12 @@ Result PrintCardTicket(const CardTicketRequest& request)
     return PrintPageNow(page.value(), printer.value(), info.caption);
 }
 
-ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo)
+ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo, bool kitchenPrinting)
 {
     auto lines = SelectRows(
-        QStringLiteral(
-            "SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? AND IsOrder = 1 ORDER BY zj"),
+        kitchenPrinting
+            ? QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? AND IsOrder = 1 ORDER BY zj")
+            : QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? ORDER BY zj"),
         {oddNumbers, machineNo});
     if (!lines)
         return lines.result();
@@ -119,9 +120,9 @@ ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString
         {oddNumbers, machineNo});
     if (!payments)
         return payments.result();
-    auto delivery =
-        SelectRows(QStringLiteral("SELECT * FROM sc WHERE OddNumbers = ? AND MachineNo = ? ORDER BY zj"),
-                   {oddNumbers, machineNo});
+    auto delivery = SelectRows(
+        QStringLiteral("SELECT * FROM sc WHERE OddNumbers = ? AND MachineNo = ? ORDER BY zj LIMIT 1"),
+        {oddNumbers, machineNo});
     if (!delivery)
         return delivery.result();
     auto tw = receiptTexts();

@@ -39,9 +39,12 @@ struct CardTicketRequest
 // the failure says which.
 Result PrintCardTicket(const CardTicketRequest& request);
 
-// frxDBmx (also frxDBmx2): the order's ordered lines of this machine; frxDBfkd (frxDBfkd2): its settled
-// payments; frxDBsc: its delivery record; frxDBtw: the receipt header and footer.
-ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo);
+// frxDBmx (also frxDBmx2): the order's lines of this machine, only those sent to the kitchen while kitchen
+// printing is on (without it no line is ever marked sent); frxDBfkd (frxDBfkd2): its settled payments;
+// frxDBsc: its first delivery record (an online order has two, the first carrying its payment state);
+// frxDBtw: the receipt header and footer.
+ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo,
+                                        bool kitchenPrinting = GintIsKitchenPrint == 1);
 
 struct DeliveryTicketRequest
 {

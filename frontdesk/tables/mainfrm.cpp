@@ -755,8 +755,7 @@ bool Tfrmmain::ShowfrmTakeAway()
     }
     return routes().ShowTakeAway();
 }
-// The delivery list wmscfom arrives with the deliveries.
-void Tfrmmain::Showwmscfom() { ShowFunctionNotOpen(); }
+void Tfrmmain::Showwmscfom() { runRoute(routes().ShowDeliveryList); }
 // The member menu hyczfom, captioned "会员管理", arrives with the member cards.
 void Tfrmmain::Showhyczfom() { ShowFunctionNotOpen(); }
 // The sales report form Tkcbbfom, a new one per use, arrives with the reports.

@@ -39,6 +39,8 @@ struct TMainWindowRoutes
     std::function<void()> ShowPrinterRemind;
     // The take-away counter, modally over the main window; true when the counter ended the program.
     std::function<bool()> ShowTakeAway;
+    // The delivery list, opened without the take-away screen.
+    std::function<void()> ShowDeliveryList;
 };
 void SetMainWindowRoutes(TMainWindowRoutes routes);
 

@@ -3,6 +3,7 @@
 #include "GlobalVal.h"
 #include "PoleDisplayPort.h"
 #include "ProgramFolder.h"
+#include "PtyPair.h"
 #include "ScriptedResponder.h"
 #include "SocatPtyPair.h"
 #include "untPublicConst.h"

@@ -177,6 +177,7 @@ TEST_P(DirectTicketsTest, ACardTicketThatCannotPrintSaysWhy)
 
 TEST_P(DirectTicketsTest, TheDeliveryTicketPrintsTheOrdersLinesOfThisMachineWithItsCourier)
 {
+    GintIsKitchenPrint = 1;
     seedDelivery();
     ScriptedResponder script; // nothing is shown
     const Result printed = cfdyfom->bwmscdClick();
@@ -191,6 +192,39 @@ TEST_P(DirectTicketsTest, TheDeliveryTicketPrintsTheOrdersLinesOfThisMachineWith
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("未下单的汤"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("别台的饭"))) << text.toStdString();
+}
+
+// Only kitchen tickets mark lines sent: without kitchen printing the ticket lists every line of the bill on this
+// machine. An online order's second delivery record (written after its tickets) does not reach the ticket.
+TEST_P(DirectTicketsTest, TheDeliveryTicketListsTheDishesWithKitchenPrintingOffAndItsFirstRecord)
+{
+    seedDelivery();
+    ASSERT_TRUE(InsertRecord(QStringLiteral("sc"),
+                             {QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"), QStringLiteral("Customer")},
+                             {QStringLiteral("2024050100017"), GstrMachineNo, QStringLiteral("王五")}));
+    const struct
+    {
+        int kitchenPrint;
+        bool unsentListed;
+    } cases[] = {{1, false}, {0, true}, {2, true}};
+    for (const auto& c : cases) {
+        GintIsKitchenPrint = c.kitchenPrint;
+        auto data = DeliveryTicketData(QStringLiteral("2024050100017"), GstrMachineNo);
+        ASSERT_TRUE(data.ok()) << data.message().toStdString();
+        const ReportDataset* lines = data.value().find(QStringLiteral("frxDBmx"));
+        ASSERT_NE(lines, nullptr);
+        QStringList dishes;
+        for (int row = 0; row < lines->rowCount(); ++row)
+            dishes.append(lines->value(row, lines->fieldIndex(QStringLiteral("ProductName"))).toString());
+        EXPECT_EQ(dishes.contains(QStringLiteral("未下单的汤")), c.unsentListed) << c.kitchenPrint;
+        EXPECT_TRUE(dishes.contains(QStringLiteral("剁椒鱼头"))) << c.kitchenPrint;
+        EXPECT_FALSE(dishes.contains(QStringLiteral("别台的饭"))) << c.kitchenPrint;
+        const ReportDataset* records = data.value().find(QStringLiteral("frxDBsc"));
+        ASSERT_NE(records, nullptr);
+        ASSERT_EQ(records->rowCount(), 1);
+        EXPECT_EQ(records->value(0, records->fieldIndex(QStringLiteral("Customer"))).toString(), QStringLiteral("李四"));
+    }
+    GintIsKitchenPrint = 0;
 }
 
 // "yl" opens the preview on the same ticket and prints nothing.

@@ -12,6 +12,9 @@
 #include "gqspfrm.h"
 #include "khxzfrm.h"
 #include "mainfrm.h"
+#include "scqrfrm.h"
+#include "scrxzfrm.h"
+#include "scxxfrm.h"
 #include "spxzfrm.h"
 #include "untDataBase.h"
 #include "untDataModule.h"
@@ -22,6 +25,8 @@
 #include "wnBusinessModel.h"
 #include "Guidefrm.h"
 #include "wnInitDate.h"
+#include "wlddscfrm.h"
+#include "wmscfrm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,6 +158,16 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
         EXPECT_NE(gqspfom, nullptr);
         EXPECT_NE(spxzfom, nullptr);
         EXPECT_NE(khxzfom, nullptr);
+        for (const TForm* delivery : std::initializer_list<const TForm*>{wlddscfom, wmscfom, scxxfom, scqrfom, scrxzfom})
+            EXPECT_NE(delivery, nullptr);
+        // "送  餐" of the board opens the delivery list without "本单送餐".
+        script.expectModal(QStringLiteral("wmscfom"), [](TForm& form) {
+            EXPECT_TRUE(GboolTakeAwayOpen);
+            EXPECT_FALSE(static_cast<Twmscfom&>(form).bgz->isVisibleTo(&form));
+            return int(mrOk);
+        });
+        frmmain->btnAll->click();
+        EXPECT_FALSE(GboolTakeAwayOpen);
         SingleInstance second(TProgramBlock::MutexName);
         EXPECT_FALSE(second.acquire());
     }
@@ -160,6 +175,8 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_EQ(gqspfom, nullptr);
     EXPECT_EQ(spxzfom, nullptr);
     EXPECT_EQ(khxzfom, nullptr);
+    EXPECT_EQ(scqrfom, nullptr);
+    EXPECT_EQ(wmscfom, nullptr);
     EXPECT_EQ(dbm, nullptr);
     SingleInstance after(TProgramBlock::MutexName);
     EXPECT_TRUE(after.acquire());
