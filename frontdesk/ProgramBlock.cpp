@@ -35,6 +35,8 @@
 #include "untSet.h"
 #include "wnAccountDetails.h"
 #include "wnBusinessModel.h"
+#include "TakeAwayWaiting.h"
+#include "kcjzfrm.h"
 #include "wnCheckOut.h"
 #include "wnDetails.h"
 #include "wnForDiscout.h"
@@ -92,6 +94,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(khxzfom),
         form(dhkxzfom),
         form(skyjbfom),
+        form(kcjzfom),
         form(dhkqdfom),
         form(spfom),
         form(frmMoneyPay),
@@ -239,6 +242,7 @@ bool TProgramBlock::start()
     for (const LongLivedForm& f : longLivedForms())
         f.create();
     SetCheckOutDialogRoute(ShowCheckOutForBillScreen);
+    SetFastFoodCheckoutRoute(ShowFastFoodCheckoutDialog);
     // After a confirmed shift hand-over the next cashier logs in on a new login form.
     TMainWindowRoutes mainRoutes;
     mainRoutes.ShowLogin = [] { (void)logIn(); };
@@ -268,6 +272,7 @@ void TProgramBlock::release()
 {
     if (m_formsCreated) {
         SetCheckOutDialogRoute({});
+        SetFastFoodCheckoutRoute({});
         SetMainWindowRoutes({});
         SetSettingsHubRoutes({});
         const auto& forms = longLivedForms();

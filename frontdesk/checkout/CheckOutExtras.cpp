@@ -1,6 +1,7 @@
 #include "CheckOutExtras.h"
 
 #include "Clock.h"
+#include "CounterNumbers.h"
 #include "GlobalVal.h"
 #include "LstvData.h"
 #include "untDataBase.h"
@@ -229,4 +230,24 @@ ResultOf<qint64> AppendFreeOrderRow(const TCheckOutBill& bill, const TPaymentDef
     row.strMemberNo = defaults.memberNo;
     row.strStartTime = defaults.startTime;
     return AppendFkdRow(row);
+}
+
+ResultOf<TSurchargeSite> CounterSurchargeSite(const QString& oddNumbers, const QString& deskNo,
+                                              const QString& deskName)
+{
+    auto water = GetFieldInteger(QStringLiteral("select WaterNo from xsmx where OddNumbers = ? order by zj limit 1"),
+                                 {oddNumbers}, QStringLiteral("WaterNo"));
+    if (!water)
+        return water.result();
+    TSurchargeSite site;
+    site.oddNumbers = oddNumbers;
+    site.waterNo = water.value() > 0 ? water.value() : GintFastFoodWaterNo;
+    site.serialNumber = deskNo;
+    site.deskName = deskName;
+    site.cashierNo = GstrCashierNo;
+    site.cashierName = GstrCashierName;
+    site.machineNo = GstrMachineNo;
+    site.guestNumber = 1;
+    site.remarks = CounterText::Remarks;
+    return site;
 }

@@ -55,6 +55,12 @@ struct TSurchargeSite
 // The dine-in dialog's: the table record and the login record (GSystenInfo).
 TSurchargeSite DineInSurchargeSite(const TLstvData& desk);
 
+// The counter sale's: the sale's bill number with its water number (a held sale taken up keeps its own), the
+// table number and name the screen shows, the cashier and machine of this till, guest number 1, the remark of a
+// counter line.
+ResultOf<TSurchargeSite> CounterSurchargeSite(const QString& oddNumbers, const QString& deskNo,
+                                              const QString& deskName);
+
 // The line of a surcharge by amount (ChooseItem, EnterAmount refuse), before the question.
 ResultOf<TDeskAccountData> PrepareSurchargeByAmount(const TSurchargeSite& site, const QString& itemText,
                                                     const QString& amountText);

@@ -76,11 +76,42 @@ Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<Disc
     return Result::success();
 }
 
+// Inside the caller's transaction: every open line of the bill back at its list price.
+Result restoreListPrices(const QString& oddNumbers)
+{
+    TQuery lines(QStringLiteral("select zj, Number, bf2, bf3, ProductName from xsmx where OddNumbers = ? and "
+                                "Checkout = 0 order by zj"),
+                 {oddNumbers});
+    if (Result opened = lines.open(); !opened)
+        return opened;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        TDeskAccountData line;
+        line.douNumber = lines.fieldDouble(QStringLiteral("Number"));
+        line.doubf2 = lines.fieldMoney(QStringLiteral("bf2"));
+        line.doubf3 = lines.fieldMoney(QStringLiteral("bf3"));
+        line.douPrice = line.doubf3;
+        const Currency money = LineMoney(line);
+        const bool gift = lines.fieldString(QStringLiteral("ProductName")).contains(LineText::GiftMark);
+        if (!ExecSql(QStringLiteral("update xsmx set Price = ?, DiscountRate = 100, DiscountYHMoney = 0, "
+                                    "DiscountMoney = 0, AfterDiscountPrice = ?, Money = ?, PaidIn = ? where zj = ?"),
+                     {line.doubf3.toDbValue(), line.doubf3.toDbValue(), money.toDbValue(),
+                      gift ? Currency().toDbValue() : money.toDbValue(), lines.value(QStringLiteral("zj"))}))
+            return updateFailure();
+    }
+    return Result::success();
+}
+
 } // namespace
 
 Currency TypedAmount(const QString& text)
 {
     return Currency::parse(text.trimmed()).value_or(Currency());
+}
+
+QString CounterTypedText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed.size() > 7 ? QStringLiteral("0") : trimmed;
 }
 
 bool TypedAmountAccepted(const QString& text)
@@ -128,9 +159,11 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         return before.result();
     TPaymentAdded outcome;
     outcome.totals = before.value();
-    if (before.value().Due > MaxCheckOutDue)
+    if (!bill.counter && before.value().Due > MaxCheckOutDue)
         return Result::failure(CheckOutText::DueTooLarge);
-    Currency amount = TypedAmount(typedAmount);
+    if (bill.counter && before.value().Due < Currency())
+        return outcome;
+    Currency amount = TypedAmount(bill.counter ? CounterTypedText(typedAmount) : typedAmount);
     if (amount <= Currency())
         return outcome;
     const QString name = method.trimmed();
@@ -145,7 +178,9 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         if (amount <= Currency())
             return outcome;
     }
-    if (amount > MaxPaymentAmount)
+    if (bill.counter && amount >= CounterPaymentLimit)
+        return Result::failure(CheckOutText::CounterAmountTooLarge);
+    if (!bill.counter && amount > MaxPaymentAmount)
         return Result::failure(CheckOutText::AmountTooLarge);
 
     auto tx = TransactionGuard::begin();
@@ -252,25 +287,8 @@ ResultOf<TLeaveOutcome> CancelCheckOut(TTransferInfoService& rio, TLstvData& des
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    TQuery lines(QStringLiteral("select zj, Number, bf2, bf3, ProductName from xsmx where OddNumbers = ? and "
-                                "Checkout = 0 order by zj"),
-                 {desk.strOddNumbers});
-    if (Result opened = lines.open(); !opened)
-        return opened;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        TDeskAccountData line;
-        line.douNumber = lines.fieldDouble(QStringLiteral("Number"));
-        line.doubf2 = lines.fieldMoney(QStringLiteral("bf2"));
-        line.doubf3 = lines.fieldMoney(QStringLiteral("bf3"));
-        line.douPrice = line.doubf3;
-        const Currency money = LineMoney(line);
-        const bool gift = lines.fieldString(QStringLiteral("ProductName")).contains(LineText::GiftMark);
-        if (!ExecSql(QStringLiteral("update xsmx set Price = ?, DiscountRate = 100, DiscountYHMoney = 0, "
-                                    "DiscountMoney = 0, AfterDiscountPrice = ?, Money = ?, PaidIn = ? where zj = ?"),
-                     {line.doubf3.toDbValue(), line.doubf3.toDbValue(), money.toDbValue(),
-                      gift ? Currency().toDbValue() : money.toDbValue(), lines.value(QStringLiteral("zj"))}))
-            return updateFailure();
-    }
+    if (Result restored = restoreListPrices(desk.strOddNumbers); !restored)
+        return restored;
     if (!ExecSql(QStringLiteral("update zzgl set CurDiscounted = 1, CurDiscountYHed = 0 where SerialNumber = ?"),
                  {desk.strSerialNumber}))
         return updateFailure();
@@ -310,5 +328,40 @@ ResultOf<TLeaveOutcome> CloseCheckOut(TTransferInfoService& rio, TLstvData& desk
     if (Result committed = tx.value().commit(); !committed)
         return committed;
     desk = after;
+    return outcome;
+}
+
+ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers)
+{
+    TLeaveOutcome outcome;
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers));
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    if (Result restored = restoreListPrices(oddNumbers); !restored)
+        return restored;
+    if (Result dropped = DropUnsettledPayments(oddNumbers); !dropped)
+        return dropped;
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
+    return outcome;
+}
+
+ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers)
+{
+    auto discounted = discountedOpenRows(oddNumbers);
+    if (!discounted)
+        return discounted.result();
+    TLeaveOutcome outcome;
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers));
+    auto tx = TransactionGuard::begin();
+    if (!tx)
+        return tx.result();
+    if (Result dropped = DropUnsettledPayments(oddNumbers); !dropped)
+        return dropped;
+    if (Result off = takeOffDiscountsOfDroppedRows(oddNumbers, discounted.value()); !off)
+        return off;
+    if (Result committed = tx.value().commit(); !committed)
+        return committed;
     return outcome;
 }

@@ -26,11 +26,18 @@ inline const QString RemoveQuestion = QStringLiteral("确定清除该付款方�
 inline const QString RowSettled = QStringLiteral("已经结算项目，不能清除！");
 inline const QString CancelQuestion = QStringLiteral("确定取消结账吗?");
 inline const QString ReversalFailedPrefix = QStringLiteral("会员卡已扣款，撤销失败：");
+// The counter sale's entry.
+inline const QString CounterAmountTooLarge = QStringLiteral("付款金额过大!");
 } // namespace CheckOutText
 
 // The largest amount due a checkout accepts, and the largest single payment.
 inline const Currency MaxCheckOutDue = Currency::fromYuan(999999);
 inline const Currency MaxPaymentAmount = Currency::fromYuan(9999999);
+// A counter sale's payment: its amount stays below 99999 either way.
+inline const Currency CounterPaymentLimit = Currency::fromYuan(99999);
+
+// The counter's typed amount: a trimmed text that is empty or longer than 7 characters counts as "0".
+QString CounterTypedText(const QString& text);
 
 // A typed amount: its number, 0 when the text is no number.
 Currency TypedAmount(const QString& text);
@@ -69,7 +76,9 @@ struct TPaymentAdded
 
 // Adds the typed amount by the method (btnIncMoney): refused with DueTooLarge, NoMethod or AmountTooLarge; a
 // method already in an open row adds up in that row, so the bill has at most one open row per method. "免单"
-// takes the amount still owed and only with the administrator (asked only when something is owed).
+// takes the amount still owed and only with the administrator (asked only when something is owed). A counter
+// sale (btjfk) has no due limit, takes nothing while its due is below 0, reads the typed text by
+// CounterTypedText and refuses an amount of 99999 or more either way with CounterAmountTooLarge.
 ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefaults& defaults,
                                    const QString& method, const QString& typedAmount, const AdminPrompt& admin);
 
@@ -97,6 +106,12 @@ ResultOf<TLeaveOutcome> CancelCheckOut(TTransferInfoService& rio, TLstvData& des
 // open payment rows dropped (a member row dropped with a factor ≠ 1 takes its discount off the lines first) and,
 // when open lines remain and the table is settled (4), the table occupied again. Discounts stay on the lines.
 ResultOf<TLeaveOutcome> CloseCheckOut(TTransferInfoService& rio, TLstvData& desk);
+
+// The counter sale's ways out ("暂不结账" and closing the window): the same without a table: the card reversal,
+// then in one transaction the open lines back to their list price ("暂不结账" only) and the open payment rows
+// dropped.
+ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers);
+ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers);
 
 // Takes the member discount factor off every discountable (IsDiscount "是") open line of the bill: DiscountRate r
 // becomes r / f, DiscountMoney (1 - r / f / 100) × Money, PaidIn r × Money / f / 100 - DiscountYHMoney. Joins

@@ -14,9 +14,11 @@ Result bookRemainder(const TCheckOutBill& bill, Currency remainder, qint64& line
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    TQuery top(QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where SerialNumber = ? and "
-                              "OddNumbers = ? and Checkout = 0 order by PaidIn desc, zj limit 1"),
-               {bill.deskNo, bill.oddNumbers});
+    TQuery top(bill.counter ? QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? "
+                                             "and Checkout = 0 order by PaidIn desc, zj limit 1")
+                            : QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where SerialNumber = ? "
+                                             "and OddNumbers = ? and Checkout = 0 order by PaidIn desc, zj limit 1"),
+               bill.counter ? SqlParams{bill.oddNumbers} : SqlParams{bill.deskNo, bill.oddNumbers});
     if (Result opened = top.open(); !opened)
         return opened;
     if (top.isEmpty())
@@ -42,6 +44,19 @@ Currency RecordRounding(Currency value)
     return RoundMoney(GSystenInfo.int_g_jqd - 1, GSystenInfo.int_g_jsff, value);
 }
 
+TCheckOutBill CounterBill(const QString& oddNumbers, const QString& deskNo)
+{
+    return {deskNo, oddNumbers, true};
+}
+
+Currency BillDue(const TCheckOutBill& bill, Currency rawPaidIn)
+{
+    if (!bill.counter)
+        return RecordRounding(rawPaidIn);
+    const Currency once = rawPaidIn < Currency() ? -GeneralRounding(-rawPaidIn) : GeneralRounding(rawPaidIn);
+    return GeneralRounding(once);
+}
+
 QString ShownMoney(Currency value)
 {
     return value.toText();
@@ -49,15 +64,17 @@ QString ShownMoney(Currency value)
 
 ResultOf<TOpenLineSums> OpenLineSums(const TCheckOutBill& bill)
 {
-    TQuery sums(QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from xsmx where "
-                               "SerialNumber = ? and OddNumbers = ? and Checkout = 0"),
-                {bill.deskNo, bill.oddNumbers});
+    TQuery sums(bill.counter ? QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from "
+                                              "xsmx where OddNumbers = ? and Checkout = 0")
+                             : QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from "
+                                              "xsmx where SerialNumber = ? and OddNumbers = ? and Checkout = 0"),
+                bill.counter ? SqlParams{bill.oddNumbers} : SqlParams{bill.deskNo, bill.oddNumbers});
     if (Result opened = sums.open(); !opened)
         return opened;
     TOpenLineSums s;
     s.Money = GeneralRounding(sums.fieldMoney(QStringLiteral("a")));
     s.RawPaidIn = sums.fieldMoney(QStringLiteral("b"));
-    s.Due = RecordRounding(s.RawPaidIn);
+    s.Due = BillDue(bill, s.RawPaidIn);
     s.DishesNum = sums.fieldDouble(QStringLiteral("c"));
     return s;
 }
@@ -93,17 +110,27 @@ ResultOf<TCheckOutTotals> RecomputeCheckOutTotals(const TCheckOutBill& bill, boo
         return opened;
     t.Paid = paid.fieldMoney(QStringLiteral("a"));
     const Currency vouchers = paid.fieldMoney(QStringLiteral("v"));
+    // What the other methods paid: the change when vouchers alone cover the due.
+    const Currency others = t.Paid - vouchers;
+    if (bill.counter) {
+        TQuery all(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Flag <> ?"),
+                   {bill.oddNumbers, FkdText::SingleItem});
+        if (Result opened = all.open(); !opened)
+            return opened;
+        t.Paid = all.fieldMoney(QStringLiteral("a"));
+    }
 
     Currency change = t.Paid - t.Due;
     if (change >= Currency()) {
         if (voucherRule && vouchers > t.Due)
-            change = t.Paid - vouchers;
+            change = others;
         t.Owed = false;
         t.ShowPay = GeneralRounding(change);
     } else {
         t.Owed = true;
         t.ShowPay = GeneralRounding(-change);
     }
+    t.Change = change;
     return t;
 }
 
@@ -116,5 +143,19 @@ ResultOf<TBillScreenTotals> BillScreenTotals(const TCheckOutBill& bill)
     t.Money = sums.value().Money;
     t.PaidIn = GeneralRounding(sums.value().Due);
     t.DishesNum = sums.value().DishesNum;
+    return t;
+}
+
+ResultOf<TSaleScreenTotals> CounterScreenTotals(const QString& oddNumbers)
+{
+    const TCheckOutBill bill = CounterBill(oddNumbers);
+    auto sums = OpenLineSums(bill);
+    if (!sums)
+        return sums.result();
+    TSaleScreenTotals t;
+    t.Money = sums.value().Money;
+    t.PaidIn = GeneralRounding(sums.value().RawPaidIn);
+    t.Offer = GeneralRounding(sums.value().Money - sums.value().RawPaidIn);
+    t.Due = sums.value().Due;
     return t;
 }

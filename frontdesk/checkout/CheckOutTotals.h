@@ -8,12 +8,21 @@
 
 #include <QString>
 
-// The bill a checkout dialog works on: the open lines of this table and bill number.
+// The bill a checkout dialog works on: the open lines of this table and bill number. A counter sale (the
+// fast-food checkout) is the open lines of the bill number alone, whatever their table; its amounts are rounded
+// by the general setting twice, its paid amount counts every row but single-item settlements, and its entry
+// takes no amount of 99999 or more.
 struct TCheckOutBill
 {
     QString deskNo;     // the table number (xsmx.SerialNumber, fkd.DeskNo)
     QString oddNumbers; // the bill number
+    bool counter = false;
 };
+// The counter sale of a bill number; deskNo is the table number its payment rows carry (may be empty).
+TCheckOutBill CounterBill(const QString& oddNumbers, const QString& deskNo = {});
+// The amount due of a raw PaidIn sum: record rounding, or for a counter sale the general rounding twice (a
+// negative sum rounded as its absolute value and negated).
+Currency BillDue(const TCheckOutBill& bill, Currency rawPaidIn);
 
 // General rounding: GintAccurate - 1 and GintCalculationMethod. Record rounding: GSystenInfo.int_g_jqd - 1 and
 // GSystenInfo.int_g_jsff (the login's copies; normally the same).
@@ -41,6 +50,7 @@ struct TCheckOutTotals
     double DishesNum = 0;
     bool Owed = false; // rzpnltxtzl: "欠款" when true, else "找零"
     Currency ShowPay;  // edtshowPay: change or amount still owed, general rounding, never negative
+    Currency Change;   // paid less due, unrounded, after the voucher rule: below 0 while something is owed
     // The reduction booked on a line by this recompute (0 when none), and that line.
     Currency Remainder;
     qint64 RemainderLine = 0;
@@ -64,3 +74,14 @@ struct TBillScreenTotals
     double DishesNum = 0;
 };
 ResultOf<TBillScreenTotals> BillScreenTotals(const TCheckOutBill& bill);
+
+// A counter sale's totals as the take-away screen shows them (RefreshSaleTotals): money, paid-in and their
+// difference by the general rounding, and the amount due.
+struct TSaleScreenTotals
+{
+    Currency Money;  // txtys, edys
+    Currency PaidIn; // txtss
+    Currency Offer;  // txtzkyh
+    Currency Due;    // edss
+};
+ResultOf<TSaleScreenTotals> CounterScreenTotals(const QString& oddNumbers);

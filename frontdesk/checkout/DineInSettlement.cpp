@@ -9,6 +9,7 @@
 #include "OpenAccount.h"
 #include "OrderOutbox.h"
 #include "PrintService.h"
+#include "CounterNumbers.h"
 #include "ShopSchema.h"
 #include "untDataBase.h"
 #include "wnCommonRoutines.h"
@@ -19,6 +20,8 @@ namespace {
 
 const Currency Tolerance = Currency::fromUnits(90); // 0.009
 const QString SelfServiceOrder = QStringLiteral("自助订单");
+// The print service's table of a counter sale.
+const QString CounterDishCheckDesk = QStringLiteral("快餐");
 
 Result updateFailure()
 {
@@ -34,8 +37,18 @@ struct PlannedRow
     QString customer;
 };
 
+// What a counter sale does differently, fixed at the start of the run.
+struct Variant
+{
+    bool counter = false;
+    TCheckOutBill bill;
+    QString mark; // the invoice mark of the counter's rows and lines
+    bool stepLog = true;
+};
+
 struct Plan
 {
+    Variant variant;
     Currency due;
     QString payTime;
     QString startTime;
@@ -88,55 +101,94 @@ QString customerOf(const TSettlementRequest& request, const QString& method)
     return method == FkdText::Credit ? request.creditCustomer.trimmed() : QString();
 }
 
-// The warehouse column of this workstation; refused when the stock table has none of that name.
-ResultOf<QString> stockColumn()
+// The warehouse column of this workstation (the login's switch, or for the counter the shop's); refused when
+// the stock table has none of that name. An empty warehouse becomes "01" and is kept.
+ResultOf<QString> stockColumn(bool counter)
 {
-    if (GSystenInfo.int_g_dkf != 1)
+    const int several = counter ? GintIsWarehouses : GSystenInfo.int_g_dkf;
+    QString& warehouse = counter ? GstrOutboundWarehouse : GSystenInfo.str_g_chkf;
+    if (several != 1)
         return QString();
-    if (GSystenInfo.str_g_chkf.trimmed().isEmpty())
-        GSystenInfo.str_g_chkf = QStringLiteral("01");
-    const QString column = ShopSchema::warehouseStockColumn(GSystenInfo.str_g_chkf.trimmed());
+    if (warehouse.trimmed().isEmpty())
+        warehouse = QStringLiteral("01");
+    const QString column = ShopSchema::warehouseStockColumn(warehouse.trimmed());
     if (column.isEmpty())
-        return Result::failure(QStringLiteral("商品表没有仓库") + GSystenInfo.str_g_chkf.trimmed() +
+        return Result::failure(QStringLiteral("商品表没有仓库") + warehouse.trimmed() +
                                QStringLiteral("的库存，无法结账！"));
     return column;
+}
+
+void step(const Plan& plan, const QString& number)
+{
+    if (plan.variant.stepLog)
+        WriteSettlementStep(plan.variant.bill.oddNumbers, number);
+}
+
+// The open payment rows of a counter sale, by zj: its payment list.
+ResultOf<QList<TPaymentRow>> openPaymentRows(const QString& oddNumbers)
+{
+    TQuery rows(QStringLiteral("select * from fkd where OddNumbers = ? and Checkout = 0 order by zj"), {oddNumbers});
+    if (Result opened = rows.open(); !opened)
+        return opened;
+    QList<TPaymentRow> list;
+    for (rows.first(); !rows.eof(); rows.next())
+        list.append(PaymentRowFromQuery(rows));
+    return list;
 }
 
 // The completion rows and every refusal; writes nothing. An empty value: the administrator refused, silently.
 ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan plan)
 {
-    const QString& bill = request.desk->strOddNumbers;
-    auto list = PaymentList(request.desk->strSerialNumber, bill);
+    const bool counter = plan.variant.counter;
+    const int inputCheck = counter ? GintCheckInputAmount : GSystenInfo.int_g_jzsrje;
+    const QString& bill = plan.variant.bill.oddNumbers;
+    auto list = counter ? openPaymentRows(bill) : PaymentList(plan.variant.bill.deskNo, bill);
     if (!list)
         return list.result();
     plan.payments = list.value();
 
-    WriteSettlementStep(bill, QStringLiteral("04"));
+    step(plan, QStringLiteral("04"));
     if (plan.payments.isEmpty()) {
-        if (plan.method == FkdText::FreeOrder) {
-            auto may = mayBookBy(request, plan.method);
+        // The dine-in dialog asks the administrator first; the counter checks the input first.
+        const auto freeOrderApproved = [&]() -> ResultOf<bool> {
+            if (plan.method != FkdText::FreeOrder)
+                return true;
+            return mayBookBy(request, plan.method);
+        };
+        if (!counter) {
+            auto may = freeOrderApproved();
             if (!may)
                 return may.result();
             if (!may.value())
                 return std::optional<Plan>();
         }
-        WriteSettlementStep(bill, QStringLiteral("05"));
-        if (GSystenInfo.int_g_jzsrje == 1 && plan.due > Currency())
+        step(plan, QStringLiteral("05"));
+        if (inputCheck == 1 && plan.due > Currency())
             return Result::failure(SettlementText::EnterAmount);
+        if (counter) {
+            auto may = freeOrderApproved();
+            if (!may)
+                return may.result();
+            if (!may.value())
+                return std::optional<Plan>();
+        }
         if (plan.method == FkdText::Credit) {
             auto may = mayBookBy(request, plan.method);
             if (!may)
                 return may.result();
         }
-        plan.rows.append({plan.method, plan.due, FkdText::Payment, customerOf(request, plan.method)});
+        // A counter sale of nothing due writes no payment row.
+        if (!counter || !plan.due.isZero())
+            plan.rows.append({plan.method, plan.due, FkdText::Payment, customerOf(request, plan.method)});
     }
-    WriteSettlementStep(bill, QStringLiteral("06"));
+    step(plan, QStringLiteral("06"));
 
-    WriteSettlementStep(bill, QStringLiteral("07"));
-    // Every row of the bill but single-item settlements, whatever its Checkout; and the vouchers among all rows.
-    TQuery sums(QStringLiteral("select sum(case when Flag <> ? then PaymentMoney end) as a, sum(case when "
-                               "PaymentMethod = ? then PaymentMoney end) as v from fkd where OddNumbers = ?"),
-                {FkdText::SingleItem, FkdText::Voucher, bill});
+    step(plan, QStringLiteral("07"));
+    // Every row of the bill but single-item settlements (the counter: every row), whatever its Checkout; and
+    // the vouchers among all rows.
+    TQuery sums(QStringLiteral("select sum(case when Flag <> ? or ? = 1 then PaymentMoney end) as a, sum(case "
+                               "when PaymentMethod = ? then PaymentMoney end) as v from fkd where OddNumbers = ?"),
+                {FkdText::SingleItem, counter ? 1 : 0, FkdText::Voucher, bill});
     if (Result opened = sums.open(); !opened)
         return opened;
     Currency paid = sums.fieldMoney(QStringLiteral("a"));
@@ -148,9 +200,9 @@ ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan p
     }
     paid = Currency::parse(paid.toString(2)).value_or(paid);
 
-    WriteSettlementStep(bill, QStringLiteral("08"));
+    step(plan, QStringLiteral("08"));
     if (paid - plan.due > Tolerance) {
-        WriteSettlementStep(bill, QStringLiteral("10"));
+        step(plan, QStringLiteral("10"));
         Currency over = paid - plan.due;
         const Currency excess = plan.due - vouchers;
         if (excess < Currency()) {
@@ -160,10 +212,10 @@ ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan p
         if (!over.isZero())
             plan.rows.append({plan.method, -over, FkdText::Change, {}});
     }
-    WriteSettlementStep(bill, QStringLiteral("11"));
+    step(plan, QStringLiteral("11"));
     if (plan.due - paid > Tolerance) {
-        WriteSettlementStep(bill, QStringLiteral("12"));
-        if (GSystenInfo.int_g_jzsrje == 1 && plan.due > Currency())
+        step(plan, QStringLiteral("12"));
+        if (inputCheck == 1 && plan.due > Currency())
             return Result::failure(SettlementText::NotEnough);
         auto may = mayBookBy(request, plan.method);
         if (!may)
@@ -182,22 +234,47 @@ struct OpenLine
     QString productNo;
 };
 
+// The kitchen ticket and the dish-check list of a counter sale: in the settlement's transaction, before its
+// lines are settled (they read its unsent, open lines).
+Result queueCounterKitchen(const QString& bill)
+{
+    if (GintIsKitchenPrint == 1) {
+        BusinessModeTag = QStringLiteral("kc");
+        PrintServiceInput kitchen;
+        kitchen.eddh = bill;
+        kitchen.edkd = GstrKitchenPayWidth;
+        if (auto queued = RunPrintRoutine(QStringLiteral("bcf"), kitchen); !queued)
+            return queued.result();
+    }
+    PrintServiceInput dishCheck;
+    dishCheck.eddh = bill;
+    dishCheck.edzh = CounterDishCheckDesk;
+    dishCheck.edkd = GstrAccountWidth;
+    GstrPrintOrPreview = QStringLiteral("dy");
+    if (auto queued = RunPrintRoutine(QStringLiteral("bdc"), dishCheck); !queued)
+        return queued.result();
+    return Result::success();
+}
+
 // Phase D: the whole settlement in one transaction.
 Result writeSettlement(const TSettlementRequest& request, const Plan& plan, const MemberChargesDone& charges,
                        const TfkdData& rowTemplate, int state)
 {
-    const TLstvData& desk = *request.desk;
-    const QString& bill = desk.strOddNumbers;
+    const bool counter = plan.variant.counter;
+    const TCheckOutBill& checkOutBill = plan.variant.bill;
+    const QString& bill = checkOutBill.oddNumbers;
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    if (auto held = HoldDeskRow(desk.strSerialNumber); !held)
-        return held.result();
+    if (!counter) {
+        if (auto held = HoldDeskRow(checkOutBill.deskNo); !held)
+            return held.result();
+    }
 
-    WriteSettlementStep(bill, QStringLiteral("13"));
-    WriteSettlementStep(bill, QStringLiteral("14"));
-    WriteSettlementStep(bill, QStringLiteral("15"));
-    WriteSettlementStep(bill, QStringLiteral("16"));
+    step(plan, QStringLiteral("13"));
+    step(plan, QStringLiteral("14"));
+    step(plan, QStringLiteral("15"));
+    step(plan, QStringLiteral("16"));
     TQuery lines(QStringLiteral("select zj, SerialNumber, Number, ProductNo, PaidIn from xsmx where OddNumbers = ? "
                                 "and Checkout = 0 order by zj"),
                  {bill});
@@ -208,10 +285,11 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     for (lines.first(); !lines.eof(); lines.next()) {
         open.append({lines.value(QStringLiteral("zj")).toLongLong(), lines.fieldDouble(QStringLiteral("Number")),
                      lines.fieldString(QStringLiteral("ProductNo"))});
-        if (lines.fieldString(QStringLiteral("SerialNumber")) == desk.strSerialNumber)
+        if (counter || lines.fieldString(QStringLiteral("SerialNumber")) == checkOutBill.deskNo)
             paidIn += lines.fieldMoney(QStringLiteral("PaidIn"));
     }
-    if (RecordRounding(paidIn) != plan.due)
+    // Another till settled, held or changed the sale meanwhile.
+    if (BillDue(checkOutBill, paidIn) != plan.due || (counter && open.isEmpty()))
         return Result::failure(SettlementText::BillChanged);
 
     PaymentLists lists;
@@ -230,41 +308,83 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     }
     if (Result ledger = WriteMemberLedger(charges, bill); !ledger)
         return ledger;
-    if (!ExecSql(QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where OddNumbers = ? "
-                                "and Checkout = 0"),
-                 {plan.payTime, plan.startTime, bill}))
-        return updateFailure();
+    // The counter's rows take the invoice mark, and a part payment becomes a payment.
+    const QString settleRows =
+        counter ? QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ?, Flag = case when "
+                                 "Flag = ? then ? else COALESCE(Flag, '') || ? end where OddNumbers = ? and "
+                                 "Checkout = 0 returning zj")
+                : QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where OddNumbers = ? "
+                                 "and Checkout = 0 returning zj");
+    TQuery settledRows(settleRows, counter ? SqlParams{plan.payTime, plan.startTime, FkdText::PartPayment,
+                                                       QString(FkdText::Payment + plan.variant.mark), plan.variant.mark, bill}
+                                           : SqlParams{plan.payTime, plan.startTime, bill});
+    if (Result settled = settledRows.open(); !settled)
+        return settled;
+    qsizetype openRows = plan.rows.size();
+    for (const TPaymentRow& row : plan.payments)
+        openRows += row.Checkout == 0 ? 1 : 0;
+    if (settledRows.recordCount() != openRows)
+        return Result::failure(SettlementText::BillChanged);
 
-    WriteSettlementStep(bill, QStringLiteral("17"));
-    const QString stock = QStringLiteral("update sp set Stock = Stock - ? where ProductNo = ?");
-    const QString warehouse = plan.stockColumn.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("update sp set ") + plan.stockColumn + QStringLiteral(" = ") +
-                                        plan.stockColumn + QStringLiteral(" - ? where ProductNo = ?");
-    const QString settle = QStringLiteral("update xsmx set Checkout = 1, CheckoutTime = ?, MethodPayment = ?, "
-                                          "MemberNo = ?, MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') "
-                                          "|| ?, bz5 = '' where zj = ?");
+    if (counter) {
+        if (Result kitchen = queueCounterKitchen(bill); !kitchen)
+            return kitchen;
+    }
+
+    step(plan, QStringLiteral("17"));
+    // The counter moves both stock columns in one statement.
+    QString stock = QStringLiteral("update sp set Stock = Stock - ?");
+    QString warehouse;
+    if (!plan.stockColumn.isEmpty()) {
+        const QString moved = plan.stockColumn + QStringLiteral(" = ") + plan.stockColumn + QStringLiteral(" - ?");
+        if (counter)
+            stock += QStringLiteral(", ") + moved;
+        else
+            warehouse = QStringLiteral("update sp set ") + moved + QStringLiteral(" where ProductNo = ?");
+    }
+    stock += QStringLiteral(" where ProductNo = ?");
+    const QString settle =
+        counter ? QStringLiteral("update xsmx set Flag = COALESCE(Flag, '') || ?, Checkout = 1, IsOrder = 1, "
+                                 "StartTime = ?, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, MemberCardCode "
+                                 "= ?, GuestNumber = 1, GuestInfo = COALESCE(GuestInfo, '') || ?, PriceMode = case "
+                                 "when Money > PaidIn then COALESCE(PriceMode, '') || ? else PriceMode end where zj "
+                                 "= ? and Checkout = 0 returning zj")
+                : QStringLiteral("update xsmx set Checkout = 1, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, "
+                                 "MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') || ?, bz5 = '' where zj = "
+                                 "? and Checkout = 0 returning zj");
     for (const OpenLine& line : open) {
-        if (!ExecSql(stock, {line.number, line.productNo}))
+        const SqlParams stockParams = counter && !plan.stockColumn.isEmpty()
+                                          ? SqlParams{line.number, line.number, line.productNo}
+                                          : SqlParams{line.number, line.productNo};
+        if (!ExecSql(stock, stockParams))
             return updateFailure();
         if (!warehouse.isEmpty() && !ExecSql(warehouse, {line.number, line.productNo}))
             return updateFailure();
-        if (!ExecSql(settle, {plan.payTime, lists.methods, lists.memberNos, lists.cardNos, lists.customers, line.zj}))
-            return updateFailure();
+        TQuery settled(settle, counter ? SqlParams{plan.variant.mark, plan.payTime, plan.payTime, lists.methods,
+                                                   lists.memberNos, lists.cardNos, lists.customers,
+                                                   SettlementText::DiscountedMark, line.zj}
+                                       : SqlParams{plan.payTime, lists.methods, lists.memberNos, lists.cardNos,
+                                                   lists.customers, line.zj});
+        if (Result ran = settled.open(); !ran)
+            return ran;
+        if (settled.isEmpty())
+            return Result::failure(SettlementText::BillChanged);
     }
 
-    WriteSettlementStep(bill, QStringLiteral("18"));
-    if (!ExecSql(QStringLiteral("update zzgl set Flag = ?, Status = ?, CheckoutTime = ?, CurDiscounted = 1, "
-                                "CurDiscountYHed = 0, Conflict = 0 where SerialNumber = ?"),
-                 {state, DeskState::statusText(state), Clock::nowText(), desk.strSerialNumber}))
-        return updateFailure();
-
-    const QString logTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
-    WriteCheckOutLog(QStringLiteral("CheckOut---:") + bill + QStringLiteral("--") + logTime +
-                     QStringLiteral("------19error"));
-    WriteCheckOutLog(QStringLiteral("CheckOut---:") + bill + QStringLiteral("--") + logTime +
-                     QStringLiteral(",FOnum:") + bill + QStringLiteral(",Fwater:") +
-                     QString::number(desk.intWaterNo) + QStringLiteral("------19"));
+    step(plan, QStringLiteral("18"));
+    if (!counter) {
+        if (!ExecSql(QStringLiteral("update zzgl set Flag = ?, Status = ?, CheckoutTime = ?, CurDiscounted = 1, "
+                                    "CurDiscountYHed = 0, Conflict = 0 where SerialNumber = ?"),
+                     {state, DeskState::statusText(state), Clock::nowText(), checkOutBill.deskNo}))
+            return updateFailure();
+        const QString logTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
+        WriteCheckOutLog(QStringLiteral("CheckOut---:") + bill + QStringLiteral("--") + logTime +
+                         QStringLiteral("------19error"));
+        WriteCheckOutLog(QStringLiteral("CheckOut---:") + bill + QStringLiteral("--") + logTime +
+                         QStringLiteral(",FOnum:") + bill + QStringLiteral(",Fwater:") +
+                         QString::number(request.desk->intWaterNo) + QStringLiteral("------19"));
+    }
+    // A credit row of the sale, marked or not, settles its outside orders on credit.
     auto credit = GetFieldInteger(QStringLiteral("select count(*) as n from fkd where OddNumbers = ? and "
                                                  "PaymentMethod = ?"),
                                   {bill, FkdText::Credit}, QStringLiteral("n"));
@@ -272,9 +392,13 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
         return credit.result();
     const QString status = credit.value() > 0 ? QStringLiteral("7") : QStringLiteral("5");
 
-    WriteSettlementStep(bill, QStringLiteral("20"));
-    TQuery orders(QStringLiteral("select bz8, PriceMode from xsmx where Checkout = 1 and OddNumbers = ? order by zj"),
-                  {bill});
+    step(plan, QStringLiteral("20"));
+    // The counter's outside orders are those of its own lines.
+    TQuery orders(counter ? QStringLiteral("select bz8, PriceMode from xsmx where Checkout = 1 and OddNumbers = ? "
+                                           "and MachineNo = ? order by zj")
+                          : QStringLiteral("select bz8, PriceMode from xsmx where Checkout = 1 and OddNumbers = ? "
+                                           "order by zj"),
+                  counter ? SqlParams{bill, GstrMachineNo} : SqlParams{bill});
     if (Result opened = orders.open(); !opened)
         return opened;
     QStringList queued;
@@ -283,7 +407,7 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
         if (order.isEmpty() || queued.contains(order))
             continue;
         queued.append(order);
-        const QString flag = orders.fieldString(QStringLiteral("PriceMode")).trimmed() == SelfServiceOrder
+        const QString flag = orders.fieldString(QStringLiteral("PriceMode")).trimmed().startsWith(SelfServiceOrder)
                                  ? QStringLiteral("zz")
                                  : QStringLiteral("dd");
         if (!AppendOrderStatus({order, status, QString(), flag, QStringLiteral("0")}))
@@ -301,47 +425,58 @@ void WriteSettlementStep(const QString& oddNumbers, const QString& step)
                      step);
 }
 
-ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
+namespace {
+
+// The phases of both settlements; variant says which.
+ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Variant& variant)
 {
-    if (!request.desk)
-        return Result::failure(SettlementText::FailedPrefix + QStringLiteral("没有桌台"));
-    TLstvData& desk = *request.desk;
-    const TCheckOutBill bill = DineInBill(desk);
+    const bool counter = variant.counter;
+    const TCheckOutBill& bill = variant.bill;
     const QString& odd = bill.oddNumbers;
     TSettlementOutcome outcome;
+    Plan plan;
+    plan.variant = variant;
 
-    // A. The limit, the question, the totals, the typed amount.
+    // A. The limit, the typed amount (the counter's rules), the question.
     auto shown = OpenLineSums(bill);
     if (!shown)
         return shown.result();
-    if (shown.value().Due > MaxCheckOutDue)
+    if (shown.value().Due > (counter ? MaxCounterDue : MaxCheckOutDue))
         return Result::failure(SettlementText::DueTooLarge);
+    const QString typed = counter ? CounterTypedText(request.typedAmount) : request.typedAmount;
+    if (counter && TypedAmount(typed) >= CounterPaymentLimit)
+        return Result::failure(SettlementText::TypedTooLarge);
     if (!request.freeOrder && request.confirm && !request.confirm())
         return outcome;
 
     // The totals of the limit stand for the recompute of step 01: the transaction reads the lines again.
-    WriteSettlementStep(odd, QStringLiteral("01"));
-    Plan plan;
+    step(plan, QStringLiteral("01"));
     plan.due = shown.value().Due;
 
-    WriteSettlementStep(odd, QStringLiteral("02"));
+    step(plan, QStringLiteral("02"));
     plan.payTime = Clock::nowText();
-    auto start = GetFieldString(QStringLiteral("select StartTime from zzgl where SerialNumber = ? order by zj limit 1"),
-                                {desk.strSerialNumber}, QStringLiteral("StartTime"));
-    if (!start)
-        return start.result();
-    plan.startTime = start.value();
-    auto column = stockColumn();
+    if (counter) {
+        plan.startTime = plan.payTime;
+    } else {
+        auto start = GetFieldString(
+            QStringLiteral("select StartTime from zzgl where SerialNumber = ? order by zj limit 1"), {bill.deskNo},
+            QStringLiteral("StartTime"));
+        if (!start)
+            return start.result();
+        plan.startTime = start.value();
+    }
+    auto column = stockColumn(counter);
     if (!column)
         return column.result();
     plan.stockColumn = column.value();
 
-    WriteSettlementStep(odd, QStringLiteral("03"));
+    step(plan, QStringLiteral("03"));
     plan.method = request.method.trimmed();
     if (plan.method.isEmpty())
         return Result::failure(CheckOutText::NoMethod);
-    if (TypedAmount(request.typedAmount) > Currency() && plan.method != FkdText::FreeOrder) {
-        auto added = AddPayment(bill, DineInPaymentDefaults(desk), plan.method, request.typedAmount, request.admin);
+    if (TypedAmount(typed) > Currency() && plan.method != FkdText::FreeOrder) {
+        const TPaymentDefaults defaults = counter ? CounterPaymentDefaults() : DineInPaymentDefaults(*request.desk);
+        auto added = AddPayment(bill, defaults, plan.method, typed, request.admin);
         if (!added)
             return added.result();
     }
@@ -362,7 +497,8 @@ ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
     if (memberRows) {
         if (!request.rio)
             return Result::failure(QStringLiteral("服务器连接失败！"));
-        auto charged = ChargeMemberPayments(*request.rio, odd);
+        auto charged = ChargeMemberPayments(*request.rio, odd.trimmed(),
+                                            counter ? CounterUpgradeNotice() : UpgradeNoticeText{});
         if (!charged)
             return charged.result();
         charges = charged.value();
@@ -371,13 +507,14 @@ ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
 
     // D. One transaction.
     TfkdData row;
-    row.strDeskNo = desk.strSerialNumber;
+    row.strDeskNo = bill.deskNo;
     row.strOddNumbers = odd;
     row.strPaymentTime = settled.payTime;
     row.strStartTime = settled.startTime;
-    row.strCashierNo = GSystenInfo.strCashierNo;
-    row.strCashierName = GSystenInfo.strCashierName;
-    row.strMachineNo = GSystenInfo.strgcode;
+    const TPaymentDefaults defaults = counter ? CounterPaymentDefaults() : DineInPaymentDefaults(*request.desk);
+    row.strCashierNo = defaults.cashierNo;
+    row.strCashierName = defaults.cashierName;
+    row.strMachineNo = defaults.machineNo;
     const int state = GSystenInfo.int_g_sfzjqt == 1 ? DeskState::Free : DeskState::Settled;
     if (Result written = writeSettlement(request, settled, charges, row, state); !written) {
         if (written.message() == SettlementText::BillChanged)
@@ -386,41 +523,97 @@ ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
     }
 
     // E. After the commit.
-    desk.intFlag = state;
-    desk.strStatus = DeskState::statusText(state);
     outcome.settled = true;
-    (void)UnlockDesk(&desk);
+    if (!counter) {
+        request.desk->intFlag = state;
+        request.desk->strStatus = DeskState::statusText(state);
+        (void)UnlockDesk(request.desk);
+    }
 
-    WriteSettlementStep(odd, QStringLiteral("21"));
+    step(settled, QStringLiteral("21"));
     TQuery sums(QStringLiteral("select sum(case when PaymentMoney > 0 then PaymentMoney end) as a, sum(case when "
-                               "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b from fkd where "
-                               "OddNumbers = ?"),
-                {FkdText::Voucher, odd});
+                               "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b, sum(case when "
+                               "Flag not like ? then PaymentMoney end) as c from fkd where OddNumbers = ?"),
+                {FkdText::Voucher, QString(FkdText::Change + QStringLiteral("%")), odd});
     (void)sums.open(); // the settlement stands; a failed read shows zeros
-    const Currency paidSum = sums.fieldMoney(QStringLiteral("a"));
+    // The counter's paid sum: the rows of its list that are no change.
+    const Currency paidSum = sums.fieldMoney(counter ? QStringLiteral("c") : QStringLiteral("a"));
     const Currency changeSum = sums.fieldMoney(QStringLiteral("b"));
     outcome.change = -changeSum;
-    outcome.lastSaleText = QStringLiteral("上笔[") + desk.strSerialNumber + QStringLiteral("号桌] 付款:") +
+    outcome.lastSaleText = (counter ? QStringLiteral("上笔 付款:")
+                                    : QStringLiteral("上笔[") + bill.deskNo + QStringLiteral("号桌] 付款:")) +
                            ShownMoney(paidSum) + QStringLiteral(" 找零:") + ShownMoney(outcome.change);
     outcome.poleAmount = outcome.change.toString(2);
 
-    WriteSettlementStep(odd, QStringLiteral("22"));
-    WriteSettlementStep(odd, QStringLiteral("23"));
-    WriteSettlementStep(odd, QStringLiteral("24"));
+    step(settled, QStringLiteral("22"));
+    step(settled, QStringLiteral("23"));
+    step(settled, QStringLiteral("24"));
     if (request.printTicket) {
-        WriteSettlementStep(odd, QStringLiteral("25"));
+        step(settled, QStringLiteral("25"));
         PrintServiceInput input;
         input.eddh = odd;
-        input.edzh = desk.strSerialNumber;
+        input.edzh = counter ? CounterDishCheckDesk : bill.deskNo;
         input.edkd = GstrAccountWidth;
-        auto queued = RunPrintRoutine(QStringLiteral("bfkd"), input);
-        WriteSettlementStep(odd, QStringLiteral("26"));
-        if (!queued) {
-            WriteSettlementStep(odd, QStringLiteral("27"));
-            outcome.ticket = queued.result();
-        } else if (!queued.value().notice.isEmpty()) {
-            outcome.notices.append(queued.value().notice);
+        const int copies = counter ? GintReceiptNumber : 1;
+        for (int n = 0; n < copies; ++n) {
+            if (counter)
+                GstrPrintOrPreview = QStringLiteral("dy");
+            auto queued = RunPrintRoutine(counter ? QStringLiteral("bkcjzd") : QStringLiteral("bfkd"), input);
+            step(settled, QStringLiteral("26"));
+            if (!queued) {
+                step(settled, QStringLiteral("27"));
+                outcome.ticket = queued.result();
+                break;
+            }
+            if (!queued.value().notice.isEmpty() && !outcome.notices.contains(queued.value().notice))
+                outcome.notices.append(queued.value().notice);
         }
     }
+    if (counter) {
+        // The counter moves on to its next sale.
+        auto next = AdvanceCounterBill();
+        if (!next)
+            return next.result();
+        outcome.nextOddNumbers = next.value().OddNumbers;
+        auto daily = CounterDailyNumber(outcome.nextOddNumbers);
+        if (!daily)
+            return daily.result();
+        outcome.nextDailyNumber = daily.value();
+    }
     return outcome;
+}
+
+} // namespace
+
+TPaymentDefaults CounterPaymentDefaults()
+{
+    TPaymentDefaults defaults;
+    defaults.cashierNo = GstrCashierNo;
+    defaults.cashierName = GstrCashierName;
+    defaults.machineNo = GstrMachineNo;
+    return defaults;
+}
+
+QString CounterDeskNo(const QString& deskText)
+{
+    return deskText.left(4);
+}
+
+ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
+{
+    if (!request.desk)
+        return Result::failure(SettlementText::FailedPrefix + QStringLiteral("没有桌台"));
+    Variant variant;
+    variant.bill = DineInBill(*request.desk);
+    return settle(request, variant);
+}
+
+ResultOf<TSettlementOutcome> SettleCounterSale(const TSettlementRequest& request)
+{
+    Variant variant;
+    variant.counter = true;
+    variant.stepLog = false;
+    variant.bill = CounterBill(request.counter.oddNumbers, CounterDeskNo(request.counter.deskText));
+    variant.mark = request.counter.invoiceIssued ? SettlementText::InvoiceMark : QString();
+    return settle(request, variant);
 }

@@ -13,6 +13,14 @@
 // E. after the commit only: the record, the last-sale text, the payment ticket (its failure never undoes the
 //    settlement), the pole display values.
 // Every step leaves its line in the checkout log.
+//
+// The counter sale of the take-away screen (the fast-food checkout's bjzClick) runs the same phases with the
+// counter's differences: the due limit 2000000, the typed amount read by CounterTypedText and refused from 99999
+// on, the sums by bill number alone, the whole-amount row only when the due is not 0, every row of the sale
+// counted as paid, the payment rows' StartTime the settlement's time and their Flag marked, in the transaction
+// the kitchen ticket and dish-check list before the lines are settled (IsOrder 1, GuestNumber 1, "(折)" on
+// discounted lines), one stock statement per line, no table and no step log; after the commit the bill tickets,
+// the counter's next bill and daily number.
 
 #include "CheckOutPayments.h"
 #include "CheckOutTotals.h"
@@ -36,7 +44,21 @@ inline const QString BillChanged = QStringLiteral("账单已经变化，请重�
 inline const QString FailedPrefix = QStringLiteral("结账失败：");
 inline const QString NoSigningRight = QStringLiteral("当前收款员没有签单权限！");
 inline const QString NoCreditCustomer = QStringLiteral("请选择签单客户！");
+inline const QString TypedTooLarge = QStringLiteral("输入的金额过大!");
+inline const QString InvoiceMark = QStringLiteral("(发票已开)");
+inline const QString DiscountedMark = QStringLiteral("(折)");
 } // namespace SettlementText
+
+// The largest due a counter sale settles.
+inline const Currency MaxCounterDue = Currency::fromYuan(2000000);
+
+// The take-away screen's sale, settled in place of a table.
+struct TCounterSale
+{
+    QString oddNumbers; // txtjzdh
+    QString deskText;   // txtjzdqzz: table number + "|" + table name, or empty
+    bool invoiceIssued = false; // checkfp: "(发票已开)" on every settled payment row and line
+};
 
 struct TSettlementRequest
 {
@@ -49,6 +71,7 @@ struct TSettlementRequest
     std::function<bool()> confirm; // "确定要结账吗?"; true for OK. Not asked for a free order
     AdminPrompt admin;             // the administrator prompt of a "免单" whole amount or shortfall
     TTransferInfoService* rio = nullptr; // the form's cloud client, for the card charges
+    TCounterSale counter;                // SettleCounterSale only
 };
 
 struct TSettlementOutcome
@@ -58,17 +81,27 @@ struct TSettlementOutcome
     bool settled = false;
     // For a silent end the form focuses edtPay; for a refusal (the ResultOf's failure) the texts of
     // SettlementText and CheckOutText tell it which control to focus.
-    QString lastSaleText;       // "上笔[{table}号桌] 付款:{paidsum} 找零:{change}"
+    QString lastSaleText;       // "上笔[{table}号桌] 付款:{paidsum} 找零:{change}"; counter "上笔 付款:… 找零:…"
     Currency change;            // the change given, vouchers left out
     QString poleAmount;         // the change as the pole display shows it ("0.00")
     QString poleIndicator = QStringLiteral("4");
     QStringList notices;        // card-type upgrades, to be shown
     Result ticket = Result::success(); // the payment ticket; shown when it failed, the bill stays settled
+    // The counter: its next sale's bill number and daily number (GintFastFoodWaterNo and
+    // GstrFastFoodOddNumbers have moved on).
+    QString nextOddNumbers;
+    QString nextDailyNumber;
 };
 
 // Runs the settlement. A failure carries the text for the cashier; what was written before phase D stays (the
 // typed amount's row, charges recorded on their rows), phase D leaves nothing behind it.
 ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request);
+// The same for request.counter; request.desk is not used.
+ResultOf<TSettlementOutcome> SettleCounterSale(const TSettlementRequest& request);
+// What the counter's payment rows carry besides method and amount: the cashier and machine of this till.
+TPaymentDefaults CounterPaymentDefaults();
+// The table number of a counter sale's payment rows: the first four characters of its table text.
+QString CounterDeskNo(const QString& deskText);
 
 // One line of the step log: "CheckOut---:{bill}--{time}------{step}".
 void WriteSettlementStep(const QString& oddNumbers, const QString& step);

@@ -201,7 +201,7 @@ Result settleReversingRow(TTransferInfoService& rio, MemberRow& row, const Charg
 
 // Charges a row not recorded yet; the record is "sent" across the call.
 Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow& row,
-                 const ChargeValues& values, QStringList& notices)
+                 const ChargeValues& values, const UpgradeNoticeText& upgrade, QStringList& notices)
 {
     auto before = lookUp(rio, row.memberNo);
     if (!before)
@@ -224,7 +224,7 @@ Result chargeRow(TTransferInfoService& rio, const QString& oddNumbers, MemberRow
     }
     GstrVipOk = QStringLiteral("ok");
     if (!data.isEmpty())
-        notices.append(QStringLiteral("编号为") + row.memberNo + QStringLiteral("的卡类型可以升级为") + data);
+        notices.append(upgrade.before + row.memberNo + upgrade.between + data);
     row.record.state = CardChargeRecord::State::Charged;
     return writeRecord(row.zj, row.record);
 }
@@ -238,7 +238,13 @@ bool IsMemberPaymentRow(const QString& paymentMethod, const QString& memberNo)
            (method == PointsAsCashMethod || method.startsWith(QStringLiteral("会员卡(")));
 }
 
-ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, const QString& oddNumbers)
+UpgradeNoticeText CounterUpgradeNotice()
+{
+    return {QStringLiteral("会员卡编号"), QStringLiteral("可以升级为")};
+}
+
+ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, const QString& oddNumbers,
+                                                 const UpgradeNoticeText& upgrade)
 {
     auto rows = memberRows(oddNumbers);
     if (!rows)
@@ -259,7 +265,7 @@ ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, cons
         if (row.record.state == CardChargeRecord::State::Sent)
             charged = settleSentRow(rio, row, values);
         else if (row.record.state == CardChargeRecord::State::None)
-            charged = chargeRow(rio, oddNumbers, row, values, done.notices);
+            charged = chargeRow(rio, oddNumbers, row, values, upgrade, done.notices);
         if (!charged)
             return charged;
 

@@ -38,9 +38,18 @@ struct MemberChargesDone {
     QStringList notices;                  // card-type upgrade notices for the cashier
 };
 
+// The notice of a card that may move up to another type: before + member number + between + the new type.
+struct UpgradeNoticeText {
+    QString before = QStringLiteral("编号为");
+    QString between = QStringLiteral("的卡类型可以升级为");
+};
+// The counter's wording of it.
+UpgradeNoticeText CounterUpgradeNotice();
+
 // Charges every member payment row of the bill not recorded charged. Fails with the text for the cashier at the
 // first refusal or failure; rows charged before it stay recorded charged and are skipped by the next call.
-[[nodiscard]] ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, const QString& oddNumbers);
+[[nodiscard]] ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, const QString& oddNumbers,
+                                                               const UpgradeNoticeText& upgrade = {});
 
 // Inside the settlement's transaction: the member cache row of each charged member and one card log row per
 // member payment row.

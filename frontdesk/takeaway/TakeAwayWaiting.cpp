@@ -4,10 +4,23 @@
 #include "FunctionNotOpen.h"
 #include "wnCommon.h"
 
-// The fast-food checkout kcjzfom arrives with the fast-food checkout.
-void ShowFastFoodCheckout(const TFastFoodCheckoutHandOff&)
+namespace {
+FastFoodCheckoutRoute& fastFoodCheckoutRoute()
 {
-    ShowFunctionNotOpen();
+    static FastFoodCheckoutRoute route;
+    return route;
+}
+} // namespace
+
+void SetFastFoodCheckoutRoute(FastFoodCheckoutRoute route) { fastFoodCheckoutRoute() = std::move(route); }
+
+void ShowFastFoodCheckout(const TFastFoodCheckoutHandOff& handOff)
+{
+    if (!fastFoodCheckoutRoute()) {
+        ShowFunctionNotOpen();
+        return;
+    }
+    fastFoodCheckoutRoute()(handOff);
 }
 
 // The delivery list wmscfom arrives with the deliveries.

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TfrmTakeAway;
 class Tfrmmain;
 
@@ -18,7 +20,11 @@ struct TFastFoodCheckoutHandOff
     TfrmTakeAway* FfrmTakeAway = nullptr;
     bool FboolIsTakeAway = true;
 };
+// The checkout stands above the take-away screen: the start-up block points the screen's "结账" at it.
+// Without a route the cashier is told the function is not open yet.
 void ShowFastFoodCheckout(const TFastFoodCheckoutHandOff& handOff);
+using FastFoodCheckoutRoute = std::function<void(const TFastFoodCheckoutHandOff&)>;
+void SetFastFoodCheckoutRoute(FastFoodCheckoutRoute route);
 
 // The delivery list Twmscfom, with FfrmTakeAwayForwmsc the screen, modally.
 void ShowDeliveryList(TfrmTakeAway* FfrmTakeAwayForwmsc);
