@@ -311,7 +311,7 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     // The counter's rows take the invoice mark, and a part payment becomes a payment.
     const QString settleRows =
         counter ? QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ?, Flag = case when "
-                                 "Flag = ? then ? else COALESCE(Flag, '') || ? end where OddNumbers = ? and "
+                                 "Flag = ? then ? else COALESCE(Flag, '') || COALESCE(?, '') end where OddNumbers = ? and "
                                  "Checkout = 0 returning zj")
                 : QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where OddNumbers = ? "
                                  "and Checkout = 0 returning zj");
@@ -344,7 +344,7 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     }
     stock += QStringLiteral(" where ProductNo = ?");
     const QString settle =
-        counter ? QStringLiteral("update xsmx set Flag = COALESCE(Flag, '') || ?, Checkout = 1, IsOrder = 1, "
+        counter ? QStringLiteral("update xsmx set Flag = COALESCE(Flag, '') || COALESCE(?, ''), Checkout = 1, IsOrder = 1, "
                                  "StartTime = ?, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, MemberCardCode "
                                  "= ?, GuestNumber = 1, GuestInfo = COALESCE(GuestInfo, '') || ?, PriceMode = case "
                                  "when Money > PaidIn then COALESCE(PriceMode, '') || ? else PriceMode end where zj "
@@ -532,12 +532,17 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
 
     step(settled, QStringLiteral("21"));
     TQuery sums(QStringLiteral("select sum(case when PaymentMoney > 0 then PaymentMoney end) as a, sum(case when "
-                               "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b, sum(case when "
-                               "Flag not like ? then PaymentMoney end) as c from fkd where OddNumbers = ?"),
-                {FkdText::Voucher, QString(FkdText::Change + QStringLiteral("%")), odd});
+                               "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b from fkd where "
+                               "OddNumbers = ?"),
+                {FkdText::Voucher, odd});
     (void)sums.open(); // the settlement stands; a failed read shows zeros
-    // The counter's paid sum: the rows of its list that are no change.
-    const Currency paidSum = sums.fieldMoney(counter ? QStringLiteral("c") : QStringLiteral("a"));
+    // The counter's paid sum: the rows this run settled that are no change.
+    Currency settledSum;
+    for (const TPaymentRow& row : settled.payments)
+        settledSum += row.Flag == FkdText::Change ? Currency() : row.PaymentMoney;
+    for (const PlannedRow& row : settled.rows)
+        settledSum += row.flag == FkdText::Change ? Currency() : row.amount;
+    const Currency paidSum = counter ? settledSum : sums.fieldMoney(QStringLiteral("a"));
     const Currency changeSum = sums.fieldMoney(QStringLiteral("b"));
     outcome.change = -changeSum;
     outcome.lastSaleText = (counter ? QStringLiteral("上笔 付款:")

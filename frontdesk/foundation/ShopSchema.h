@@ -28,7 +28,8 @@ struct Table
     QString name;
     QString key; // empty when the table has none
     QList<Column> columns;
-    QStringList indexes = {}; // columns with an index of their own, for the searches that must not scan the table
+    // Columns with an index of their own, for the searches that must not scan the table.
+    QStringList indexes = {};
 
     int indexOf(QStringView column) const; // without case; -1 when absent
     QStringList columnNames() const;

@@ -33,8 +33,8 @@ ResultOf<TBillTotals> totals(const QString& sql, const SqlParams& params, TTotal
     t.Money = RoundMoney(digits, GintCalculationMethod, money);
     t.PaidIn = rule.PaidInByLogin ? RoundMoney(GSystenInfo.int_g_jqd - 1, GSystenInfo.int_g_jsff, paidIn)
                                   : RoundMoney(digits, GintCalculationMethod, paidIn);
-    t.YHMoney =
-        rule.ReductionOfShown ? t.Money - t.PaidIn : RoundMoney(digits, GintCalculationMethod, money - paidIn);
+    t.YHMoney = rule.ReductionOfShown ? t.Money - t.PaidIn
+                                      : RoundMoney(digits, GintCalculationMethod, money - paidIn);
     t.DishesNum = sums.fieldMoney(QStringLiteral("c"));
     return t;
 }
@@ -111,7 +111,8 @@ ResultOf<qint64> mergeRepeat(const TDeskAccountData& line)
     for (same.first(); !same.eof(); same.next()) {
         const TDeskAccountData old = XsmxFromQuery(same);
         if (old.strProductName != line.strProductName || old.douPrice != line.douPrice ||
-            !old.strFlavor.trimmed().isEmpty() || old.douDiscountRate != 100 || old.strFlag != LineText::Ordered)
+            !old.strFlavor.trimmed().isEmpty() || old.douDiscountRate != 100 ||
+            old.strFlag != LineText::Ordered)
             continue;
         const qint64 zj = same.value(QStringLiteral("zj")).toLongLong();
         const Currency more = line.douPrice.times(line.douNumber);
@@ -262,10 +263,11 @@ void SetDishesOfClass(TQuery& query, const QString& largeClass)
 void SetDishSearch(TQuery& query, const QString& text, const QString& machineNo)
 {
     const QString pattern = ContainsPattern(text);
-    QString sql = QStringLiteral("select * from sp where flag = ? and (lower(ProductNo) like lower(?) escape '\\' "
-                                 "or lower(ProductName) like lower(?) escape '\\' "
-                                 "or lower(Mnemonic) like lower(?) escape '\\' "
-                                 "or lower(BarCode) like lower(?) escape '\\')");
+    QString sql =
+        QStringLiteral("select * from sp where flag = ? and (lower(ProductNo) like lower(?) escape '\\' "
+                       "or lower(ProductName) like lower(?) escape '\\' "
+                       "or lower(Mnemonic) like lower(?) escape '\\' "
+                       "or lower(BarCode) like lower(?) escape '\\')");
     SqlParams params{DishFlag, pattern, pattern, pattern, pattern};
     if (!machineNo.isEmpty()) {
         sql += QStringLiteral(" and (COALESCE(bs1, '') = '' or bs1 like ? escape '\\')");

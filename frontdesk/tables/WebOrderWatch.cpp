@@ -52,8 +52,8 @@ ResultOf<WebOrderCounts> CountNewWebOrders(const WebOrderSwitches& switches, con
     WebOrderCounts counts;
     counts.webOrderTab = tab;
     if (switches.selfHelp && scope == WebOrderScope::Counter) {
-        auto counter = count(QStringLiteral("SELECT count(*) AS n FROM t_zz_order_records WHERE orderTime > ? "
-                                            "AND status NOT IN (?, ?, ?) AND tableNumber = ?"),
+        auto counter = count(QStringLiteral("SELECT count(*) AS n FROM t_zz_order_records "
+                                            "WHERE orderTime > ? AND status NOT IN (?, ?, ?) AND tableNumber = ?"),
                              {stamp, Done, Seated, Refused, QStringLiteral("0000")});
         if (!counter)
             return counter.result();

@@ -17,6 +17,13 @@ bool isSetMealHead(const TDeskAccountData& line)
 
 } // namespace
 
+void SetTakeAwayStartLines(TQuery& query, const QString& oddNumbers)
+{
+    query.setSql(QStringLiteral("select * from xsmx where COALESCE(PriceMode, '') <> ? and Checkout = 0 and "
+                                "OddNumbers = ? order by zj"),
+                 {QStringLiteral("网络订单"), oddNumbers.trimmed()});
+}
+
 ResultOf<std::optional<TDeskAccountData>> TakeAwayLine(qint64 zj)
 {
     TQuery row(QStringLiteral("select * from xsmx where zj = ? and Checkout = 0"), {zj});

@@ -29,6 +29,13 @@ inline const QString LeaveQuestion = QStringLiteral("当前销售未结束，确
 inline const QString ExitQuestion = QStringLiteral("确定要退出系统吗?");
 } // namespace TakeAwayText
 
+class TQuery;
+
+// The screen's lines (qkcmx) at its start: the open lines of the sale but those of an online order
+// ("网络订单"), in order of entry. After a change the screen lists every open line (SetOpenLines), and a
+// sale left open earlier has its set meal's content lines cleared of money first (ZeroSetMealComponents).
+void SetTakeAwayStartLines(TQuery& query, const QString& oddNumbers);
+
 // The open line zj of the sale; empty when it is gone.
 ResultOf<std::optional<TDeskAccountData>> TakeAwayLine(qint64 zj);
 // True when the sale has open lines.

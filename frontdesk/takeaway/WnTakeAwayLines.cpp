@@ -109,15 +109,10 @@ void TfrmTakeAway::ReopenTakeAwayLines()
     fillLines();
 }
 
+// The dialogs that changed the sale call this one; it reads the same lines.
 void TfrmTakeAway::refreshQryXsmxOnetimesTakeAway()
 {
-    const qint64 current = CurrentLineKey();
-    ReopenQuery(*qkcmx, TakeAwayOpenLinesSql(), {billNumber()});
-    if (qkcmx->active() && !qkcmx->isEmpty())
-        qkcmx->moveTo(qkcmx->recordCount() - 1);
-    fillLines();
-    if (current)
-        goToLine(current);
+    ReopenTakeAwayLines();
 }
 
 void TfrmTakeAway::ClearTakeAwaySelection()
@@ -309,8 +304,10 @@ void TfrmTakeAway::bjsClick()
         return;
     }
     kczkyhfom->setWindowTitle(QStringLiteral("快餐单品折扣优惠"));
-    kczkyhfom->txtsp->setText(QStringLiteral("[") + qkcmx->fieldString(QStringLiteral("ProductNo")) +
-                              QStringLiteral("] ") + qkcmx->fieldString(QStringLiteral("ProductName")));
+    const std::optional<TDeskAccountData> line = currentLine();
+    if (!line)
+        return;
+    kczkyhfom->txtsp->setText(SingleItemLabel(*line));
     kczkyhfom->RzPageControl1->setCurrentIndex(0);
     kczkyhfom->edzk->clear();
     kczkyhfom->Fqkcmx = qkcmx;

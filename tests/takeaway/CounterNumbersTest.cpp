@@ -84,11 +84,11 @@ TEST_P(CounterNumbersTest, TheFirstLineTakesTheDailyNumberTheSaleShows)
                                       QString::fromLatin1(c.dayHighest), 1}));
         }
         // Yesterday's numbers do not count.
-        ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"),
-                                 {QStringLiteral("OddNumbers"), QStringLiteral("StartTime"), QStringLiteral("bz9"),
-                                  QStringLiteral("Checkout")},
-                                 {QStringLiteral("0001004"), QStringLiteral("2024-03-01 23:59:59"),
-                                  QStringLiteral("50000"), 1}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("xsmx"),
+            {QStringLiteral("OddNumbers"), QStringLiteral("StartTime"), QStringLiteral("bz9"),
+             QStringLiteral("Checkout")},
+            {QStringLiteral("0001004"), QStringLiteral("2024-03-01 23:59:59"), QStringLiteral("50000"), 1}));
         GintFastFoodWaterNo = ++water;
         GstrFastFoodOddNumbers = CounterBillNumber(QStringLiteral("001"), water);
         EXPECT_EQ(CounterDailyNumber(bill()).valueOr({}), QString::fromLatin1(c.taken)) << c.title;
@@ -108,17 +108,18 @@ TEST_P(CounterNumbersTest, TheFirstLineTakesTheDailyNumberTheSaleShows)
 // 00001, never the same number.
 TEST_P(CounterNumbersTest, TwoTillsStartingSalesAtOnceGetTwoDailyNumbers)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"),
-                             {QStringLiteral("OddNumbers"), QStringLiteral("StartTime"), QStringLiteral("bz9"),
-                              QStringLiteral("Checkout")},
-                             {QStringLiteral("0001005"), QStringLiteral("2024-03-02 08:00:00"),
-                              QStringLiteral("99998"), 1}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("xsmx"),
+        {QStringLiteral("OddNumbers"), QStringLiteral("StartTime"), QStringLiteral("bz9"),
+         QStringLiteral("Checkout")},
+        {QStringLiteral("0001005"), QStringLiteral("2024-03-02 08:00:00"), QStringLiteral("99998"), 1}));
     const TDishRow rice = dish(QStringLiteral("01003"));
     std::latch start(2);
     ResultOf<TTakeAwayAdded> results[2] = {TTakeAwayAdded{}, TTakeAwayAdded{}};
     QThread* tills[2];
     for (int till = 0; till < 2; ++till) {
-        const TTakeAwaySale sale{CounterBillNumber(QString::number(till + 1).rightJustified(3, u'0'), 1), 1, {}, {}};
+        const TTakeAwaySale sale{
+            CounterBillNumber(QString::number(till + 1).rightJustified(3, u'0'), 1), 1, {}, {}};
         // Each thread has a connection of its own: two tills on one database.
         tills[till] = QThread::create([&, till, sale] {
             start.arrive_and_wait();

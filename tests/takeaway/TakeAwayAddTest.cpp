@@ -81,9 +81,9 @@ TEST_P(TakeAwayAddTest, ARepeatedPlainDishMergesAndEverythingElseGetsALine)
     {
         const char* title;
         TEntryMode mode;
-        const char* change; // made to the first line before the second tap; null for none
+        const char* change;  // made to the first line before the second tap; null for none
         QStringList soldOut; // dates the dish 01001 is sold out from
-        int lines;          // after both taps
+        int lines;           // after both taps
         double firstNumber;
         const char* firstPaidIn;
         QString refusal = {}; // of the taps
@@ -91,17 +91,35 @@ TEST_P(TakeAwayAddTest, ARepeatedPlainDishMergesAndEverythingElseGetsALine)
         {"repeats merge", TEntryMode::Order, nullptr, {}, 1, 2, "40"},
         {"a flavour", TEntryMode::Order, "update xsmx set Flavor = '少辣'", {}, 2, 1, "20"},
         {"a discount", TEntryMode::Order, "update xsmx set DiscountRate = 90, PaidIn = 18", {}, 2, 1, "18"},
-        {"another price", TEntryMode::Order, "update xsmx set Price = 25, Money = 25, PaidIn = 25", {}, 2, 1,
+        {"another price",
+         TEntryMode::Order,
+         "update xsmx set Price = 25, Money = 25, PaidIn = 25",
+         {},
+         2,
+         1,
          "25"},
         {"a gift", TEntryMode::Order, "update xsmx set Flag = '赠送', PaidIn = 0", {}, 2, 1, "0"},
         {"returns never merge", TEntryMode::Return, nullptr, {}, 2, -1, "-20"},
-        {"sold out today", TEntryMode::Order, nullptr, {QStringLiteral("2024-03-02")}, 0, 0, "0",
+        {"sold out today",
+         TEntryMode::Order,
+         nullptr,
+         {QStringLiteral("2024-03-02")},
+         0,
+         0,
+         "0",
          QStringLiteral("此菜品已经估清，不能再销售！")},
-        {"sold out today, returned", TEntryMode::Return, nullptr, {QStringLiteral("2024-03-02")}, 2, -1, "-20"},
+        {"sold out today, returned",
+         TEntryMode::Return,
+         nullptr,
+         {QStringLiteral("2024-03-02")},
+         2,
+         -1,
+         "-20"},
         {"sold out yesterday", TEntryMode::Order, nullptr, {QStringLiteral("2024-03-01")}, 1, 2, "40"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")) && ExecSql(QStringLiteral("delete from gqsp")));
+        ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")) &&
+                    ExecSql(QStringLiteral("delete from gqsp")));
         for (const QString& date : c.soldOut)
             soldOut(QStringLiteral("01001"), date);
         auto first = addDishToSale(QStringLiteral("01001"), c.mode);
@@ -126,7 +144,10 @@ TEST_P(TakeAwayAddTest, ARepeatedPlainDishMergesAndEverythingElseGetsALine)
             EXPECT_EQ(lines[0].douMoney, Money("40")) << c.title;
         }
         EXPECT_EQ(lines.last().strFlag, EntryModeText(c.mode)) << c.title;
-        EXPECT_EQ(lines.last().douNumber, c.mode == TEntryMode::Return ? -1 : c.lines == 1 ? 2 : 1) << c.title;
+        EXPECT_EQ(lines.last().douNumber, c.mode == TEntryMode::Return ? -1
+                                          : c.lines == 1               ? 2
+                                                                       : 1)
+            << c.title;
     }
     // A dish row without a name adds nothing.
     ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
@@ -140,7 +161,8 @@ TEST_P(TakeAwayAddTest, ASetMealExpandsIntoItsHeadAndDefaultContents)
 {
     addSetMeal(QStringLiteral("01"), QStringLiteral("午市套餐"), "30");
     addContent(QStringLiteral("01"), QStringLiteral("01001"), 1, true, QStringLiteral("1"));
-    addContent(QStringLiteral("01"), QStringLiteral("01002"), 1, false, QStringLiteral("1")); // an alternative
+    addContent(QStringLiteral("01"), QStringLiteral("01002"), 1, false,
+               QStringLiteral("1")); // an alternative
     addContent(QStringLiteral("01"), QStringLiteral("01003"), 2, true, QStringLiteral("2"));
     addContent(QStringLiteral("01"), QStringLiteral("09999"), 1, true, QStringLiteral("3")); // not in sp
     addSetMeal(QStringLiteral("02"), QStringLiteral("空套餐"), "8");
@@ -263,7 +285,8 @@ TEST_P(TakeAwayAddTest, QuickSearchIsLiteralWithoutCaseAndKeepsToTheMachine)
         ASSERT_TRUE(found.open().ok()) << c.text;
         QStringList numbers;
         for (found.first(); !found.eof(); found.next())
-            numbers.append(found.fieldString(c.setMeals ? QStringLiteral("PackageNo") : QStringLiteral("ProductNo")));
+            numbers.append(
+                found.fieldString(c.setMeals ? QStringLiteral("PackageNo") : QStringLiteral("ProductNo")));
         EXPECT_EQ(numbers, c.found) << c.text;
     }
     // The machine filter does not touch the statement's text: another machine finds its own.

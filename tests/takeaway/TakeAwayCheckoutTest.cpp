@@ -23,15 +23,17 @@ protected:
     }
     void selfOrder(const char* time, const char* status, const char* table)
     {
-        ASSERT_TRUE(InsertRecord(QStringLiteral("t_zz_order_records"),
-                                 {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("tableNumber")},
-                                 {QString::fromLatin1(time), QString::fromUtf8(status), QString::fromLatin1(table)}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("t_zz_order_records"),
+            {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("tableNumber")},
+            {QString::fromLatin1(time), QString::fromUtf8(status), QString::fromLatin1(table)}));
     }
     void outsideOrder(const char* time, const char* status, const char* type)
     {
-        ASSERT_TRUE(InsertRecord(QStringLiteral("t_wm_order_records"),
-                                 {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("orderType")},
-                                 {QString::fromLatin1(time), QString::fromUtf8(status), QString::fromUtf8(type)}));
+        ASSERT_TRUE(
+            InsertRecord(QStringLiteral("t_wm_order_records"),
+                         {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("orderType")},
+                         {QString::fromLatin1(time), QString::fromUtf8(status), QString::fromUtf8(type)}));
     }
 };
 
@@ -47,15 +49,28 @@ TEST_P(TakeAwayCheckoutTest, TheChecksRunInTheirOrderBeforeTheCheckout)
         QString text;
     } cases[] = {
         {"ready", ready, nullptr, TCheckoutStop::None, {}},
-        {"an empty sale does nothing", {false, 0, {}, {}, {}, 1}, "2024-03-05 00:00:00", TCheckoutStop::Empty, {}},
-        {"no settle right", {true, 0, QStringLiteral("007"), QStringLiteral("张三"), {}, 1}, "2024-03-05 00:00:00",
-         TCheckoutStop::NoRight, QStringLiteral("007 - 张三没有结账权限！")},
+        {"an empty sale does nothing",
+         {false, 0, {}, {}, {}, 1},
+         "2024-03-05 00:00:00",
+         TCheckoutStop::Empty,
+         {}},
+        {"no settle right",
+         {true, 0, QStringLiteral("007"), QStringLiteral("张三"), {}, 1},
+         "2024-03-05 00:00:00",
+         TCheckoutStop::NoRight,
+         QStringLiteral("007 - 张三没有结账权限！")},
         {"a line a day ahead", ready, "2024-03-03 11:30:00", TCheckoutStop::ClockSetBack,
          QStringLiteral("系统时间被恶意修改,请校准系统时间后重新进入!")},
         {"a line a second less than a day ahead", ready, "2024-03-03 11:29:59", TCheckoutStop::None, {}},
-        {"no table with the table setting", {true, 1, {}, {}, QStringLiteral("  "), 1}, nullptr,
-         TCheckoutStop::NoTable, QStringLiteral("请输入桌号！")},
-        {"a table with the table setting", {true, 1, {}, {}, QStringLiteral("A01"), 1}, nullptr, TCheckoutStop::None,
+        {"no table with the table setting",
+         {true, 1, {}, {}, QStringLiteral("  "), 1},
+         nullptr,
+         TCheckoutStop::NoTable,
+         QStringLiteral("请输入桌号！")},
+        {"a table with the table setting",
+         {true, 1, {}, {}, QStringLiteral("A01"), 1},
+         nullptr,
+         TCheckoutStop::None,
          {}},
     };
     for (const Case& c : cases) {
@@ -75,10 +90,12 @@ TEST_P(TakeAwayCheckoutTest, TheChecksRunInTheirOrderBeforeTheCheckout)
 // small table.
 TEST_P(TakeAwayCheckoutTest, TheClockGuardReadsOverTheStartTimeIndex)
 {
-    const QString sql = QStringLiteral("select StartTime from xsmx where StartTime >= ? order by StartTime limit 1");
+    const QString sql =
+        QStringLiteral("select StartTime from xsmx where StartTime >= ? order by StartTime limit 1");
     QString plan;
     if (engine() == DbEngine::SQLite) {
-        auto rows = query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QStringLiteral("2024-03-03 11:30:00")});
+        auto rows =
+            query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QStringLiteral("2024-03-03 11:30:00")});
         for (rows->first(); !rows->eof(); rows->next())
             plan += rows->fieldString(QStringLiteral("detail"));
     } else {
@@ -92,7 +109,8 @@ TEST_P(TakeAwayCheckoutTest, TheClockGuardReadsOverTheStartTimeIndex)
             plan += explain.value(0).toString();
         ASSERT_TRUE(explain.exec(QStringLiteral("SET enable_seqscan = on")));
     }
-    EXPECT_TRUE(plan.contains(QStringLiteral("ix_xsmx_starttime"), Qt::CaseInsensitive)) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("ix_xsmx_starttime"), Qt::CaseInsensitive))
+        << plan.toStdString();
 
     EXPECT_FALSE(ClockSetBack().valueOr(true));
     lineStartingAt(QStringLiteral("2024-03-04 08:00:00"));
@@ -134,11 +152,12 @@ TEST_P(TakeAwayCheckoutTest, TheCounterCountsItsNewOnlineOrders)
         EXPECT_EQ(counts.value().webOrderTab, c.tab) << c.title;
     }
 
-    // The button refuses with an open sale or nothing switched on; else the stamp moves a minute before now and
-    // only later orders count.
+    // The button refuses with an open sale or nothing switched on; else the stamp moves a minute before now
+    // and only later orders count.
     const WebOrderSwitches all{true, true, true};
     EXPECT_EQ(OpenCounterWebOrders(true, all, QStringLiteral("001")).message(), TakeAwayWebText::SaleOpen);
-    EXPECT_EQ(OpenCounterWebOrders(false, {}, QStringLiteral("001")).message(), TakeAwayWebText::NothingSwitchedOn);
+    EXPECT_EQ(OpenCounterWebOrders(false, {}, QStringLiteral("001")).message(),
+              TakeAwayWebText::NothingSwitchedOn);
     EXPECT_EQ(WebOrderStamp(QStringLiteral("001")).valueOr({}), QStringLiteral("2014-10-10 00:00:00"));
     ASSERT_TRUE(OpenCounterWebOrders(false, all, QStringLiteral("001")).ok());
     EXPECT_EQ(WebOrderStamp(QStringLiteral("001")).valueOr({}), QStringLiteral("2024-03-02 11:29:00"));

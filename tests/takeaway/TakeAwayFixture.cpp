@@ -43,15 +43,15 @@ void TakeAwayDbTest::addDish(const QString& productNo, const QString& name, cons
     ASSERT_TRUE(InsertRecord(
         QStringLiteral("sp"),
         {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("Ename"),
-         QStringLiteral("Mnemonic"), QStringLiteral("BarCode"), QStringLiteral("Unit"), QStringLiteral("Price"),
-         QStringLiteral("CostPrice"), QStringLiteral("Flag"), QStringLiteral("IsDiscount"),
-         QStringLiteral("LargeClass"), QStringLiteral("InClass"), QStringLiteral("SmallClass"),
-         QStringLiteral("IsCommission"), QStringLiteral("CommissionMoney"), QStringLiteral("IntegralMulti"),
-         QStringLiteral("KitchenPrinting"), QStringLiteral("bs1")},
-        {productNo, name, QString(u'E' + productNo), mnemonic, QString(u'B' + productNo), QStringLiteral("份"),
-         Money(price).toDbValue(), Money("3").toDbValue(), QStringLiteral("菜品"), QStringLiteral("是"),
-         QStringLiteral("热菜"), QStringLiteral("川菜"), QStringLiteral("炒菜"), QStringLiteral("是"),
-         Money("0.5").toDbValue(), 1.5, QStringLiteral("厨房一"), bs1}))
+         QStringLiteral("Mnemonic"), QStringLiteral("BarCode"), QStringLiteral("Unit"),
+         QStringLiteral("Price"), QStringLiteral("CostPrice"), QStringLiteral("Flag"),
+         QStringLiteral("IsDiscount"), QStringLiteral("LargeClass"), QStringLiteral("InClass"),
+         QStringLiteral("SmallClass"), QStringLiteral("IsCommission"), QStringLiteral("CommissionMoney"),
+         QStringLiteral("IntegralMulti"), QStringLiteral("KitchenPrinting"), QStringLiteral("bs1")},
+        {productNo, name, QString(u'E' + productNo), mnemonic, QString(u'B' + productNo),
+         QStringLiteral("份"), Money(price).toDbValue(), Money("3").toDbValue(), QStringLiteral("菜品"),
+         QStringLiteral("是"), QStringLiteral("热菜"), QStringLiteral("川菜"), QStringLiteral("炒菜"),
+         QStringLiteral("是"), Money("0.5").toDbValue(), 1.5, QStringLiteral("厨房一"), bs1}))
         << productNo.toStdString();
 }
 
@@ -67,20 +67,20 @@ void TakeAwayDbTest::addSetMeal(const QString& packageNo, const QString& name, c
                               QStringLiteral("否"), mnemonic, 2.0}));
 }
 
-void TakeAwayDbTest::addContent(const QString& packageNo, const QString& productNo, double number, bool selected,
-                                const QString& foodGroup)
+void TakeAwayDbTest::addContent(const QString& packageNo, const QString& productNo, double number,
+                                bool selected, const QString& foodGroup)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("tcnr"),
-                             {QStringLiteral("PackageNo"), QStringLiteral("ProductNo"), QStringLiteral("Number"),
-                              QStringLiteral("SelectedFlag"), QStringLiteral("FoodGroupNo")},
-                             {packageNo, productNo, number, selected ? QStringLiteral("1") : QStringLiteral("0"),
-                              foodGroup}));
+    ASSERT_TRUE(InsertRecord(
+        QStringLiteral("tcnr"),
+        {QStringLiteral("PackageNo"), QStringLiteral("ProductNo"), QStringLiteral("Number"),
+         QStringLiteral("SelectedFlag"), QStringLiteral("FoodGroupNo")},
+        {packageNo, productNo, number, selected ? QStringLiteral("1") : QStringLiteral("0"), foodGroup}));
 }
 
 void TakeAwayDbTest::soldOut(const QString& productNo, const QString& date)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("gqsp"), {QStringLiteral("ProductNo"), QStringLiteral("StartTime")},
-                             {productNo, date}));
+    ASSERT_TRUE(InsertRecord(QStringLiteral("gqsp"),
+                             {QStringLiteral("ProductNo"), QStringLiteral("StartTime")}, {productNo, date}));
 }
 
 TDishRow TakeAwayDbTest::dish(const QString& productNo)
@@ -134,10 +134,11 @@ QString TakeAwayDbTest::column(qint64 zj, const QString& name)
 void TakeAwayDbTest::addCounterLine(const QString& machineNo, int waterNo, int checkout, const QString& bs3,
                                     const QString& remarks)
 {
-    ASSERT_TRUE(InsertRecord(QStringLiteral("xsmx"),
-                             {QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"), QStringLiteral("MachineNo"),
-                              QStringLiteral("Remarks"), QStringLiteral("Checkout"), QStringLiteral("bs3"),
-                              QStringLiteral("ProductName"), QStringLiteral("StartTime")},
-                             {CounterBillNumber(machineNo, waterNo), waterNo, machineNo, remarks, checkout, bs3,
-                              QStringLiteral("米饭"), QStringLiteral("2024-03-01 10:00:00")}));
+    ASSERT_TRUE(
+        InsertRecord(QStringLiteral("xsmx"),
+                     {QStringLiteral("OddNumbers"), QStringLiteral("WaterNo"), QStringLiteral("MachineNo"),
+                      QStringLiteral("Remarks"), QStringLiteral("Checkout"), QStringLiteral("bs3"),
+                      QStringLiteral("ProductName"), QStringLiteral("StartTime")},
+                     {CounterBillNumber(machineNo, waterNo), waterNo, machineNo, remarks, checkout, bs3,
+                      QStringLiteral("米饭"), QStringLiteral("2024-03-01 10:00:00")}));
 }

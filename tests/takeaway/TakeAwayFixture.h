@@ -7,8 +7,8 @@
 
 #include <QString>
 
-// A shop database for the counter of machine 001: cashier 007 张三, a fixed clock (2024-03-02 11:30:00), a few
-// dishes and set meals, and the counter's first sale 0000001 + "1".
+// A shop database for the counter of machine 001: cashier 007 张三, a fixed clock (2024-03-02 11:30:00), a
+// few dishes and set meals, and the counter's first sale 0000001 + "1".
 class TakeAwayDbTest : public DeskDbTest
 {
 protected:

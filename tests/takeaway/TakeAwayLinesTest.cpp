@@ -83,13 +83,27 @@ TEST_P(TakeAwayLinesTest, DeletingTakesTheTickedLinesAfterItsChecks)
     ASSERT_TRUE(DeleteTickedTakeAwayLines(bill()).ok());
     EXPECT_EQ(saleKeys(), (QList<qint64>{keys[0], keys[4]}));
 
+    // At the start the lines of an online order seated on the sale are left out; every later list shows them.
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set PriceMode = '网络订单' where zj = ?"), {keys[4]}));
+    TQuery start, open;
+    SetTakeAwayStartLines(start, QStringLiteral(" ") + bill());
+    SetOpenLines(open, bill());
+    ASSERT_TRUE(start.open().ok() && open.open().ok());
+    EXPECT_EQ(start.recordCount(), 1);
+    EXPECT_EQ(open.recordCount(), 2);
+
     // Leaving clears the sale's open lines only.
     addCounterLine(QStringLiteral("001"), 1, 1, {}); // settled earlier under the same number
     ASSERT_TRUE(ClearTakeAwaySale(bill()).ok());
     EXPECT_TRUE(saleKeys().isEmpty());
-    auto settled = query(QStringLiteral("select count(*) as n from xsmx where OddNumbers = ? and Checkout = 1"),
-                         {bill()});
+    auto settled = query(
+        QStringLiteral("select count(*) as n from xsmx where OddNumbers = ? and Checkout = 1"), {bill()});
     EXPECT_EQ(settled->fieldInteger(QStringLiteral("n")), 1);
+
+    // A database failure reaches the caller with a text to show.
+    ASSERT_TRUE(ExecSql(QStringLiteral("drop table xsmx")));
+    for (const Result& failed : {DeleteTickedTakeAwayLines(bill()), ClearTakeAwaySale(bill())})
+        EXPECT_FALSE(failed.message().isEmpty());
 }
 
 TEST_P(TakeAwayLinesTest, TheLineDialogsRefuseWhatTheCounterDoesNotAllow)
@@ -155,7 +169,7 @@ TEST_P(TakeAwayLinesTest, SingleItemOffersOnACounterLineKeepItsMoneyRules)
     using A = TSingleItemAction;
     const TOfferRights rights{1, 1, 1, 1};
     const QList<qint64> keys = fillSale();
-    const qint64 zj = keys[0]; // 鱼香肉丝 15
+    const qint64 zj = keys[0];                                // 鱼香肉丝 15
     ASSERT_TRUE(addDishToSale(QStringLiteral("01002")).ok()); // merged: 2 x 15 = 30
     struct Step
     {
@@ -170,8 +184,10 @@ TEST_P(TakeAwayLinesTest, SingleItemOffersOnACounterLineKeepItsMoneyRules)
         {"offer equal to the paid-in", A::Reduction, "24", SingleItemText::ReductionTooLarge, "24", "0"},
         {"offer one cent less", A::Reduction, "23.99", {}, "0.01", "23.99"},
         // What the discount or the new price leaves would be below the offer: a negative paid-in is refused.
-        {"a lower rate under the offer", A::Discount, "50", SingleItemText::ReductionTooLarge, "0.01", "23.99"},
-        {"a lower price under the offer", A::NewPrice, "10", SingleItemText::ReductionTooLarge, "0.01", "23.99"},
+        {"a lower rate under the offer", A::Discount, "50", SingleItemText::ReductionTooLarge, "0.01",
+         "23.99"},
+        {"a lower price under the offer", A::NewPrice, "10", SingleItemText::ReductionTooLarge, "0.01",
+         "23.99"},
         {"a rate outside 1 to 100", A::Discount, "101", SingleItemText::RateRange, "0.01", "23.99"},
         {"offer taken off", A::Reduction, "", {}, "24", "0"},
         {"new price keeps the rate", A::NewPrice, "20", {}, "32", "0"},
@@ -190,7 +206,8 @@ TEST_P(TakeAwayLinesTest, SingleItemOffersOnACounterLineKeepItsMoneyRules)
         const TDeskAccountData after = lineOf(zj);
         EXPECT_EQ(after.douPaidIn, Money(s.paidIn)) << s.title;
         EXPECT_EQ(after.douDiscountYHMoney, Money(s.offer)) << s.title;
-        EXPECT_EQ(after.douPaidIn, after.douMoney - after.douDiscountMoney - after.douDiscountYHMoney) << s.title;
+        EXPECT_EQ(after.douPaidIn, after.douMoney - after.douDiscountMoney - after.douDiscountYHMoney)
+            << s.title;
     }
     EXPECT_EQ(lineOf(zj).strFlag, QStringLiteral("赠送")); // the price at entry leaves the gift mark
 

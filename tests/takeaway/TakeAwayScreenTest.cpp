@@ -16,6 +16,7 @@
 #include "jichengfrm.h"
 #include "skyjbfrm.h"
 #include "kczkyhfrm.h"
+#include "lscfrm.h"
 #include "tcghfrm.h"
 #include "tjkwfrm.h"
 #include "untDishesNumChange.h"
@@ -283,7 +284,22 @@ TEST_P(TakeAwayScreenTest, LeavingInBothModes)
         EXPECT_EQ(GboolTakeAwayOpen, !c.closed);
     }
 
+    // A clearing that fails is told, and the program ends all the same.
+    GintTakeawayMode = 0;
+    screen().show();
+    tapDish("可乐");
+    DbConnection::closeMain();
+    script.expect(Dialogs::Kind::Error, QString());
+    answerQuestion(QStringLiteral("当前销售未结束，确定退出并清除已点菜品吗?"), true);
+    script.expect(Dialogs::Kind::Error, QString());
+    screen().suiButtonBackOrExit->click();
+    EXPECT_TRUE(screen().FboolProgramEnded);
+    EXPECT_FALSE(screen().isVisible());
+    ASSERT_TRUE(DbConnection::openMain(target).ok());
+    EXPECT_EQ(saleLines().size(), 1);
+
     // The window's own close asks the same in fast-food mode.
+    GintTakeawayMode = 1;
     screen().show();
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要退出系统吗?"), false);
     screen().close();
@@ -624,6 +640,35 @@ TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
     EXPECT_TRUE(s.isVisible());
     delete skyjbfom;
     skyjbfom = nullptr;
+}
+
+// "添加临时菜" hands the temporary-dish dialog the sale it appends to.
+TEST_P(TakeAwayScreenTest, TheTemporaryDishGoesToTheSale)
+{
+    TfrmTakeAway& s = screen();
+    CreateForm(lscfom);
+    tapDish("可乐");
+    script.expectModal(QStringLiteral("lscfom"), [&](TForm&) {
+        EXPECT_EQ(lscfom->FfrmTakeAwayForLsc, &s);
+        EXPECT_EQ(lscfom->FfrmAccountDetailsForLsc, nullptr);
+        EXPECT_EQ(lscfom->lblOddNumbers->text(), QStringLiteral("00000011"));
+        EXPECT_EQ(lscfom->lblBz9->text(), QStringLiteral("00001"));
+        EXPECT_EQ(lscfom->lblWater->text(), QStringLiteral("1"));
+        EXPECT_EQ(lscfom->lblStartime->text(), QStringLiteral("2024-03-02 18:05:09"));
+        EXPECT_TRUE(lscfom->labzh->text().isEmpty());
+        lscfom->combmc->setEditText(QStringLiteral("特价小炒"));
+        lscfom->Edsj->setText(QStringLiteral("9.5"));
+        lscfom->edsl->setText(QStringLiteral("2"));
+        lscfom->Combdw->setEditText(QStringLiteral("份"));
+        script.expect(Dialogs::Kind::Confirm, QString());
+        lscfom->bqrClick();
+        return lscfom->ModalResult;
+    });
+    s.suiImageButton1->click();
+    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("可乐 1"), QStringLiteral("特价小炒 2")}));
+    EXPECT_EQ(s.txtys->text(), QStringLiteral("24"));
+    delete lscfom;
+    lscfom = nullptr;
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);

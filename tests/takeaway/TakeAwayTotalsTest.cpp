@@ -96,8 +96,8 @@ TEST_P(TakeAwayTotalsTest, RoundingFollowsTheModeOnScreenAndPoleDisplay)
     }
 }
 
-// After the quantity dialog the paid-in follows the rounding of the login, the offer the shop's rounding of the
-// unrounded difference.
+// After the quantity dialog the paid-in follows the rounding of the login, the offer the shop's rounding of
+// the unrounded difference.
 TEST_P(TakeAwayTotalsTest, TheQuantityDialogsTotalsRoundThePaidInByTheLogin)
 {
     addSaleLine("12.125", "10.004");
