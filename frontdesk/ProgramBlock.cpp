@@ -14,6 +14,7 @@
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
 #include "mainfrm.h"
+#include "scjzfrm.h"
 #include "scqrfrm.h"
 #include "scrxzfrm.h"
 #include "scxxfrm.h"
@@ -102,6 +103,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(scxxfom),
         form(scqrfom),
         form(scrxzfom),
+        form(scjzfom),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
