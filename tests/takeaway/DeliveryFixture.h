@@ -49,6 +49,8 @@ public:
         writes.append(QStringLiteral("bill:") + next.oddNumbers + u'|' + next.dailyNumber + u'|' + zero);
     }
 
+    void ShowLastSale(const QString& text) override { writes.append(QStringLiteral("sale:") + text); }
+
     QString bill = QStringLiteral("00000011");
     QString daily = QStringLiteral("00007");
     bool openLines = true;
