@@ -37,6 +37,7 @@
 #include "wnAccountDetails.h"
 #include "wnBusinessModel.h"
 #include "TakeAwayWaiting.h"
+#include "kcgzfrm.h"
 #include "kcjzfrm.h"
 #include "wnCheckOut.h"
 #include "wnDetails.h"
@@ -104,6 +105,7 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(scqrfom),
         form(scrxzfom),
         form(scjzfom),
+        form(kcgzfom),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
@@ -257,6 +259,7 @@ bool TProgramBlock::start()
     SetMainWindowRoutes(std::move(mainRoutes));
     TSettingsHubRoutes hubRoutes;
     hubRoutes.ShowMoneyPay = [] { frmMoneyPay->ShowModal(); };
+    hubRoutes.ShowHeldSales = [] { ShowHeldSalesFor(frmTakeAway); };
     SetSettingsHubRoutes(std::move(hubRoutes));
     m_formsCreated = true;
     return true;
