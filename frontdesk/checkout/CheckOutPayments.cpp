@@ -91,8 +91,8 @@ Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<Disc
 Result restoreListPrices(const QString& oddNumbers, const QString& machineNo = {})
 {
     TQuery lines(QStringLiteral("select zj, Number, bf2, bf3, ProductName from xsmx where OddNumbers = ? and "
-                                "Checkout = 0 and (? = '' or MachineNo = ?) order by zj"),
-                 {oddNumbers, machineNo, machineNo});
+                                "Checkout = 0 and (? = '*' or MachineNo = ?) order by zj"),
+                 {oddNumbers, AnyMachine(machineNo), machineNo});
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {

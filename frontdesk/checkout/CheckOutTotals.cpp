@@ -64,6 +64,11 @@ QString BillRowsWhere(const TCheckOutBill& bill, bool paymentRows)
                        : QStringLiteral("SerialNumber = ? and OddNumbers = ?");
 }
 
+QString AnyMachine(const QString& machineNo)
+{
+    return machineNo.isEmpty() ? QStringLiteral("*") : machineNo;
+}
+
 QVariantList BillRowsParams(const TCheckOutBill& bill, bool)
 {
     if (bill.delivery())

@@ -36,6 +36,8 @@ TCheckOutBill DeliveryBill(const QString& oddNumbers, const QString& machineNo);
 // the delivery's workstation.
 QString BillRowsWhere(const TCheckOutBill& bill, bool paymentRows = false);
 QVariantList BillRowsParams(const TCheckOutBill& bill, bool paymentRows = false);
+// The value of "(? = '*' or MachineNo = ?)": "*" for every workstation when machineNo is empty.
+QString AnyMachine(const QString& machineNo);
 // The amount due of a raw PaidIn sum: record rounding, or for a counter sale the general rounding twice (a
 // negative sum rounded as its absolute value and negated).
 Currency BillDue(const TCheckOutBill& bill, Currency rawPaidIn);

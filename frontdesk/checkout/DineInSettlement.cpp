@@ -208,8 +208,8 @@ ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan p
     // A delivery: every row of this workstation.
     TQuery sums(QStringLiteral("select sum(case when Flag <> ? or ? = 1 then PaymentMoney end) as a, sum(case "
                                "when PaymentMethod = ? then PaymentMoney end) as v from fkd where OddNumbers = ? "
-                               "and (? = '' or MachineNo = ?)"),
-                {FkdText::SingleItem, counter ? 1 : 0, FkdText::Voucher, bill, plan.variant.bill.machineNo,
+                               "and (? = '*' or MachineNo = ?)"),
+                {FkdText::SingleItem, counter ? 1 : 0, FkdText::Voucher, bill, AnyMachine(plan.variant.bill.machineNo),
                  plan.variant.bill.machineNo});
     if (Result opened = sums.open(); !opened)
         return opened;
@@ -299,8 +299,8 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     step(plan, QStringLiteral("15"));
     step(plan, QStringLiteral("16"));
     TQuery lines(QStringLiteral("select zj, SerialNumber, Number, ProductNo, PaidIn, PriceMode, bz8 from xsmx where "
-                                "OddNumbers = ? and (? = '' or MachineNo = ?) and Checkout = 0 order by zj"),
-                 {bill, checkOutBill.machineNo, checkOutBill.machineNo});
+                                "OddNumbers = ? and (? = '*' or MachineNo = ?) and Checkout = 0 order by zj"),
+                 {bill, AnyMachine(checkOutBill.machineNo), checkOutBill.machineNo});
     if (Result opened = lines.open(); !opened)
         return opened;
     QList<OpenLine> open;
@@ -424,8 +424,8 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     }
     // A credit row of the sale, marked or not, settles its outside orders on credit.
     auto credit = GetFieldInteger(QStringLiteral("select count(*) as n from fkd where OddNumbers = ? and "
-                                                 "PaymentMethod = ? and (? = '' or MachineNo = ?)"),
-                                  {bill, FkdText::Credit, checkOutBill.machineNo, checkOutBill.machineNo},
+                                                 "PaymentMethod = ? and (? = '*' or MachineNo = ?)"),
+                                  {bill, FkdText::Credit, AnyMachine(checkOutBill.machineNo), checkOutBill.machineNo},
                                   QStringLiteral("n"));
     if (!credit)
         return credit.result();
@@ -586,8 +586,8 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
     TQuery sums(QStringLiteral("select sum(case when PaymentMoney > 0 then PaymentMoney end) as a, sum(case when "
                                "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b, sum(case when "
                                "Flag not like ? then PaymentMoney end) as p from fkd where OddNumbers = ? and "
-                               "(? = '' or MachineNo = ?)"),
-                {FkdText::Voucher, QString(FkdText::Change + u'%'), odd, bill.machineNo, bill.machineNo});
+                               "(? = '*' or MachineNo = ?)"),
+                {FkdText::Voucher, QString(FkdText::Change + u'%'), odd, AnyMachine(bill.machineNo), bill.machineNo});
     (void)sums.open(); // the settlement stands; a failed read shows zeros
     // The counter's paid sum: the rows this run settled that are no change.
     Currency settledSum;
