@@ -1,5 +1,6 @@
 #include "scjzfrm.h"
 
+#include "CheckOutExtras.h"
 #include "CheckOutPayments.h"
 #include "DeliveryCounter.h"
 #include "Dialogs.h"
@@ -11,6 +12,7 @@
 #include "transferInfoService.h"
 #include "untDataBase.h"
 #include "wnfree.h"
+#include "wnok.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,7 +60,11 @@ Tscjzfom::Tscjzfom(QWidget* parent)
       bjsfk(button(this, "bjsfk", QStringLiteral("删除"))), bjz(button(this, "bjz", QStringLiteral("送餐收款"))),
       bqx(button(this, "bqx", QStringLiteral("暂不收款"))), panlsz(new QWidget(this)),
       checkfp(new QCheckBox(QStringLiteral("发票已开"), this)), r3(new QRadioButton(QStringLiteral("打印付款单"), this)),
-      r1(new QRadioButton(QStringLiteral("不打印付款单"), this)), bfkzl(button(this, "bfkzl", {}))
+      r1(new QRadioButton(QStringLiteral("不打印付款单"), this)), bfkzl(button(this, "bfkzl", {})),
+      edzkl(edit(this, "edzkl")), edyhje(edit(this, "edyhje")), bzdzk(button(this, "bzdzk", QStringLiteral("整单折扣"))),
+      bzdyh(button(this, "bzdyh", QStringLiteral("整单优惠"))),
+      btnFreeOrder(button(this, "btnFreeOrder", QStringLiteral("免单"))),
+      bqxZk(button(this, "bqxZk", QStringLiteral("暂不结账"))), bfhZk(button(this, "bfhZk", QStringLiteral("返回付款")))
 {
     setObjectName(QStringLiteral("scjzfom"));
     setWindowTitle(QStringLiteral("送餐收款"));
@@ -100,6 +106,18 @@ Tscjzfom::Tscjzfom(QWidget* parent)
     paymentLayout->addLayout(rowButtons);
     paymentLayout->addWidget(DBGridEh1);
     pcjz->addTab(payment, QStringLiteral("送餐收款[F1]"));
+    auto* discount = new QWidget(pcjz);
+    auto* discountLayout = new QGridLayout(discount);
+    discountLayout->addWidget(new QLabel(QStringLiteral("折扣率"), discount), 0, 0);
+    discountLayout->addWidget(edzkl, 0, 1);
+    discountLayout->addWidget(bzdzk, 0, 2);
+    discountLayout->addWidget(new QLabel(QStringLiteral("优惠金额"), discount), 1, 0);
+    discountLayout->addWidget(edyhje, 1, 1);
+    discountLayout->addWidget(bzdyh, 1, 2);
+    discountLayout->addWidget(btnFreeOrder, 2, 2);
+    discountLayout->addWidget(bfhZk, 3, 1);
+    discountLayout->addWidget(bqxZk, 3, 2);
+    pcjz->addTab(discount, QStringLiteral("折扣优惠[F3]"));
 
     auto* keys = new QGridLayout(panlsz);
     const QStringList captions = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
@@ -140,6 +158,23 @@ Tscjzfom::Tscjzfom(QWidget* parent)
     connect(bjsfk, &QPushButton::clicked, this, &Tscjzfom::bjsfkClick);
     connect(bjz, &QPushButton::clicked, this, &Tscjzfom::bjzClick);
     connect(bqx, &QPushButton::clicked, this, &Tscjzfom::bqxClick);
+    connect(bzdzk, &QPushButton::clicked, this, &Tscjzfom::bzdzkClick);
+    connect(bzdyh, &QPushButton::clicked, this, &Tscjzfom::bzdyhClick);
+    connect(btnFreeOrder, &QPushButton::clicked, this, &Tscjzfom::btnFreeOrderClick);
+    connect(bqxZk, &QPushButton::clicked, this, [this] {
+        pcjz->setCurrentIndex(0);
+        bqx->click();
+    });
+    connect(bfhZk, &QPushButton::clicked, this, [this] { pcjz->setCurrentIndex(0); });
+    // A tab change empties the discount entries; the payment tab focuses the amount.
+    connect(pcjz, &QTabWidget::currentChanged, this, [this](int index) {
+        edzkl->clear();
+        edyhje->clear();
+        if (index == 0) {
+            edje->setFocus();
+            edje->selectAll();
+        }
+    });
     connect(Combfkfs, &QComboBox::currentIndexChanged, this, [this] {
         edje->setFocus();
         edje->selectAll();
@@ -156,6 +191,9 @@ void Tscjzfom::FormShow()
     m_bill = txtjzdh->text().trimmed();
     m_done = false;
     FboolFreeOrder = false;
+    btnFreeOrder->setVisible(GboolFreeOrderMethod == 1);
+    edzkl->clear();
+    edyhje->clear();
     Combfkfs->clear();
     auto methods = ReceptionMethods();
     if (!methods)
@@ -318,6 +356,87 @@ void Tscjzfom::bjzClick()
         FfrmTakeAwayForScjz->ShowLastSale(done.lastSaleText);
     }
     Close();
+}
+
+// ---- The discount tab
+
+TDiscountDialog Tscjzfom::discountDialog() const
+{
+    TDiscountDialog dialog;
+    dialog.bill = bill();
+    dialog.writeAfterDiscountPrice = true;
+    dialog.texts = CounterDiscountTexts();
+    dialog.confirm = [this](const QString& question) { return confirmed(question); };
+    return dialog;
+}
+
+void Tscjzfom::discountRefused(const QString& text, QLineEdit* entry)
+{
+    const TDiscountTexts texts = CounterDiscountTexts();
+    ShowOneButtonNotice(text, this);
+    if (text == texts.noDiscountRight || text == texts.noReductionRight)
+        entry->clear();
+    entry->setFocus();
+}
+
+void Tscjzfom::discountGiven(QLineEdit* entry, const QString& doneText)
+{
+    ShowOneButtonNotice(doneText, this);
+    entry->clear();
+    bfkzl->click();
+    pcjz->setCurrentIndex(0);
+}
+
+void Tscjzfom::bzdzkClick()
+{
+    if (m_busy)
+        return;
+    auto done = GiveWholeBillDiscount(discountDialog(), CashierDiscountRights(), TDiscountState(), edzkl->text());
+    if (!done) {
+        discountRefused(done.message(), edzkl);
+        return;
+    }
+    if (done.value().applied)
+        discountGiven(edzkl, TDiscountTexts().discountDone);
+}
+
+void Tscjzfom::bzdyhClick()
+{
+    if (m_busy)
+        return;
+    auto done = GiveWholeBillReduction(discountDialog(), CashierDiscountRights(), TDiscountState(), edyhje->text());
+    if (!done) {
+        discountRefused(done.message(), edyhje);
+        return;
+    }
+    if (done.value().applied)
+        discountGiven(edyhje, TDiscountTexts().reductionDone);
+}
+
+// The rest paid by "免单" after an administrator signed in, and the bill collected at once.
+void Tscjzfom::btnFreeOrderClick()
+{
+    if (m_busy)
+        return;
+    auto rest = PlanFreeOrder(bill());
+    if (!rest) {
+        ShowOneButtonNotice(rest.message(), this);
+        pcjz->setCurrentIndex(0);
+        return;
+    }
+    if (!askAdministrator())
+        return;
+    auto row = AppendFreeOrderRow(bill(), CounterPaymentDefaults(), rest.value());
+    loadPayments();
+    if (!row) {
+        Dialogs::error(row.message(), GMessageTexts[0]);
+        return;
+    }
+    bfkzl->click();
+    edje->clear();
+    FboolFreeOrder = true;
+    bjz->click();
+    FboolFreeOrder = false;
 }
 
 void Tscjzfom::bqxClick()

@@ -5,6 +5,7 @@
 // payment rows. One long-lived instance; the delivery list fills the captions and shows it modally.
 
 #include "CheckOutTotals.h"
+#include "WholeBillDiscount.h"
 #include "VclForm.h"
 
 #include <QCheckBox>
@@ -37,6 +38,10 @@ public:
     void bjzClick();
     void bqxClick();
     void panlszKey(const QString& key);
+    // The discount tab.
+    void bzdzkClick();
+    void bzdyhClick();
+    void btnFreeOrderClick();
 
     // Filled by the caller.
     QLabel* txtjzdh;
@@ -65,6 +70,15 @@ public:
     QRadioButton* r1;
     QPushButton* bfkzl;
 
+    // The discount tab "折扣优惠[F3]": rate, reduction, free order and the ways back.
+    QLineEdit* edzkl;
+    QLineEdit* edyhje;
+    QPushButton* bzdzk;
+    QPushButton* bzdyh;
+    QPushButton* btnFreeOrder;
+    QPushButton* bqxZk;
+    QPushButton* bfhZk;
+
 protected:
     void FormShow() override;
     bool FormCloseQuery() override;
@@ -73,12 +87,15 @@ protected:
 
 private:
     TCheckOutBill bill() const;
+    TDiscountDialog discountDialog() const;
     void loadPayments();
     QString selectedPaymentKey() const;
     void holdInput(bool held);
     bool confirmed(const QString& question) const;
     void refusal(const QString& text, QWidget* focus);
     static bool askAdministrator();
+    void discountRefused(const QString& text, QLineEdit* entry);
+    void discountGiven(QLineEdit* entry, const QString& doneText);
 
     QString m_bill;
     bool m_busy = false;

@@ -242,6 +242,35 @@ TEST_P(DeliveryCollectionTest, LeavingRestoresListPricesWithTheFlavour)
               QStringList{QStringLiteral("002")});
 }
 
+// A reduction on the discount tab lowers the due; the invoice mark goes on the rows this collection settles,
+// not on the settled row of this machine the list already held.
+TEST_P(DeliveryCollectionTest, TheReductionAndTheInvoiceMarkOfTheCollection)
+{
+    sendOut(QStringLiteral("001"), 2);
+    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
+                                       "MachineNo) values ('00000011', '微信', 5, '付款', 1, '001')")));
+    collect(
+        [](Tscjzfom& dialog) {
+            dialog.pcjz->setCurrentIndex(1);
+            dialog.edyhje->setText(QStringLiteral("5"));
+            dialog.bzdyh->click();
+            EXPECT_EQ(dialog.pcjz->currentIndex(), 0);
+            EXPECT_EQ(dialog.edss->text(), QStringLiteral("15"));
+            EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("5"));
+            dialog.checkfp->setChecked(true);
+            pay(dialog, QStringLiteral("现金"), QStringLiteral("10"));
+            dialog.bjz->click();
+        },
+        {{Kind::Confirm, QStringLiteral("确定要整单优惠吗?")},
+         {Kind::Modal, QStringLiteral("dhkqdfom")},
+         {Kind::Confirm, SettlementText::CollectQuestion}});
+    EXPECT_EQ(shown(QStringLiteral("select PaymentMethod, PaymentMoney, Flag from fkd order by zj"),
+                    {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("Flag")}),
+              (QStringList{QStringLiteral("微信|5|付款"), QStringLiteral("现金|10|付款(发票已开)")}));
+    EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 2);
+    EXPECT_EQ(counter.writes, QStringList{QStringLiteral("sale:上笔 付款:15 找零:0")});
+}
+
 PELLAGO_ON_BOTH_ENGINES(DeliveryCollectionTest);
 
 } // namespace
