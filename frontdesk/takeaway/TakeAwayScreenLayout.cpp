@@ -1,14 +1,23 @@
 #include "TakeAwayScreenLayout.h"
 
 #include "Currency.h"
+#include "untDataBase.h"
 
 #include <algorithm>
 
 const TTakeAwayLineColumn TakeAwayLineColumns[TakeAwayLineColumn::Count] = {
-    {"全选", "IsSelected", 40},  {"序号", "", 36},          {"品名", "ProductName", 150},
-    {"状态", "Flag", 50},        {"数量", "Number", 50},    {"单价", "Price", 60},
-    {"实收", "PaidIn", 70},      {"口味", "Flavor", 110},   {"金额", "Money", 70},
-    {"单位", "Unit", 50},        {"整单备注", "OrderRemarks", 90}, {"点菜时间", "OrderTime", 160},
+    {"全选", "IsSelected", 40},
+    {"序号", "", 36},
+    {"品名", "ProductName", 150},
+    {"状态", "Flag", 50},
+    {"数量", "Number", 50},
+    {"单价", "Price", 60},
+    {"实收", "PaidIn", 70},
+    {"口味", "Flavor", 110},
+    {"金额", "Money", 70},
+    {"单位", "Unit", 50},
+    {"整单备注", "OrderRemarks", 90},
+    {"点菜时间", "OrderTime", 160},
 };
 
 TTakeAwayGridGeometry TakeAwayGridGeometry(int width, int height)
@@ -28,6 +37,23 @@ TTakeAwayGridGeometry TakeAwayGridGeometry(int width, int height)
 bool TakeAwayLineNamed(const QSqlRecord& line)
 {
     return !line.value(QStringLiteral("ProductName")).toString().trimmed().isEmpty();
+}
+
+QStringList TakeAwayLineFooters(const TQuery& lines)
+{
+    Currency quantity, paidIn, money;
+    for (int row = 0; lines.active() && row < lines.recordCount(); ++row) {
+        const QSqlRecord& r = lines.record(row);
+        quantity += Currency::fromVariant(r.value(QStringLiteral("Number")));
+        paidIn += Currency::fromVariant(r.value(QStringLiteral("PaidIn")));
+        money += Currency::fromVariant(r.value(QStringLiteral("Money")));
+    }
+    QStringList footers(TakeAwayLineColumn::Count);
+    footers[TakeAwayLineColumn::Name] = QStringLiteral("合计");
+    footers[TakeAwayLineColumn::Quantity] = quantity.toText();
+    footers[TakeAwayLineColumn::PaidIn] = paidIn.toText();
+    footers[TakeAwayLineColumn::Money] = money.toText();
+    return footers;
 }
 
 QString TakeAwayCellText(const QSqlRecord& line, int column, int row)
@@ -51,9 +77,4 @@ QString TakeAwayCellText(const QSqlRecord& line, int column, int row)
     default:
         return value.toString();
     }
-}
-
-int FlavorPromptLeft(int cellWidth)
-{
-    return 8 + std::max(0, cellWidth - 100) / 2;
 }

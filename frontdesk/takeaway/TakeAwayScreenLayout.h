@@ -5,6 +5,9 @@
 
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
+
+class TQuery;
 
 // The grids' sizes for a screen of width × height pixels.
 struct TTakeAwayGridGeometry
@@ -44,7 +47,8 @@ constexpr int Count = 12;
 } // namespace TakeAwayLineColumn
 extern const TTakeAwayLineColumn TakeAwayLineColumns[TakeAwayLineColumn::Count];
 
-// The colour of the focused line with a name (3838975 as the system stores colours: blue 58, green 147, red 255).
+// The colour of the focused line with a name (3838975 as the system stores colours: blue 58, green 147, red
+// 255).
 inline constexpr int TakeAwayFocusedLineColour = 3838975;
 // What an empty flavour cell shows.
 inline const QString FlavorPrompt = QStringLiteral("点击添加");
@@ -53,5 +57,5 @@ inline const QString FlavorPrompt = QStringLiteral("点击添加");
 QString TakeAwayCellText(const QSqlRecord& line, int column, int row);
 // Whether the line has a name: only such lines get a tick box, the focus colour and touches.
 bool TakeAwayLineNamed(const QSqlRecord& line);
-// Where the flavour prompt starts: 8 pixels plus half of what the cell has beyond 100 pixels.
-int FlavorPromptLeft(int cellWidth);
+// The footer row: "合计" under the name, the sums of quantity, paid-in and money; empty elsewhere.
+QStringList TakeAwayLineFooters(const TQuery& lines);

@@ -40,8 +40,8 @@ bool IsOnlineOrderWindowVisible()
     return false;
 }
 
-// The reminder ddtxfom arrives with the online orders; the screen's timer calls it every ten seconds, so only a
-// trace line stands in for it.
+// The reminder ddtxfom arrives with the online orders; the screen's timer calls it every ten seconds, so only
+// a trace line stands in for it.
 void ShowNewOrderReminder(int webOrderTab)
 {
     AppendDebugLog(QStringLiteral("weborder.txt"),

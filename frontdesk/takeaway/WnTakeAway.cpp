@@ -22,10 +22,11 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 
 TfrmTakeAway* frmTakeAway = nullptr;
@@ -71,13 +72,15 @@ void TfrmTakeAway::wireHandlers()
     connect(bcx, &QPushButton::clicked, this, &TfrmTakeAway::bcxClick);
     connect(suiButton52, &QPushButton::clicked, this, &TfrmTakeAway::suiButton52Click);
     connect(suiButton60, &QPushButton::clicked, this, &TfrmTakeAway::suiButton60Click);
+    // The strip's next page of categories, then the first page again.
     connect(bfl22, &QPushButton::clicked, this, [this] {
-        const int shown = std::max(1, grddl->width() / std::max(1, grddl->horizontalHeader()->defaultSectionSize()));
-        const int first = grddl->columnAt(1) + shown;
-        grddl->scrollToItem(grddl->item(0, first < grddl->columnCount() ? first : 0),
-                            QAbstractItemView::PositionAtTop);
+        QScrollBar* strip = grddl->horizontalScrollBar();
+        const int shown = std::max(1, grddl->viewport()->width() /
+                                          std::max(1, grddl->horizontalHeader()->defaultSectionSize()));
+        strip->setValue(strip->value() >= strip->maximum() ? 0 : strip->value() + shown);
     });
-    connect(d, &QTableWidget::cellClicked, this, [this](int row, int column) { dCellClick(row, column, QCursor::pos()); });
+    connect(d, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { dCellClick(row, column, QCursor::pos()); });
     connect(d->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmTakeAway::dTitleClick);
     connect(d, &QTableWidget::currentCellChanged, this, [this](int row) { FintCurrentRow = row; });
     connect(grddl, &QTableWidget::cellClicked, this, [this](int, int column) { grddlClick(column); });
@@ -275,10 +278,8 @@ void TfrmTakeAway::bkqxClick()
 {
     if (!bkqx->isEnabled())
         return;
-    // A drawer that cannot be reached is not told; the debug log keeps it.
-    if (!OpenCashDrawer(GstrOpenMoneyBoxExport))
-        AppendDebugLog(QStringLiteral("drawer.txt"),
-                       Clock::nowText() + QStringLiteral(" 钱箱打不开: ") + GstrOpenMoneyBoxExport);
+    // A drawer that cannot be reached is not told; the drawer layer writes it to the debug log.
+    (void)OpenCashDrawer(GstrOpenMoneyBoxExport);
 }
 
 void TfrmTakeAway::bjbClick()

@@ -2,7 +2,8 @@
 
 // The fast-food and take-away counter "快餐外卖": one sale at a time, built from the dish and set-meal grids,
 // edited through the bill screen's line dialogs and handed to the checkout, a hold or a delivery. One
-// long-lived instance; the main window shows it modally, and in fast-food mode it is the till's working screen.
+// long-lived instance; the main window shows it modally, and in fast-food mode it is the till's working
+// screen.
 
 #include "Currency.h"
 #include "DeskAccountData.h"
@@ -206,7 +207,6 @@ private:
     bool confirmed(const QString& question);
 
     int FintCurrentRow = -1;
-    int FintCellTextWidth = 86;
 };
 
 extern TfrmTakeAway* frmTakeAway;

@@ -78,7 +78,8 @@ void TfrmTakeAway::fillCategories()
     grddl->clearContents();
     grddl->setColumnCount(count);
     for (int index = 0; index < count; ++index)
-        grddl->setItem(0, index, tile(qdl->record(index).value(QStringLiteral("LargeClass")).toString(), index));
+        grddl->setItem(0, index,
+                       tile(qdl->record(index).value(QStringLiteral("LargeClass")).toString(), index));
 }
 
 void TfrmTakeAway::openCategory(int index)
@@ -107,7 +108,8 @@ void TfrmTakeAway::fillDishes()
         const QSqlRecord& r = qsp->record(index);
         QString text = r.value(QStringLiteral("ProductName")).toString() + u'\n' +
                        r.value(QStringLiteral("ProductNo")).toString() + u'\n' + QStringLiteral("价格:") +
-                       Currency::fromVariant(r.value(QStringLiteral("Price"))).toText() + QStringLiteral("元");
+                       Currency::fromVariant(r.value(QStringLiteral("Price"))).toText() +
+                       QStringLiteral("元");
         const QString english = r.value(QStringLiteral("ename")).toString();
         if (!english.trimmed().isEmpty())
             text += u'\n' + english;

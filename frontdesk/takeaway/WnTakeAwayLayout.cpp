@@ -7,6 +7,7 @@
 #include "TakeAwayScreenLayout.h"
 #include "untDataBase.h"
 
+#include <QColor>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -127,6 +128,11 @@ void TfrmTakeAway::buildControls()
     d->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->setSelectionMode(QAbstractItemView::SingleSelection);
     d->setFocusPolicy(Qt::NoFocus);
+    // The focused line in the system's orange; its colour value holds red, green and blue from the low byte up.
+    const QColor focused(TakeAwayFocusedLineColour & 0xff, (TakeAwayFocusedLineColour >> 8) & 0xff,
+                         (TakeAwayFocusedLineColour >> 16) & 0xff);
+    d->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; color: black; }")
+                         .arg(focused.name()));
     dFooter = new QTableWidget(1, TakeAwayLineColumn::Count, this);
     dFooter->setObjectName(QStringLiteral("dFooter"));
     dFooter->horizontalHeader()->hide();
@@ -195,6 +201,7 @@ void TfrmTakeAway::buildControls()
     grddl->setFixedHeight(52);
     grddl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grddl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grddl->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     bfl22 = button(this, "bfl22", QStringLiteral("▶"), 52);
     bfl22->setMinimumWidth(36);
     grdsp = tileGrid(this, "grdsp");
@@ -204,10 +211,11 @@ void TfrmTakeAway::buildControls()
     panlsz = new QWidget(this);
     panlsz->setObjectName(QStringLiteral("panlsz"));
     auto* digits = new QGridLayout(panlsz);
-    const PadKey digitKeys[] = {{"1", '1'}, {"2", '2'}, {"3", '3'}, {"4", '4'}, {"5", '5'}, {"6", '6'},
-                                {"7", '7'}, {"8", '8'}, {"9", '9'}, {"0", '0'}, {"↑", VK_UP},
-                                {"↓", VK_DOWN}, {"←", VK_BACK}, {"←┘", VK_RETURN}, {"", VK_SPACE},
-                                {"·", VK_OEM_PERIOD}, {"del", VK_DELETE}, {"字母", 0}};
+    const PadKey digitKeys[] = {{"1", '1'},         {"2", '2'},        {"3", '3'},     {"4", '4'},
+                                {"5", '5'},         {"6", '6'},        {"7", '7'},     {"8", '8'},
+                                {"9", '9'},         {"0", '0'},        {"↑", VK_UP},   {"↓", VK_DOWN},
+                                {"←", VK_BACK},     {"←┘", VK_RETURN}, {"", VK_SPACE}, {"·", VK_OEM_PERIOD},
+                                {"del", VK_DELETE}, {"字母", 0}};
     int index = 0;
     for (const PadKey& k : digitKeys) {
         auto* key = button(panlsz, "", QString::fromUtf8(k.caption), 44);
@@ -360,5 +368,4 @@ void TfrmTakeAway::layoutGrids()
     grdtc->setMinimumWidth(grdsp->minimumWidth());
     grdtc->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdtc->setMinimumHeight(std::min(g.setMealRows, 2) * g.cellSize + 4);
-    FintCellTextWidth = g.cellTextWidth;
 }

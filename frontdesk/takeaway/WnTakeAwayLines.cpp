@@ -3,11 +3,11 @@
 
 #include "WnTakeAway.h"
 
+#include "BillScreen.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
 #include "SingleItemOffer.h"
 #include "TakeAwayLines.h"
-#include "TakeAwaySaleLines.h"
 #include "TakeAwayScreenLayout.h"
 #include "kczkyhfrm.h"
 #include "tcghfrm.h"
@@ -20,19 +20,12 @@
 #include <QBrush>
 #include <QHeaderView>
 
-namespace {
-
-const QColor FocusedLine(255, 147, 58); // TakeAwayFocusedLineColour
-
-} // namespace
-
 void TfrmTakeAway::fillLines()
 {
     const QSignalBlocker blocker(d);
     const int count = qkcmx->active() ? qkcmx->recordCount() : 0;
     d->clearContents();
     d->setRowCount(count);
-    Currency quantity, paidIn, money;
     for (int row = 0; row < count; ++row) {
         const QSqlRecord& r = qkcmx->record(row);
         const bool named = TakeAwayLineNamed(r);
@@ -40,24 +33,19 @@ void TfrmTakeAway::fillLines()
             auto* item = new QTableWidgetItem(TakeAwayCellText(r, column, row));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (column == TakeAwayLineColumn::Tick && named)
-                item->setCheckState(r.value(QStringLiteral("IsSelected")).toInt() == 1 ? Qt::Checked : Qt::Unchecked);
+                item->setCheckState(r.value(QStringLiteral("IsSelected")).toInt() == 1 ? Qt::Checked
+                                                                                       : Qt::Unchecked);
             if (column == TakeAwayLineColumn::Flavor && item->text() == FlavorPrompt)
                 item->setForeground(QBrush(Qt::gray));
             d->setItem(row, column, item);
         }
-        quantity += Currency::fromVariant(r.value(QStringLiteral("Number")));
-        paidIn += Currency::fromVariant(r.value(QStringLiteral("PaidIn")));
-        money += Currency::fromVariant(r.value(QStringLiteral("Money")));
     }
-    const QString footers[TakeAwayLineColumn::Count] = {
-        {}, {}, QStringLiteral("合计"), {}, quantity.toText(), {}, paidIn.toText(), {}, money.toText(), {}, {}, {}};
+    const QStringList footers = TakeAwayLineFooters(*qkcmx);
     for (int column = 0; column < TakeAwayLineColumn::Count; ++column)
         dFooter->setItem(0, column, new QTableWidgetItem(footers[column]));
     const int row = count == 0 ? -1 : std::clamp(qkcmx->recNo(), 0, count - 1);
     FintCurrentRow = row;
     d->setCurrentCell(row, row < 0 ? -1 : TakeAwayLineColumn::Name);
-    d->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; color: black; }")
-                         .arg(FocusedLine.name()));
 }
 
 qint64 TfrmTakeAway::CurrentLineKey() const
@@ -103,7 +91,9 @@ void TfrmTakeAway::goToLine(qint64 zj)
 
 void TfrmTakeAway::ReopenTakeAwayLines()
 {
-    ReopenQuery(*qkcmx, TakeAwayOpenLinesSql(), {billNumber()});
+    SetOpenLines(*qkcmx, billNumber());
+    if (!qkcmx->open())
+        qkcmx->close();
     if (qkcmx->active() && !qkcmx->isEmpty())
         qkcmx->moveTo(qkcmx->recordCount() - 1);
     fillLines();
@@ -195,7 +185,8 @@ void TfrmTakeAway::suiButton13Click()
         return;
     ReopenTakeAwayLines();
     const std::optional<TDeskAccountData> current = currentLine();
-    if (Result allowed = CheckDeleteTakeAwayLines(billNumber(), current ? *current : TDeskAccountData{}); !allowed) {
+    if (Result allowed = CheckDeleteTakeAwayLines(billNumber(), current ? *current : TDeskAccountData{});
+        !allowed) {
         Dialogs::information(allowed.message(), GMessageTexts[0]);
         return;
     }

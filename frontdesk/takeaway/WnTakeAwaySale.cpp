@@ -3,14 +3,14 @@
 
 #include "WnTakeAway.h"
 
+#include "BillScreen.h"
 #include "Clock.h"
+#include "CounterNumbers.h"
 #include "Dialogs.h"
 #include "GlobalVal.h"
-#include "CounterNumbers.h"
 #include "TakeAwayAdd.h"
 #include "TakeAwayCheckout.h"
 #include "TakeAwayLines.h"
-#include "TakeAwaySaleLines.h"
 #include "TakeAwayTotals.h"
 #include "TakeAwayWaiting.h"
 #include "TakeAwayWebOrders.h"
@@ -28,10 +28,14 @@ void TfrmTakeAway::openSale()
     if (!bill)
         Dialogs::error(bill.message(), GMessageTexts[0]);
     txtkcdh->setText(GstrFastFoodOddNumbers);
-    FstrSqlQc = TakeAwayOpenLinesSql();
-    ReopenQuery(*qkcmx, TakeAwayShownLinesSql(), {billNumber()});
+    TQuery open;
+    SetOpenLines(open, billNumber());
+    FstrSqlQc = open.sql();
+    SetTakeAwayStartLines(*qkcmx, billNumber());
+    if (!qkcmx->open())
+        qkcmx->close();
     // 7. A failure leaves the lines as they are.
-    if (ZeroTakeAwaySetMealContents(billNumber()))
+    if (ZeroSetMealComponents(billNumber()))
         (void)qkcmx->refresh();
     if (qkcmx->active() && !qkcmx->isEmpty())
         qkcmx->moveTo(qkcmx->recordCount() - 1);
@@ -96,12 +100,15 @@ void TfrmTakeAway::suiImageButton1Click()
     lscfom->FfrmAccountDetailsForLsc = nullptr;
     lscfom->FfrmTakeAwayForLsc = this;
     lscfom->lblWater->setText(QString::number(GintFastFoodWaterNo));
-    lscfom->lblBz9->setText(txtrls->text().trimmed());
+    // A sale without lines has not taken its daily number yet: the dish's line takes it.
+    lscfom->lblBz9->setText(hasLines() ? txtrls->text().trimmed() : QString());
     lscfom->lblOddNumbers->setText(billNumber());
     lscfom->lblStartime->setText(saleStartTime());
     lscfom->lblDeskName->clear();
     lscfom->ShowModal();
     lscfom->FfrmTakeAwayForLsc = nullptr;
+    if (auto daily = CounterDailyNumber(billNumber()); daily)
+        txtrls->setText(daily.value());
     RefreshTakeAwayTotals();
 }
 
@@ -211,7 +218,8 @@ void TfrmTakeAway::TimddtxTimer()
         counts = counted.value();
     GintWebOrderTab = counts.webOrderTab;
     if (FfrmmainForTakeAway && KeepsOrderReceiver(GstrRunMode, GstrMachineNo, GstrWorkstationNo))
-        FfrmmainForTakeAway->StartOrderReceiver(TCompanionPrograms::programPath(QStringLiteral("Kestrin.exe")));
+        FfrmmainForTakeAway->StartOrderReceiver(
+            TCompanionPrograms::programPath(QStringLiteral("Kestrin.exe")));
     if (counts.total() > 0 && !IsNewOrderReminderVisible())
         ShowNewOrderReminder(GintWebOrderTab);
 }
@@ -219,7 +227,8 @@ void TfrmTakeAway::TimddtxTimer()
 void TfrmTakeAway::bwlddClick()
 {
     if (Result opened = OpenCounterWebOrders(hasLines(), CurrentWebOrderSwitches(), GstrMachineNo); !opened) {
-        if (opened.message() == TakeAwayWebText::SaleOpen || opened.message() == TakeAwayWebText::NothingSwitchedOn)
+        if (opened.message() == TakeAwayWebText::SaleOpen ||
+            opened.message() == TakeAwayWebText::NothingSwitchedOn)
             ShowOneButtonNotice(opened.message(), this);
         else
             Dialogs::error(opened.message(), GMessageTexts[0]);

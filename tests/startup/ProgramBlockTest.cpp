@@ -21,6 +21,7 @@
 #include "untIniFrm.h"
 #include "untLogin.h"
 #include "untPublicConst.h"
+#include "WnTakeAway.h"
 #include "untSchemaUpgrade.h"
 #include "wnBusinessModel.h"
 #include "Guidefrm.h"
@@ -158,6 +159,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
         EXPECT_NE(gqspfom, nullptr);
         EXPECT_NE(spxzfom, nullptr);
         EXPECT_NE(khxzfom, nullptr);
+        EXPECT_NE(frmTakeAway, nullptr);
         for (const TForm* delivery : std::initializer_list<const TForm*>{wlddscfom, wmscfom, scxxfom, scqrfom, scrxzfom})
             EXPECT_NE(delivery, nullptr);
         // "送  餐" of the board opens the delivery list without "本单送餐".
@@ -175,6 +177,7 @@ TEST_F(ProgramBlockTest, StartsWithTheDatabaseAndReleasesEverything)
     EXPECT_EQ(gqspfom, nullptr);
     EXPECT_EQ(spxzfom, nullptr);
     EXPECT_EQ(khxzfom, nullptr);
+    EXPECT_EQ(frmTakeAway, nullptr);
     EXPECT_EQ(scqrfom, nullptr);
     EXPECT_EQ(wmscfom, nullptr);
     EXPECT_EQ(dbm, nullptr);

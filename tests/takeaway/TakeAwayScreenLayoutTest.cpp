@@ -51,10 +51,11 @@ TEST(TakeAwayScreenLayoutTest, TheLinesGridShowsItsColumnsAndThePrompts)
     QStringList titles;
     for (const TTakeAwayLineColumn& column : TakeAwayLineColumns)
         titles << QString::fromUtf8(column.title);
-    EXPECT_EQ(titles, QStringList({QStringLiteral("全选"), QStringLiteral("序号"), QStringLiteral("品名"),
-                                   QStringLiteral("状态"), QStringLiteral("数量"), QStringLiteral("单价"),
-                                   QStringLiteral("实收"), QStringLiteral("口味"), QStringLiteral("金额"),
-                                   QStringLiteral("单位"), QStringLiteral("整单备注"), QStringLiteral("点菜时间")}));
+    EXPECT_EQ(titles,
+              QStringList({QStringLiteral("全选"), QStringLiteral("序号"), QStringLiteral("品名"),
+                           QStringLiteral("状态"), QStringLiteral("数量"), QStringLiteral("单价"),
+                           QStringLiteral("实收"), QStringLiteral("口味"), QStringLiteral("金额"),
+                           QStringLiteral("单位"), QStringLiteral("整单备注"), QStringLiteral("点菜时间")}));
     const QSqlRecord named = line(QStringLiteral("宫保鸡丁"), QString(), QStringLiteral("76.5000"));
     EXPECT_TRUE(TakeAwayLineNamed(named));
     EXPECT_EQ(TakeAwayCellText(named, TakeAwayLineColumn::Position, 2), QStringLiteral("3"));
@@ -63,14 +64,13 @@ TEST(TakeAwayScreenLayoutTest, TheLinesGridShowsItsColumnsAndThePrompts)
     EXPECT_EQ(TakeAwayCellText(named, TakeAwayLineColumn::Quantity, 0), QStringLiteral("2"));
     EXPECT_EQ(TakeAwayCellText(named, TakeAwayLineColumn::State, 0), QStringLiteral("点菜"));
     EXPECT_EQ(TakeAwayCellText(named, TakeAwayLineColumn::Tick, 0), QString());
-    EXPECT_EQ(TakeAwayCellText(line(QStringLiteral("宫保鸡丁"), QStringLiteral("微辣"), 0), TakeAwayLineColumn::Flavor, 0),
+    EXPECT_EQ(TakeAwayCellText(line(QStringLiteral("宫保鸡丁"), QStringLiteral("微辣"), 0),
+                               TakeAwayLineColumn::Flavor, 0),
               QStringLiteral("微辣"));
     // A line without a name has no box, no prompt and takes no touch.
     const QSqlRecord blank = line(QStringLiteral("  "), QString(), 0);
     EXPECT_FALSE(TakeAwayLineNamed(blank));
     EXPECT_EQ(TakeAwayCellText(blank, TakeAwayLineColumn::Flavor, 0), QString());
-    for (const auto& [width, left] : {std::pair{80, 8}, std::pair{100, 8}, std::pair{110, 13}, std::pair{161, 38}})
-        EXPECT_EQ(FlavorPromptLeft(width), left) << width;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "WnTakeAway.h"
 
 #include "BillScreenFixture.h"
-#include "DeskFixture.h"
 #include "CashDrawer.h"
 #include "Clock.h"
 #include "DbConnection.h"
@@ -14,23 +13,23 @@
 #include "WebOrderWatch.h"
 #include "dhkxzfrm.h"
 #include "jichengfrm.h"
-#include "skyjbfrm.h"
 #include "kczkyhfrm.h"
 #include "lscfrm.h"
+#include "skyjbfrm.h"
 #include "tcghfrm.h"
 #include "tjkwfrm.h"
-#include "untDishesNumChange.h"
-#include "zdbzfrm.h"
-#include "mainfrm.h"
 #include "untDataBase.h"
+#include "untDishesNumChange.h"
 #include "untPublicConst.h"
 #include "untSet.h"
 #include "wnok.h"
+#include "zdbzfrm.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -67,8 +66,8 @@ protected:
     }
     void TearDown() override
     {
-        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet, tjkwfom, zdbzfom,
-                                                         tcghfom, kczkyhfom})
+        for (TForm* form : std::initializer_list<TForm*>{frmTakeAway, dhkxzfom, dhkqdfom, frmSet, tjkwfom,
+                                                         zdbzfom, tcghfom, kczkyhfom})
             delete form;
         tjkwfom = nullptr;
         zdbzfom = nullptr;
@@ -95,7 +94,8 @@ protected:
     {
         for (int row = 0; row < grid->rowCount(); ++row)
             for (int column = 0; column < grid->columnCount(); ++column)
-                if (const QTableWidgetItem* item = grid->item(row, column); item && item->text().startsWith(name)) {
+                if (const QTableWidgetItem* item = grid->item(row, column);
+                    item && item->text().startsWith(name)) {
                     if (grid == screen().grdsp)
                         screen().grdspClick(row, column);
                     else
@@ -161,6 +161,10 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.txtrls->text(), QStringLiteral("00001"));
     EXPECT_EQ(s.d->rowCount(), 2);
     EXPECT_EQ(s.d->item(0, 7)->text(), QStringLiteral("点击添加"));
+    EXPECT_TRUE(s.d->styleSheet().contains(QStringLiteral("#ff933a")));
+    EXPECT_EQ(s.dFooter->item(0, 2)->text(), QStringLiteral("合计"));
+    EXPECT_EQ(s.dFooter->item(0, 4)->text(), QStringLiteral("3"));
+    EXPECT_EQ(s.dFooter->item(0, 6)->text(), QStringLiteral("30"));
     EXPECT_EQ(s.dFooter->item(0, 8)->text(), QStringLiteral("30"));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("30"));
     EXPECT_EQ(s.txtss->text(), QStringLiteral("30"));
@@ -170,8 +174,9 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     EXPECT_EQ(s.btc->text(), QStringLiteral("隐藏套餐"));
     EXPECT_TRUE(s.grddl->isHidden());
     tap(s.grdtc, QStringLiteral("双人餐"));
-    EXPECT_EQ(saleLines(), QStringList({QStringLiteral("宫保鸡丁 2"), QStringLiteral("可乐 1"), QStringLiteral("双人餐 1"),
-                                        QStringLiteral("宫保鸡丁(套) 1"), QStringLiteral("可乐(套) 2")}));
+    EXPECT_EQ(saleLines(),
+              QStringList({QStringLiteral("宫保鸡丁 2"), QStringLiteral("可乐 1"), QStringLiteral("双人餐 1"),
+                           QStringLiteral("宫保鸡丁(套) 1"), QStringLiteral("可乐(套) 2")}));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("80"));
     s.btc->click();
 
@@ -198,10 +203,18 @@ TEST_P(TakeAwayScreenTest, TheFirstSaleIsBuiltFromTheGrids)
     tapDish("宫保鸡丁");
     EXPECT_EQ(saleLines().last(), QStringLiteral("宫保鸡丁 -1"));
     EXPECT_EQ(s.txtys->text(), QStringLiteral("67.5"));
+
+    // An add the database refuses is told, and the sale stays as it was.
+    DbConnection::closeMain();
+    script.expect(Dialogs::Kind::Information, QString());
+    script.expect(Dialogs::Kind::Error, QString());
+    tapDish("可乐");
+    ASSERT_TRUE(DbConnection::openMain(target).ok());
+    EXPECT_EQ(saleLines().size(), 6);
 }
 
-// A set meal's head ticks its contents, and the ticked set meal goes as a whole; a content line alone cannot be
-// ticked, and nothing ticked deletes nothing.
+// A set meal's head ticks its contents, and the ticked set meal goes as a whole; a content line alone cannot
+// be ticked, and nothing ticked deletes nothing.
 TEST_P(TakeAwayScreenTest, TickedLinesAreDeletedAsTheSetMealGoes)
 {
     TfrmTakeAway& s = screen();
@@ -264,11 +277,13 @@ TEST_P(TakeAwayScreenTest, LeavingInBothModes)
         GintTakeawayMode = c.fastFood;
         screen().hide();
         screen().show();
-        EXPECT_EQ(screen().suiButtonBackOrExit->text(), c.fastFood ? QStringLiteral("退出") : QStringLiteral("返回正餐"));
+        EXPECT_EQ(screen().suiButtonBackOrExit->text(),
+                  c.fastFood ? QStringLiteral("退出") : QStringLiteral("返回正餐"));
         if (c.withLine)
             tapDish("可乐");
         if (c.selfService) {
-            ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set SerialNumber = '0000', PriceMode = '自助订单'")));
+            ASSERT_TRUE(
+                ExecSql(QStringLiteral("update xsmx set SerialNumber = '0000', PriceMode = '自助订单'")));
         }
         screen().refreshQryXsmxOnetimesTakeAway();
         if (c.selfService)
@@ -340,7 +355,8 @@ TEST_P(TakeAwayScreenTest, TheCheckoutRefusesUntilItsChecksPassAndWaits)
     EXPECT_FALSE(s.FboolProgramEnded);
 
     // A line of any bill dated a day ahead: the clock was set back, and the program ends.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set StartTime = '2024-03-03 18:05:09' where OddNumbers = '00000011'")));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("update xsmx set StartTime = '2024-03-03 18:05:09' where OddNumbers = '00000011'")));
     script.expect(Dialogs::Kind::Information, QStringLiteral("系统时间被恶意修改,请校准系统时间后重新进入!"));
     s.bjz->click();
     EXPECT_TRUE(s.FboolProgramEnded);
@@ -390,8 +406,15 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
     script.expect(Dialogs::Kind::Information, QStringLiteral("当前网络订单是快餐自助，不能送餐"));
     s.bwmsc->click();
 
+    // Without the delivery function there is no "送餐".
+    GintISServiceFunction = 0;
+    s.hide();
+    s.show();
+    EXPECT_TRUE(s.bwmsc->isHidden());
+
     // The drawer gets its pulse; a device that cannot be opened is not told.
-    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("CashDrawerDevice"), folder.file(QStringLiteral("drawer-%1")));
+    SnIni().writeString(QStringLiteral("Install"), QStringLiteral("CashDrawerDevice"),
+                        folder.file(QStringLiteral("drawer-%1")));
     GstrOpenMoneyBoxExport = QStringLiteral("LPT1");
     s.hide();
     s.show();
@@ -409,10 +432,9 @@ TEST_P(TakeAwayScreenTest, TheFunctionColumnChecksBeforeItsForms)
 TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
 {
     TfrmTakeAway& s = screen();
-    for (TForm** form : std::initializer_list<TForm**>{reinterpret_cast<TForm**>(&tjkwfom),
-                                                       reinterpret_cast<TForm**>(&zdbzfom),
-                                                       reinterpret_cast<TForm**>(&tcghfom),
-                                                       reinterpret_cast<TForm**>(&kczkyhfom)})
+    for (TForm** form : std::initializer_list<TForm**>{
+             reinterpret_cast<TForm**>(&tjkwfom), reinterpret_cast<TForm**>(&zdbzfom),
+             reinterpret_cast<TForm**>(&tcghfom), reinterpret_cast<TForm**>(&kczkyhfom)})
         ASSERT_EQ(*form, nullptr);
     CreateForm(tjkwfom);
     CreateForm(zdbzfom);
@@ -422,7 +444,8 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     s.btc->click();
     tap(s.grdtc, QStringLiteral("双人餐"));
     s.btc->click();
-    const qint64 dish = lines(QStringLiteral("ProductName = '宫保鸡丁'"))->value(QStringLiteral("zj")).toLongLong();
+    const qint64 dish =
+        lines(QStringLiteral("ProductName = '宫保鸡丁'"))->value(QStringLiteral("zj")).toLongLong();
 
     // The quantity: a content line refuses; the dish takes the new quantity and the totals follow.
     expectNotice(QStringLiteral("套餐内菜品不能单独改变数量！"));
@@ -495,9 +518,10 @@ TEST_P(TakeAwayScreenTest, TheLineDialogsAreDrivenOnTheCurrentLine)
     EXPECT_EQ(count(QStringLiteral("select count(*) as n from xsmx where IsSelected = 1"), {}), 0);
 
     // A gift is offered back instead of the dialog.
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Flag = '赠送', ProductName = '宫保鸡丁(赠)', PaidIn = 0, "
-                                       "DiscountYHMoney = Money, IsSelected = 1 where zj = ?"),
-                        {dish}));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set Flag = '赠送', ProductName = '宫保鸡丁(赠)', PaidIn = 0, "
+                               "DiscountYHMoney = Money, IsSelected = 1 where zj = ?"),
+                {dish}));
     s.refreshQryXsmxOnetimesTakeAway();
     script.expect(Dialogs::Kind::Confirm, QStringLiteral("此菜品已经赠送，要取消赠送吗？"), true);
     s.bjs->click();
@@ -517,11 +541,13 @@ TEST_P(TakeAwayScreenTest, TheTotalsReachThePoleDisplay)
 {
     SocatPtyPair pty;
     ASSERT_TRUE(pty.ready()) << "socat pty pair";
-    ASSERT_TRUE(SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
+    ASSERT_TRUE(
+        SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));
     CreateForm(jichengfom);
     GintGuXinExport = 1;
     jichengfom->opcom->click();
-    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"), QStringLiteral("热菜"));
+    addDish(QStringLiteral("09001"), QStringLiteral("称重菜"), QStringLiteral("12.125"),
+            QStringLiteral("热菜"));
     screen().suiButton60->click();
     const std::pair<int, const char*> cases[] = {{0, "12.13"}, {2, "12.12"}};
     for (const auto& [mode, shown] : cases) {
@@ -557,6 +583,23 @@ TEST_P(TakeAwayScreenTest, TheCategoriesKeypadsAndTimers)
     EXPECT_EQ(s.qsp->recordCount(), 1);
     EXPECT_TRUE(s.grdsp->item(0, 0)->text().contains(QStringLiteral("价格:5元")));
     EXPECT_EQ(s.Edjg->text(), QStringLiteral("5"));
+
+    // "▶" pages through a strip longer than the screen, then starts again.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(InsertRecord(QStringLiteral("dl"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("LargeClass")},
+                                 {QStringLiteral("1%1").arg(i), QStringLiteral("类%1").arg(i)}));
+    s.hide();
+    s.show();
+    QScrollBar* strip = s.grddl->horizontalScrollBar();
+    ASSERT_GT(strip->maximum(), 0);
+    EXPECT_EQ(strip->value(), 0);
+    s.bfl22->click();
+    EXPECT_GT(strip->value(), 0);
+    for (int i = 0; i < 14 && strip->value() != 0; ++i)
+        s.bfl22->click();
+    EXPECT_EQ(strip->value(), 0);
+    s.grddlClick(1);
 
     // A double tap adds only when the workstation orders by double taps.
     GintOrderMode = 1;
@@ -617,7 +660,8 @@ TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
     TfrmTakeAway& s = screen();
     for (const char* cashier : {"0001|张三", "0002|李四"}) {
         const QStringList parts = QString::fromUtf8(cashier).split(u'|');
-        ASSERT_TRUE(InsertRecord(QStringLiteral("sky"), {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
+        ASSERT_TRUE(InsertRecord(QStringLiteral("sky"),
+                                 {QStringLiteral("SerialNumber"), QStringLiteral("Names")},
                                  {parts[0], parts[1]}));
     }
     CreateForm(skyjbfom);
@@ -642,11 +686,37 @@ TEST_P(TakeAwayScreenTest, TheShiftHandOverLogsTheNextCashierIn)
     skyjbfom = nullptr;
 }
 
-// "添加临时菜" hands the temporary-dish dialog the sale it appends to.
+// "添加临时菜" hands the temporary-dish dialog the sale it appends to; a first line takes the daily number as
+// it writes, never the one the screen showed before.
 TEST_P(TakeAwayScreenTest, TheTemporaryDishGoesToTheSale)
 {
     TfrmTakeAway& s = screen();
     CreateForm(lscfom);
+    auto addTemporaryDish = [&](const char* name) {
+        script.expectModal(QStringLiteral("lscfom"), [&, name](TForm&) {
+            lscfom->combmc->setEditText(QString::fromUtf8(name));
+            lscfom->Edsj->setText(QStringLiteral("9.5"));
+            lscfom->edsl->setText(QStringLiteral("2"));
+            lscfom->Combdw->setEditText(QStringLiteral("份"));
+            script.expect(Dialogs::Kind::Confirm, QString());
+            lscfom->bqrClick();
+            return lscfom->ModalResult;
+        });
+        s.suiImageButton1->click();
+    };
+    // The first line of a sale takes the daily number then: another till took the one the screen showed.
+    EXPECT_EQ(s.txtrls->text(), QStringLiteral("00001"));
+    addLine(QStringLiteral("0100"), QStringLiteral("01005"), QStringLiteral("宫保鸡丁"), "12.5", 1, 0);
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set bz9 = '00001', StartTime = '2024-03-02 18:00:00'")));
+    addTemporaryDish("时价海鲜");
+    EXPECT_EQ(s.txtrls->text(), QStringLiteral("00002"));
+    EXPECT_EQ(count(QStringLiteral(
+                        "select count(*) as n from xsmx where OddNumbers = '00000011' and bz9 = '00002'"),
+                    {}),
+              1);
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from xsmx")));
+    s.refreshQryXsmxOnetimesTakeAway();
+
     tapDish("可乐");
     script.expectModal(QStringLiteral("lscfom"), [&](TForm&) {
         EXPECT_EQ(lscfom->FfrmTakeAwayForLsc, &s);
@@ -672,152 +742,5 @@ TEST_P(TakeAwayScreenTest, TheTemporaryDishGoesToTheSale)
 }
 
 PELLAGO_ON_BOTH_ENGINES(TakeAwayScreenTest);
-
-} // namespace
-
-namespace {
-
-// The main window's "外  卖" in both business modes, with the counter behind the start-up block's route.
-class TakeAwayMainWindowTest : public DeskDbTest
-{
-protected:
-    void SetUp() override
-    {
-        DeskDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        GstrCashierNo = QStringLiteral("001");
-        GstrCashierName = QStringLiteral("张丽");
-        SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("clwldd"), QStringLiteral("1"));
-        SnIni().writeString(QStringLiteral("Setings"), QStringLiteral("AutoTarvik"), QStringLiteral("0"));
-        SnIni().writeInteger(QStringLiteral("Install"), QStringLiteral("CloseUploadWaitMs"), 2000);
-        folder.write(QStringLiteral("Kestrin"), "#!/bin/sh\n");
-    }
-    void TearDown() override
-    {
-        SetMainWindowRoutes({});
-        delete frmTakeAway;
-        frmTakeAway = nullptr;
-        delete frmmain;
-        frmmain = nullptr;
-        GintTakeawayMode = 0;
-        GboolTakeAwayOpen = false;
-        DeskDbTest::TearDown();
-    }
-    void start(int takeawayMode)
-    {
-        ASSERT_TRUE(InsertRecord(QStringLiteral("xtcs"), {QStringLiteral("UserName"), QStringLiteral("TakeawayMode")},
-                                 {QStringLiteral("测试小馆"), takeawayMode}));
-        CreateForm(frmmain);
-        frmmain->Companions.launcher = [](const QString&, const QStringList&) { return std::optional<qint64>(0); };
-        CreateForm(frmTakeAway);
-        TMainWindowRoutes routes;
-        routes.ShowTakeAway = [] { return ShowTakeAwayScreen(frmmain); };
-        SetMainWindowRoutes(std::move(routes));
-    }
-    QTimer* mainTimer(const char* name) const { return frmmain->findChild<QTimer*>(QString::fromLatin1(name)); }
-
-    ScriptedResponder script;
-};
-
-// Full service: "外  卖" opens the counter over the paused board timers, and "返回正餐" returns to the board.
-TEST_P(TakeAwayMainWindowTest, TheTakeAwayButtonOpensTheCounterAndTheCounterReturns)
-{
-    start(0);
-    frmmain->show();
-    ASSERT_FALSE(frmmain->btnTakeAway->isHidden());
-    EXPECT_EQ(frmmain->btnTakeAway->text(), QStringLiteral("外  卖"));
-    bool shown = false;
-    script.expectModal(QStringLiteral("frmTakeAway"), [&](TForm&) {
-        shown = true;
-        EXPECT_EQ(frmTakeAway->FfrmmainForTakeAway, frmmain);
-        EXPECT_TRUE(GboolTakeAwayOpen);
-        EXPECT_FALSE(mainTimer("tmrPrinterRemind")->isActive());
-        EXPECT_FALSE(mainTimer("Timddtx")->isActive());
-        EXPECT_TRUE(frmTakeAway->Timddtx->isActive()); // the counter counts the new orders meanwhile
-        EXPECT_EQ(frmTakeAway->suiButtonBackOrExit->text(), QStringLiteral("返回正餐"));
-        frmTakeAway->suiButtonBackOrExit->click();
-        EXPECT_FALSE(frmTakeAway->isVisible());
-        return frmTakeAway->ModalResult;
-    });
-    frmmain->btnTakeAway->click();
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(GboolTakeAwayOpen);
-    EXPECT_TRUE(frmmain->isVisible());
-    EXPECT_TRUE(mainTimer("Timddtx")->isActive());
-    EXPECT_TRUE(mainTimer("tmrPrinterRemind")->isActive());
-}
-
-// Fast food: the counter stands in for the board from the start, and its exit ends the program without a
-// second question.
-TEST_P(TakeAwayMainWindowTest, InFastFoodModeTheCounterIsTheWorkingScreen)
-{
-    start(1);
-    bool shown = false;
-    script.expectModal(QStringLiteral("frmTakeAway"), [&](TForm&) {
-        shown = true;
-        EXPECT_EQ(frmTakeAway->suiButtonBackOrExit->text(), QStringLiteral("退出"));
-        EXPECT_EQ(frmTakeAway->txtkcdh->text(), QStringLiteral("00000011"));
-        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定要退出系统吗?"), true);
-        frmTakeAway->suiButtonBackOrExit->click();
-        return frmTakeAway->ModalResult;
-    });
-    frmmain->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !frmmain->isVisible(); }, 5000));
-    EXPECT_TRUE(frmTakeAway->FboolProgramEnded);
-    EXPECT_EQ(script.shownTexts.count(QStringLiteral("确定要退出系统吗?")), 1);
-}
-
-// While the counter is up its own ten-second check runs: it counts the counter's new orders, keeps the order
-// receiver running where this till should, and ends the network edition when the database is gone.
-TEST_P(TakeAwayMainWindowTest, TheCountersOrderCheckKeepsTheReceiverAndEndsOnALostDatabase)
-{
-    start(0);
-    QStringList launched;
-    frmmain->Companions.launcher = [&](const QString& program, const QStringList&) {
-        launched << QFileInfo(program).fileName();
-        return std::optional<qint64>(0);
-    };
-    frmmain->show();
-    GintSelfhelp = 1;
-    GintWebOrderTab = 0;
-    launched.clear();
-    frmTakeAway->FfrmmainForTakeAway = frmmain;
-    frmTakeAway->show();
-    EXPECT_TRUE(frmTakeAway->Timddtx->isActive());
-    EXPECT_FALSE(mainTimer("Timddtx")->isActive());
-
-    Clock::setFixed(QDateTime(QDate(2024, 3, 2), QTime(19, 0, 0)));
-    ASSERT_TRUE(InsertRecord(QStringLiteral("t_zz_order_records"),
-                             {QStringLiteral("orderTime"), QStringLiteral("status"), QStringLiteral("tableNumber")},
-                             {QStringLiteral("2024-03-02 18:59:00"), QStringLiteral("待处理"), QStringLiteral("0000")}));
-    frmTakeAway->TimddtxTimer();
-    EXPECT_EQ(GintWebOrderTab, 2);
-    EXPECT_EQ(launched, QStringList{QStringLiteral("Kestrin")});
-    EXPECT_TRUE(script.shownTexts.isEmpty());
-
-    // Another till of the network edition leaves the receiver to the workstation.
-    launched.clear();
-    setNetworkEdition(QStringLiteral("002"));
-    GstrWorkstationNo = QStringLiteral("001");
-    frmTakeAway->TimddtxTimer();
-    EXPECT_TRUE(launched.isEmpty());
-
-    frmTakeAway->tmrFastFood->start();
-    DbConnection::closeMain();
-    script.expect(Dialogs::Kind::Information, QStringLiteral("连接数据库失败，请重新登录系统！"));
-    frmTakeAway->TimddtxTimer();
-    EXPECT_EQ(script.opened, QStringList{GstrProgramDir + QStringLiteral("datacon.udl")});
-    for (QTimer* timer : {frmTakeAway->Timddtx, frmTakeAway->tmrFastFood, frmTakeAway->tmrPrinterRemind})
-        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
-    EXPECT_TRUE(frmTakeAway->FboolProgramEnded);
-    EXPECT_FALSE(frmTakeAway->isVisible());
-    EXPECT_FALSE(frmmain->isVisible());
-    GstrRunMode = QStringLiteral("s");
-    ASSERT_TRUE(DbConnection::openMain(target).ok());
-}
-
-PELLAGO_ON_BOTH_ENGINES(TakeAwayMainWindowTest);
 
 } // namespace
