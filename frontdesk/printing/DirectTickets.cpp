@@ -105,11 +105,13 @@ Result PrintCardTicket(const CardTicketRequest& request)
     return PrintPageNow(page.value(), printer.value(), info.caption);
 }
 
-ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo, bool kitchenPrinting)
+ResultOf<ReportData> DeliveryTicketData(const QString& oddNumbers, const QString& machineNo,
+                                        bool kitchenPrinting)
 {
     auto lines = SelectRows(
         kitchenPrinting
-            ? QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? AND IsOrder = 1 ORDER BY zj")
+            ? QStringLiteral(
+                  "SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? AND IsOrder = 1 ORDER BY zj")
             : QStringLiteral("SELECT * FROM xsmx WHERE OddNumbers = ? AND MachineNo = ? ORDER BY zj"),
         {oddNumbers, machineNo});
     if (!lines)

@@ -3,7 +3,6 @@
 #include "GlobalVal.h"
 #include "PoleDisplayPort.h"
 #include "ProgramFolder.h"
-#include "PtyPair.h"
 #include "ScriptedResponder.h"
 #include "SocatPtyPair.h"
 #include "untPublicConst.h"

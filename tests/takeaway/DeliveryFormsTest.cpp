@@ -10,7 +10,7 @@
 #include "GlobalVal.h"
 #include "PoleDisplayPort.h"
 #include "PrintService.h"
-#include "PtyPair.h"
+#include "SocatPtyPair.h"
 #include "ScriptedResponder.h"
 #include "jichengfrm.h"
 #include "khxzfrm.h"
@@ -76,7 +76,7 @@ protected:
 // change, the list shows the delivery and the reminder is no longer held back.
 TEST_P(DeliveryFormsTest, ACounterSaleIsSentOutFromTheList)
 {
-    PtyPair pty;
+    SocatPtyPair pty;
     ASSERT_TRUE(pty.ready()) << "socat pty pair";
     ASSERT_TRUE(
         SnIni().writeString(QStringLiteral("Install"), QStringLiteral("PoleDisplayDevice"), pty.pattern()));

@@ -265,6 +265,23 @@ TEST_P(OnlineSendOutTest, AnOrderIsSentOutOnce)
               QStringLiteral("00002"));
 }
 
+// A set meal's content row that comes before any head row is an ordinary dish of the order.
+TEST_P(OnlineSendOutTest, AContentRowBeforeItsHeadIsAnOrdinaryDish)
+{
+    clear();
+    receive(QStringLiteral("未支付"));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("delete from t_wm_order_info where materialCode = '' or materialCode = '10001'")));
+    auto done = SendOutOnlineOrder(shown(QStringLiteral("2"), {}, QStringLiteral("0")));
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select ProductNo, ProductName, PriceMode, bs1 from xsmx order by zj"), {},
+                   {QStringLiteral("ProductNo"), QStringLiteral("ProductName"), QStringLiteral("PriceMode"),
+                    QStringLiteral("bs1")})
+                  .join(u',')
+                  .toStdString(),
+              QStringLiteral("10002|酸辣汤|外卖订单|,77777|秘制酱|外卖订单|").toStdString());
+}
+
 // Two tills send the same order out at the same moment, each on its own connection: exactly one of them does.
 TEST_P(OnlineSendOutTest, TwoTillsRacingOnOneOrder)
 {
