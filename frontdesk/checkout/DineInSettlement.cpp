@@ -354,10 +354,11 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
                                            : SqlParams{plan.payTime, plan.startTime, bill});
     if (Result settled = settledRows.open(); !settled)
         return settled;
+    // The counter's list is every open row of the sale: a row settled by another till meanwhile is missing.
     qsizetype openRows = plan.rows.size();
     for (const TPaymentRow& row : plan.payments)
         openRows += row.Checkout == 0 ? 1 : 0;
-    if (settledRows.recordCount() != openRows)
+    if (counter && settledRows.recordCount() != openRows)
         return Result::failure(SettlementText::BillChanged);
 
     if (counter && !delivery) {
@@ -377,18 +378,6 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
             warehouse = QStringLiteral("update sp set ") + moved + QStringLiteral(" where ProductNo = ?");
     }
     stock += QStringLiteral(" where ProductNo = ?");
-    // A delivery's stock went with its send-out; its lines take no member columns.
-    const QString settle =
-        delivery ? QStringLiteral("update xsmx set Checkout = 1, IsOrder = 1, CheckoutTime = ?, MethodPayment = ?, "
-                                  "GuestNumber = 1 where zj = ? and Checkout = 0 returning zj")
-        : counter ? QStringLiteral("update xsmx set Flag = COALESCE(Flag, '') || COALESCE(?, ''), Checkout = 1, IsOrder = 1, "
-                                 "StartTime = ?, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, MemberCardCode "
-                                 "= ?, GuestNumber = 1, GuestInfo = COALESCE(GuestInfo, '') || ?, PriceMode = case "
-                                 "when Money > PaidIn then COALESCE(PriceMode, '') || ? else PriceMode end where zj "
-                                 "= ? and Checkout = 0 returning zj")
-                : QStringLiteral("update xsmx set Checkout = 1, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, "
-                                 "MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') || ?, bz5 = '' where zj = "
-                                 "? and Checkout = 0 returning zj");
     for (const OpenLine& line : open) {
         const SqlParams stockParams = counter && !plan.stockColumn.isEmpty()
                                           ? SqlParams{line.number, line.number, line.productNo}
@@ -397,17 +386,31 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
             return updateFailure();
         if (!warehouse.isEmpty() && !ExecSql(warehouse, {line.number, line.productNo}))
             return updateFailure();
-        TQuery settled(settle, delivery ? SqlParams{plan.payTime, lists.methods, line.zj}
-                               : counter ? SqlParams{plan.variant.mark, plan.payTime, plan.payTime, lists.methods,
-                                                   lists.memberNos, lists.cardNos, lists.customers,
-                                                   SettlementText::DiscountedMark, line.zj}
-                                       : SqlParams{plan.payTime, lists.methods, lists.memberNos, lists.cardNos,
-                                                   lists.customers, line.zj});
-        if (Result ran = settled.open(); !ran)
-            return ran;
-        if (settled.isEmpty())
-            return Result::failure(SettlementText::BillChanged);
     }
+    // Every open line read above, in one statement; a line settled or added by another till meanwhile makes the
+    // count differ.
+    // A delivery's lines take no member columns.
+    const QString settle =
+        delivery ? QStringLiteral("update xsmx set Checkout = 1, IsOrder = 1, CheckoutTime = ?, MethodPayment = ?, "
+                                  "GuestNumber = 1 where OddNumbers = ? and MachineNo = ? and Checkout = 0 returning zj")
+        : counter ? QStringLiteral("update xsmx set Flag = COALESCE(Flag, '') || COALESCE(?, ''), Checkout = 1, "
+                                 "IsOrder = 1, StartTime = ?, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, "
+                                 "MemberCardCode = ?, GuestNumber = 1, GuestInfo = COALESCE(GuestInfo, '') || ?, "
+                                 "PriceMode = case when Money > PaidIn then COALESCE(PriceMode, '') || ? else "
+                                 "PriceMode end where OddNumbers = ? and Checkout = 0 returning zj")
+                : QStringLiteral("update xsmx set Checkout = 1, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, "
+                                 "MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') || ?, bz5 = '' where "
+                                 "OddNumbers = ? and Checkout = 0 returning zj");
+    TQuery settledLines(settle, delivery ? SqlParams{plan.payTime, lists.methods, bill, checkOutBill.machineNo}
+                                : counter ? SqlParams{plan.variant.mark, plan.payTime, plan.payTime, lists.methods,
+                                                    lists.memberNos, lists.cardNos, lists.customers,
+                                                    SettlementText::DiscountedMark, bill}
+                                        : SqlParams{plan.payTime, lists.methods, lists.memberNos, lists.cardNos,
+                                                    lists.customers, bill});
+    if (Result ran = settledLines.open(); !ran)
+        return ran;
+    if (settledLines.recordCount() != open.size())
+        return Result::failure(SettlementText::BillChanged);
 
     step(plan, QStringLiteral("18"));
     if (!counter) {

@@ -9,7 +9,8 @@ ResultOf<QList<TRemarkWord>> RemarkWords()
         return opened;
     QList<TRemarkWord> list;
     for (words.first(); !words.eof(); words.next())
-        list.append({words.fieldString(QStringLiteral("SerialNumber")), words.fieldString(QStringLiteral("Names"))});
+        list.append(
+            {words.fieldString(QStringLiteral("SerialNumber")), words.fieldString(QStringLiteral("Names"))});
     return list;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The whole-sale remark of the fast-food checkout: the shop's remark words (kw) and the remark every open line of
-// the sale carries (xsmx.OrderRemarks).
+// The whole-sale remark of the fast-food checkout: the shop's remark words (kw) and the remark every open
+// line of the sale carries (xsmx.OrderRemarks).
 
 #include "Result.h"
 

@@ -7,6 +7,7 @@
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
+#include "MemberTab.h"
 #include "SaleRemarks.h"
 #include "TakeAwayAdd.h"
 #include "TakeAwayWaiting.h"
@@ -74,7 +75,7 @@ QString Tkcjzfom::billNumber() const
 
 void Tkcjzfom::FormShow()
 {
-    // 1.
+    // No upload while the sale is being paid; the online-order reminder waits.
     m_uploadingOnShow = GboolUploading;
     GboolUploading = true;
     GboolCheckoutDialogOpen = true;
@@ -82,23 +83,23 @@ void Tkcjzfom::FormShow()
     m_settled = false;
     m_bill = billNumber();
     bjz->setEnabled(true);
-    // 2. and 3.
+    // The ticket choice, this opening's reductions, the free order.
     r3->setChecked(Gintjzddy == 0);
     r1->setChecked(Gintjzddy != 0);
     FdouYHje = Currency();
     btnFreeOrder->setVisible(GboolFreeOrderMethod);
     FboolFreeOrder = false;
-    // 4. and 5.
+    // The keypad and the daily number only with the debug folder.
     const bool debug = debugFolderExists();
     txtrls->setVisible(debug);
     panlsz->setVisible(debug);
     pnlOldSave->hide();
     pal->move(45, 40);
-    // 6. and 7.
+    // The shop's methods.
     Combfkfs->clear();
     Combfkfs->setEditText(QStringLiteral("其它"));
     loadMethods();
-    // 9. and 10.
+    // The surcharge items and the remark words.
     {
         const QSignalBlocker blocker(combjs);
         combjs->clear();
@@ -108,9 +109,9 @@ void Tkcjzfom::FormShow()
     }
     checkfp->setChecked(false);
     loadRemarkWords();
-    // 11.
+    // The sale's open payment rows.
     loadPayments();
-    // 13. and 14.
+    // The payment tab with its entries emptied.
     {
         const QSignalBlocker blocker(pcjz);
         pcjz->setCurrentIndex(FastFoodTab::Payment);
@@ -124,7 +125,7 @@ void Tkcjzfom::FormShow()
     FstrNames.clear();
     edje->setText(QStringLiteral("0"));
     pal->hide();
-    // 15. and 16.
+    // The totals, then the first method chosen.
     bfkzlClick();
     focusPay();
     btnPaymentMethodClick(1);
@@ -134,7 +135,6 @@ void Tkcjzfom::FormShow()
     strPaymentMoreiniCation = QStringLiteral("更多结账方式");
     btnPaymentMethodMore->setText(strPaymentMoreiniCation);
     btnPaymentMethodClick(1);
-    // 17.
     setWindowTitle(FboolIsTakeAway ? QStringLiteral("快餐结账") : QStringLiteral("正餐结账"));
 }
 
@@ -343,7 +343,9 @@ void Tkcjzfom::bjsfkClick()
     holdInput(false);
     if (!removed)
         Dialogs::error(removed.message(), GMessageTexts[0]);
+    // A member row's discount may have come off the lines.
     RefreshSaleTotals();
+    reopenTakeAwayLines();
     loadPayments();
     bfkzl->click();
     edje->clear();
@@ -495,6 +497,7 @@ void Tkcjzfom::bqxClick()
     reopenTakeAwayLines();
     DBGridEh1->setRowCount(0);
     qfkfs->close();
+    memberTab->clearMemberFields();
     m_settled = true; // nothing is left to drop
     Close();
 }
@@ -533,6 +536,8 @@ void Tkcjzfom::pcjzChange(int index)
     edzkl->clear();
     if (index == FastFoodTab::Payment) {
         focusPay();
+    } else if (index == FastFoodTab::Member) {
+        memberTab->btskClick();
     } else if (index == FastFoodTab::Discount) {
         edyhje->setFocus();
     } else if (index == FastFoodTab::Remark) {
@@ -556,6 +561,14 @@ bool Tkcjzfom::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_busy && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
         return true;
+    // The pointer over a method button closes the keypad (its click does not).
+    if (event->type() == QEvent::Enter) {
+        for (QObject* method :
+             {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3, btnPaymentMethodMore})
+            if (watched == method)
+                closeKeypad();
+        return TForm::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == edje || watched == edzkl || watched == edyhje) {
             Fint = watched == edje ? 1 : watched == edyhje ? 2 : 3;

@@ -1,9 +1,10 @@
 #pragma once
 
-// The fast-food checkout dialog: one counter sale of the take-away screen, paid by the shop's methods, with the
-// discount, signed-credit, surcharge, free-order and remark tabs, and the confirm that settles it and moves the
-// screen on to the next sale. One long-lived instance; the take-away screen fills the captions and fields and
-// shows it modally. The money and database work is the checkout library's (the counter sale of its routines).
+// The fast-food checkout dialog: one counter sale of the take-away screen, paid by the shop's methods, with
+// the discount, signed-credit, surcharge, free-order and remark tabs, and the confirm that settles it and
+// moves the screen on to the next sale. One long-lived instance; the take-away screen fills the captions and
+// fields and shows it modally. The money and database work is the checkout library's (the counter sale of its
+// routines).
 
 #include "CheckOutTotals.h"
 #include "CustomerPickCaller.h"
@@ -26,6 +27,7 @@
 class TfrmAccountDetails;
 class TfrmKeyBoardDoc;
 class TfrmTakeAway;
+class TMemberTab;
 class TQuery;
 struct TFastFoodCheckoutHandOff;
 struct TSettlementOutcome;
@@ -59,9 +61,9 @@ public:
     bool FboolOneTimeCreate = true;
     bool FboolFreeOrder = false;
     TfrmKeyBoardDoc* FfrmKeyBoardDoc = nullptr;
-    int Fint = 1; // the edit the keypad's timer focuses: 1 edje, 2 edyhje, 3 edzkl
+    int Fint = 1;      // the edit the keypad's timer focuses: 1 edje, 2 edyhje, 3 edzkl
     Currency FdouYHje; // the reductions of this opening (shown in labyh)
-    QString FstrNames;   // the customer the picker chose
+    QString FstrNames; // the customer the picker chose
 
     // The customer picker's mode "kc" writes the chosen customer here.
     void WriteSignedCustomer(const QString& khNames) override;
@@ -156,6 +158,10 @@ public:
     QPushButton* bqxJs;
     QPushButton* bfhJs;
 
+    // Member tab, with its "暂不结账" (bqx2) and "返回付款".
+    TMemberTab* memberTab = nullptr;
+    QPushButton* bfhHy = nullptr;
+
     // Discount tab.
     QLineEdit* edzkl;
     QLineEdit* edyhje;
@@ -203,6 +209,7 @@ protected:
 
 private:
     void buildPaymentTab(QWidget* page);
+    QWidget* buildMemberTab();
     void buildDiscountTab(QWidget* page);
     void buildCreditTab(QWidget* page);
     void buildSurchargeTab(QWidget* page);

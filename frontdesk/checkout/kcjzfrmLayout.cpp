@@ -1,6 +1,9 @@
 #include "kcjzfrm.h"
 
+#include "DineInSettlement.h"
+#include "MemberTab.h"
 #include "untDataBase.h"
+#include "wnok.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -64,25 +67,32 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers
 
 Tkcjzfom::Tkcjzfom(QWidget* parent)
     : TForm(parent), txtjzdh(label(this, "txtjzdh")), txtrls(label(this, "txtrls")),
-      txtjzdqzz(label(this, "txtjzdqzz")), RzFieldStatusGuestNumber(label(this, "RzFieldStatusGuestNumber", QStringLiteral("1"))),
-      pnlAmounts(new QWidget(this)), edys(edit(pnlAmounts, "edys", true)), edss(edit(pnlAmounts, "edss", true)),
-      edyfje(edit(pnlAmounts, "edyfje", true)), txtzl(label(pnlAmounts, "txtzl", QStringLiteral("找零"))),
-      edzl(edit(pnlAmounts, "edzl", true)), edje(edit(this, "edje")), pcjz(new QTabWidget(this)),
-      pask(new QWidget(this)), qfkfs(new TQuery(this)),
-      DBGridEh1(grid(this, "DBGridEh1", {QStringLiteral("付款方式"), QStringLiteral("金额"), QStringLiteral("结算")})),
+      txtjzdqzz(label(this, "txtjzdqzz")),
+      RzFieldStatusGuestNumber(label(this, "RzFieldStatusGuestNumber", QStringLiteral("1"))),
+      pnlAmounts(new QWidget(this)), edys(edit(pnlAmounts, "edys", true)),
+      edss(edit(pnlAmounts, "edss", true)), edyfje(edit(pnlAmounts, "edyfje", true)),
+      txtzl(label(pnlAmounts, "txtzl", QStringLiteral("找零"))), edzl(edit(pnlAmounts, "edzl", true)),
+      edje(edit(this, "edje")), pcjz(new QTabWidget(this)), pask(new QWidget(this)), qfkfs(new TQuery(this)),
+      DBGridEh1(grid(this, "DBGridEh1",
+                     {QStringLiteral("付款方式"), QStringLiteral("金额"), QStringLiteral("结算")})),
       btnPaymentMethod1(button(this, "btnPaymentMethod1", {})),
       btnPaymentMethod2(button(this, "btnPaymentMethod2", {})),
       btnPaymentMethod3(button(this, "btnPaymentMethod3", {})),
       btnPaymentMethodMore(button(this, "btnPaymentMethodMore", {})), pmpay(new QMenu(this)),
-      Combfkfs(new QComboBox(this)), suiButton19(button(this, "suiButton19", QStringLiteral("删除当前付款方式"))),
-      bjz(button(this, "bjz", QStringLiteral("结账确认"))), bqx(button(this, "bqx", QStringLiteral("暂不结账"))),
+      Combfkfs(new QComboBox(this)),
+      suiButton19(button(this, "suiButton19", QStringLiteral("删除当前付款方式"))),
+      bjz(button(this, "bjz", QStringLiteral("结账确认"))),
+      bqx(button(this, "bqx", QStringLiteral("暂不结账"))),
       pal(label(this, "pal", QStringLiteral("正在计算 请稍候..."))), panlsz(new QWidget(this)),
       pnlOldSave(new QWidget(this)), checkfp(new QCheckBox(QStringLiteral("发票已开"), pnlOldSave)),
       r3(radio(pnlOldSave, "r3", QStringLiteral("打印付款单"))),
       r1(radio(pnlOldSave, "r1", QStringLiteral("不打印付款单"))),
-      r2(radio(pnlOldSave, "r2", QStringLiteral("付款单预览"))), bgdzk(button(pnlOldSave, "bgdzk", QStringLiteral("80 %"))),
-      b10(button(pnlOldSave, "b10", QStringLiteral("10"))), b20(button(pnlOldSave, "b20", QStringLiteral("20"))),
-      b50(button(pnlOldSave, "b50", QStringLiteral("50"))), b100(button(pnlOldSave, "b100", QStringLiteral("100"))),
+      r2(radio(pnlOldSave, "r2", QStringLiteral("付款单预览"))),
+      bgdzk(button(pnlOldSave, "bgdzk", QStringLiteral("80 %"))),
+      b10(button(pnlOldSave, "b10", QStringLiteral("10"))),
+      b20(button(pnlOldSave, "b20", QStringLiteral("20"))),
+      b50(button(pnlOldSave, "b50", QStringLiteral("50"))),
+      b100(button(pnlOldSave, "b100", QStringLiteral("100"))),
       bqxZk(button(this, "suiButton9", QStringLiteral("暂不结账"))),
       bfhZk(button(this, "suiButton10", QStringLiteral("返回付款"))),
       bqxQd(button(this, "suiButton11", QStringLiteral("暂不结账"))),
@@ -90,15 +100,18 @@ Tkcjzfom::Tkcjzfom(QWidget* parent)
       bqxJs(button(this, "suiButton15", QStringLiteral("暂不结账"))),
       bfhJs(button(this, "suiButton16", QStringLiteral("返回付款"))), edzkl(edit(this, "edzkl")),
       edyhje(edit(this, "edyhje")), bzdzk(button(this, "bzdzk", QStringLiteral("折扣"))),
-      bzdyh(button(this, "bzdyh", QStringLiteral("优惠"))), bqzzk(button(this, "bqzzk", QStringLiteral("强制折扣"))),
-      btnFreeOrder(button(this, "btnFreeOrder", QStringLiteral("免单"))), labzk(label(this, "labzk", QStringLiteral("1"))),
-      labyh(label(this, "labyh", QStringLiteral("0"))), bskcl(button(this, "bskcl", QStringLiteral("刷储值卡后处理"))),
-      edqdkh(edit(this, "edqdkh")), bqdkh(button(this, "bqdkh", QStringLiteral("添加"))),
+      bzdyh(button(this, "bzdyh", QStringLiteral("优惠"))),
+      bqzzk(button(this, "bqzzk", QStringLiteral("强制折扣"))),
+      btnFreeOrder(button(this, "btnFreeOrder", QStringLiteral("免单"))),
+      labzk(label(this, "labzk", QStringLiteral("1"))), labyh(label(this, "labyh", QStringLiteral("0"))),
+      bskcl(button(this, "bskcl", QStringLiteral("刷储值卡后处理"))), edqdkh(edit(this, "edqdkh")),
+      bqdkh(button(this, "bqdkh", QStringLiteral("添加"))),
       bqdqr(button(this, "bqdqr", QStringLiteral("签单确认"))), combjs(new QComboBox(this)),
       edjsje(edit(this, "edjsje")), bjsxm(button(this, "bjsxm", QStringLiteral("添加"))),
       edjsbl(edit(this, "edjsbl")), bjsbl(button(this, "bjsbl", QStringLiteral("添加"))),
       grdzdbz(grid(this, "grdzdbz", {QStringLiteral("备注"), QStringLiteral("编号")})),
-      labzdbz(label(this, "labzdbz")), qzdbz(new TQuery(this)), bxz(button(this, "bxz", QStringLiteral("选择"))),
+      labzdbz(label(this, "labzdbz")), qzdbz(new TQuery(this)),
+      bxz(button(this, "bxz", QStringLiteral("选择"))),
       suiButton20(button(this, "suiButton20", QStringLiteral("清除"))),
       btnPageUp(button(this, "suiButton17", QStringLiteral("上翻页"))),
       btnPageDown(button(this, "suiButton18", QStringLiteral("下翻页"))),
@@ -114,6 +127,7 @@ Tkcjzfom::Tkcjzfom(QWidget* parent)
     pask->setObjectName(QStringLiteral("pask"));
     pmpay->setObjectName(QStringLiteral("pmpay"));
     Combfkfs->setObjectName(QStringLiteral("Combfkfs"));
+    Combfkfs->setEditable(true);
     Combfkfs->hide();
     btnPaymentMethodMore->hide();
     pnlAmounts->setObjectName(QStringLiteral("pnlAmounts"));
@@ -123,7 +137,8 @@ Tkcjzfom::Tkcjzfom(QWidget* parent)
     pnlOldSave->hide();
     panlsz->setObjectName(QStringLiteral("panlsz"));
     pal->hide();
-    pal->setStyleSheet(QStringLiteral("QLabel { background: #fff8c0; border: 1px solid gray; padding: 16px; }"));
+    pal->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff8c0; border: 1px solid gray; padding: 16px; }"));
     combjs->setObjectName(QStringLiteral("combjs"));
     combjs->setMinimumHeight(40);
     bqdkh->setToolTip(QStringLiteral("选择签单客户"));
@@ -172,7 +187,7 @@ Tkcjzfom::Tkcjzfom(QWidget* parent)
     auto* paymentPage = new QWidget;
     buildPaymentTab(paymentPage);
     pcjz->addTab(paymentPage, QStringLiteral("付款方式[F1]"));
-    pcjz->addTab(new QWidget, QStringLiteral("会员消费[F2]"));
+    pcjz->addTab(buildMemberTab(), QStringLiteral("会员消费[F2]"));
     auto* discount = new QWidget;
     buildDiscountTab(discount);
     pcjz->addTab(tabWithWaysBack(discount, bqxZk, bfhZk), QStringLiteral("折扣优惠[F3]"));
@@ -218,6 +233,43 @@ void Tkcjzfom::buildPaymentTab(QWidget* page)
     layout->addLayout(actions, 1, 0, 1, 3);
     layout->setColumnStretch(2, 1);
     DBGridEh1->setParent(page);
+}
+
+QWidget* Tkcjzfom::buildMemberTab()
+{
+    TMemberTabRoutes routes;
+    routes.site = [this] {
+        TMemberConfirmSite site;
+        site.oddNumbers = billNumber();
+        site.rowDeskNo = CounterDeskNo(txtjzdqzz->text());
+        site.fixedDiscountOnAllLines = true;
+        site.coveredRule = false;
+        return site;
+    };
+    routes.inform = [this](const QString& text) { ShowOneButtonNotice(text, this); };
+    routes.confirm = [this](const QString& question) { return confirmed(question); };
+    routes.hold = [this](bool held) { holdInput(held); };
+    routes.showTab = [this](int tab) { pcjz->setCurrentIndex(tab); };
+    routes.backspaceLeaves = [this] { return edyhje->text().isEmpty(); };
+    routes.confirmed = [this](const TMemberConfirmed& done) {
+        RefreshSaleTotals();
+        edyfje->setText(ShownMoney(done.paid));
+        leaveToPayment();
+        reopenTakeAwayLines();
+        loadPayments();
+        bfkzl->click();
+    };
+    routes.trimPassword = true;
+    routes.escapeEmptiesCard = true;
+    auto* leave = button(this, "bqx2", QStringLiteral("暂不结账"));
+    bfhHy = button(this, "suiButton8", QStringLiteral("返回付款"));
+    memberTab = new TMemberTab(std::move(routes), leave);
+    connect(leave, &QPushButton::clicked, this, [this] {
+        leaveToPayment();
+        bqx->click();
+    });
+    connect(bfhHy, &QPushButton::clicked, this, &Tkcjzfom::leaveToPayment);
+    return tabWithWaysBack(memberTab, leave, bfhHy);
 }
 
 void Tkcjzfom::buildDiscountTab(QWidget* page)
@@ -279,10 +331,10 @@ void Tkcjzfom::buildRemarkTab(QWidget* page)
 void Tkcjzfom::buildKeypad()
 {
     auto* layout = new QGridLayout(panlsz);
-    const QStringList keys = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                              QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                              QStringLiteral("0"), QStringLiteral("·"), QStringLiteral("≮"),
+    const QStringList keys = {QStringLiteral("7"),   QStringLiteral("8"), QStringLiteral("9"),
+                              QStringLiteral("4"),   QStringLiteral("5"), QStringLiteral("6"),
+                              QStringLiteral("1"),   QStringLiteral("2"), QStringLiteral("3"),
+                              QStringLiteral("0"),   QStringLiteral("·"), QStringLiteral("≮"),
                               QStringLiteral("Del"), QStringLiteral("←┘")};
     for (int n = 0; n < keys.size(); ++n) {
         auto* key = new QPushButton(keys[n], panlsz);
@@ -355,6 +407,8 @@ void Tkcjzfom::wire()
     connect(btnPageDown, &QPushButton::clicked, this, &Tkcjzfom::pageDownClick);
     connect(suiButton13, &QPushButton::clicked, this, &Tkcjzfom::suiButton13Click);
     connect(suiButton14, &QPushButton::clicked, this, &Tkcjzfom::suiButton14Click);
-    for (QWidget* w : std::initializer_list<QWidget*>{edje, edzkl, edyhje, edjsje, edjsbl, DBGridEh1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edje, edzkl, edyhje, edjsje, edjsbl, DBGridEh1, btnPaymentMethod1,
+                                         btnPaymentMethod2, btnPaymentMethod3, btnPaymentMethodMore})
         w->installEventFilter(this);
 }

@@ -14,8 +14,8 @@
 #include "wnForDiscout.h"
 #include "wnok.h"
 
-// The discount, signed-credit, surcharge and remark tabs and the free order, over the checkout's routines with
-// the counter's differences.
+// The discount, signed-credit, surcharge and remark tabs and the free order, over the checkout's routines
+// with the counter's differences.
 
 namespace {
 
@@ -93,7 +93,8 @@ void Tkcjzfom::bzdzkClick()
 {
     if (m_busy)
         return;
-    auto done = GiveWholeBillDiscount(discountDialog(), CashierDiscountRights(), discountState(0), edzkl->text());
+    auto done =
+        GiveWholeBillDiscount(discountDialog(), CashierDiscountRights(), discountState(0), edzkl->text());
     if (!done) {
         discountRefused(done.message(), edzkl);
         return;
@@ -106,7 +107,8 @@ void Tkcjzfom::bzdyhClick()
 {
     if (m_busy)
         return;
-    auto done = GiveWholeBillReduction(discountDialog(), CashierDiscountRights(), discountState(0), edyhje->text());
+    auto done =
+        GiveWholeBillReduction(discountDialog(), CashierDiscountRights(), discountState(0), edyhje->text());
     if (!done) {
         discountRefused(done.message(), edyhje);
         return;

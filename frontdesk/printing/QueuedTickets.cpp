@@ -285,8 +285,12 @@ ResultOf<TicketsQueued> QueueDishCheckList(const DishCheckRequest& request)
     auto printers = BillPrinters(desk, DishCheckBill);
     if (!printers)
         return printers.result();
-    if (printers.value().isEmpty())
+    // Nothing to queue; a caller's transaction that this one joined stays whole.
+    if (printers.value().isEmpty()) {
+        if (const Result r = transaction.value().commit(); !r)
+            return r;
         return TicketsQueued{};
+    }
 
     const QString stamp = TicketStamp();
     trace(head, QStringLiteral("--02"));

@@ -1,3 +1,4 @@
+#include "CheckOutExtras.h"
 #include "CheckOutFixture.h"
 #include "CheckOutPayments.h"
 #include "DineInSettlement.h"
@@ -241,6 +242,21 @@ TEST_P(CounterSettlementTest, TicketsAndTheDailyNumberAcross99999)
     EXPECT_EQ(printed, QStringList{QStringLiteral("bdc:000000114:快餐:1:")});
 }
 
+// The dish-check list of a counter without a dish-check printer queues nothing and leaves the settlement's
+// transaction whole.
+TEST_P(CounterSettlementTest, WithoutADishCheckPrinterTheSaleSettles)
+{
+    RestorePrintRoutines();
+    GintIsKitchenPrint = 0;
+    GintReceiptNumber = 0;
+    counterLine(QStringLiteral("P1"), "30", 1);
+    auto outcome = SettleCounterSale(request(QStringLiteral("现金")));
+    ASSERT_TRUE(outcome.ok()) << outcome.message().toStdString();
+    EXPECT_EQ(paymentRows(), QStringList{QStringLiteral("现金 30 付款 1")});
+    EXPECT_EQ(integer(QStringLiteral("select count(*) from xsmx where Checkout = 1")), 1);
+    EXPECT_EQ(integer(QStringLiteral("select count(*) from dyrw")), 0);
+}
+
 // A credit row settles the sale's outside orders with "7", marked or not; only this machine's lines count.
 TEST_P(CounterSettlementTest, OutboxRowsOfOutsideOrders)
 {
@@ -383,6 +399,36 @@ TEST_P(CounterSettlementTest, ASaleSettledByAnotherTillMeanwhileIsRefused)
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.message(), QStringLiteral("账单已经变化，请重新结账！"));
     EXPECT_EQ(paymentRows(), QStringList{QStringLiteral("现金 100 付款 0")});
+}
+
+// A surcharge goes to the sale being settled, with its own water and daily number, also when the counter has
+// moved on (a held sale taken up).
+TEST_P(CounterSettlementTest, ASurchargeJoinsTheSaleBeingSettled)
+{
+    counterLine(QStringLiteral("P1"), "80", 1);
+    GintFastFoodWaterNo = 20;
+    GstrFastFoodOddNumbers = QStringLiteral("000000120");
+    ASSERT_TRUE(InsertRecord(QStringLiteral("jsxm"),
+                             {QStringLiteral("SerialNumber"), QStringLiteral("ProjectName"),
+                              QStringLiteral("DefautMoney")},
+                             {QStringLiteral("01"), QStringLiteral("服务费"), 5}));
+    auto site = CounterSurchargeSite(desk.strOddNumbers, QStringLiteral("0102"), QStringLiteral("二号桌"));
+    ASSERT_TRUE(site.ok()) << site.message().toStdString();
+    auto line = PrepareSurchargeByAmount(site.value(), QStringLiteral("01|服务费"), QStringLiteral("5"));
+    ASSERT_TRUE(line.ok()) << line.message().toStdString();
+    ASSERT_TRUE(AppendSurchargeLine(line.value()).ok());
+    auto added = query(QStringLiteral("select OddNumbers, WaterNo, bz9, SerialNumber, Remarks, GuestNumber from xsmx "
+                                      "where ProductNo = '99901'"));
+    ASSERT_EQ(added->recordCount(), 1);
+    EXPECT_EQ(added->fieldString(QStringLiteral("OddNumbers")), desk.strOddNumbers);
+    EXPECT_EQ(added->fieldInteger(QStringLiteral("WaterNo")), 13);
+    EXPECT_EQ(added->fieldString(QStringLiteral("bz9")), QStringLiteral("00041"));
+    EXPECT_EQ(added->fieldString(QStringLiteral("SerialNumber")), QStringLiteral("0102"));
+    EXPECT_EQ(added->fieldString(QStringLiteral("Remarks")), QStringLiteral("快餐外卖"));
+    EXPECT_EQ(added->fieldInteger(QStringLiteral("GuestNumber")), 1);
+    auto settled = SettleCounterSale(request(QStringLiteral("现金")));
+    ASSERT_TRUE(settled.ok()) << settled.message().toStdString();
+    EXPECT_EQ(paymentRows(), QStringList{QStringLiteral("现金 85 付款 1")});
 }
 
 PELLAGO_ON_BOTH_ENGINES(CounterSettlementTest);

@@ -290,6 +290,13 @@ TEST_P(MemberChargesTest, ARowOfNegativeMoneyAndAnUpgradeAreReported)
     auto done = ChargeMemberPayments(rio, Bill);
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
     EXPECT_EQ(done.value().notices, QStringList{QStringLiteral("编号为V0003的卡类型可以升级为银卡")});
+
+    // The counter's wording of the same notice.
+    ASSERT_TRUE(ExecSql(QStringLiteral("delete from fkd")));
+    addRow(QStringLiteral("会员卡(储值卡)"), QStringLiteral("10"), StoredValue);
+    auto counter = ChargeMemberPayments(rio, Bill, CounterUpgradeNotice());
+    ASSERT_TRUE(counter.ok()) << counter.message().toStdString();
+    EXPECT_EQ(counter.value().notices, QStringList{QStringLiteral("会员卡编号V0003可以升级为银卡")});
 }
 
 TEST_P(MemberChargesTest, LeavingGivesTheChargedRowsBackAndKeepsOneWhoseReversalFailed)
