@@ -7,6 +7,7 @@
 #include "GlobalVal.h"
 #include "PrintService.h"
 #include "ScriptedResponder.h"
+#include "dhkxzfrm.h"
 #include "untDataBase.h"
 
 #include <QLineEdit>
@@ -269,6 +270,40 @@ TEST_P(DeliveryCollectionTest, TheReductionAndTheInvoiceMarkOfTheCollection)
               (QStringList{QStringLiteral("微信|5|付款"), QStringLiteral("现金|10|付款(发票已开)")}));
     EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 2);
     EXPECT_EQ(counter.writes, QStringList{QStringLiteral("sale:上笔 付款:15 找零:0")});
+}
+
+// While the collection runs (here: at its question) the dialog takes no other input: a second collect, an
+// added payment or "暂不收款" reach nothing, and the bill is collected once.
+TEST_P(DeliveryCollectionTest, NothingReachesTheDialogWhileTheCollectionRuns)
+{
+    sendOut(QStringLiteral("001"), 1);
+    CreateForm(dhkxzfom);
+    responder.expectModal(QStringLiteral("scjzfom"), [](TForm& form) {
+        auto& dialog = static_cast<Tscjzfom&>(form);
+        pay(dialog, QStringLiteral("现金"), QStringLiteral("10"));
+        dialog.bjz->click();
+        return int(mrOk);
+    });
+    responder.expectModal(QStringLiteral("dhkxzfom"), [](TForm& question) {
+        EXPECT_EQ(static_cast<Tdhkxzfom&>(question).dh->text(), SettlementText::CollectQuestion);
+        Tscjzfom& dialog = *scjzfom;
+        EXPECT_FALSE(dialog.bjz->isEnabled());
+        EXPECT_FALSE(dialog.pcjz->isEnabled());
+        dialog.bjz->click();
+        dialog.edje->setText(QStringLiteral("5"));
+        dialog.btjfk->click();
+        dialog.bqx->click();
+        GintConfirmResult = 1;
+        return int(mrOk);
+    });
+    ShowDeliveryCollection(QStringLiteral("00000011"), QStringLiteral("10"), QStringLiteral("10"),
+                           QStringLiteral("00007"), &counter);
+    delete dhkxzfom;
+    dhkxzfom = nullptr;
+    EXPECT_EQ(shown(QStringLiteral("select PaymentMoney, Checkout from fkd order by zj"),
+                    {QStringLiteral("PaymentMoney"), QStringLiteral("Checkout")}),
+              QStringList{QStringLiteral("10|1")});
+    EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 1);
 }
 
 PELLAGO_ON_BOTH_ENGINES(DeliveryCollectionTest);
