@@ -48,8 +48,8 @@ Tkcgzfom::Tkcgzfom(QWidget* parent)
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: %1; }")
-                                 .arg(SelectedColour.name()));
+    DBGridEh1->setStyleSheet(
+        QStringLiteral("QTableWidget::item:selected { background: %1; }").arg(SelectedColour.name()));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("当前单号:"), this));
@@ -87,8 +87,9 @@ void Tkcgzfom::reload()
     DBGridEh1->setRowCount(int(list.size()));
     for (int row = 0; row < list.size(); ++row) {
         const THeldSale& sale = list[row];
-        const QStringList cells = {sale.OddNumbers,     QString::number(sale.Number), ShownMoney(sale.Money),
-                                   ShownMoney(sale.PaidIn), sale.SerialNumber,        sale.DeskName,
+        const QStringList cells = {sale.OddNumbers,        QString::number(sale.Number),
+                                   ShownMoney(sale.Money), ShownMoney(sale.PaidIn),
+                                   sale.SerialNumber,      sale.DeskName,
                                    sale.DailyNumber};
         for (int column = 0; column < cells.size(); ++column)
             DBGridEh1->setItem(row, column, new QTableWidgetItem(cells[column]));

@@ -52,25 +52,31 @@ QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false)
 } // namespace
 
 Tscjzfom::Tscjzfom(QWidget* parent)
-    : TForm(parent), txtjzdh(label(this, "txtjzdh")), txtrls(label(this, "txtrls")), edys(edit(this, "edys", true)),
-      edss(edit(this, "edss", true)), edyfje(edit(this, "edyfje", true)),
-      txtzl(label(this, "txtzl", QStringLiteral("找零"))), edzl(edit(this, "edzl", true)), edje(edit(this, "edje")),
-      pcjz(new QTabWidget(this)), qfkfs(new TQuery(this)), DBGridEh1(new QTableWidget(0, 3, this)),
-      Combfkfs(new QComboBox(this)), btjfk(button(this, "btjfk", QStringLiteral("添加"))),
-      bjsfk(button(this, "bjsfk", QStringLiteral("删除"))), bjz(button(this, "bjz", QStringLiteral("送餐收款"))),
+    : TForm(parent), txtjzdh(label(this, "txtjzdh")), txtrls(label(this, "txtrls")),
+      edys(edit(this, "edys", true)), edss(edit(this, "edss", true)), edyfje(edit(this, "edyfje", true)),
+      txtzl(label(this, "txtzl", QStringLiteral("找零"))), edzl(edit(this, "edzl", true)),
+      edje(edit(this, "edje")), pcjz(new QTabWidget(this)), qfkfs(new TQuery(this)),
+      DBGridEh1(new QTableWidget(0, 3, this)), Combfkfs(new QComboBox(this)),
+      btjfk(button(this, "btjfk", QStringLiteral("添加"))),
+      bjsfk(button(this, "bjsfk", QStringLiteral("删除"))),
+      bjz(button(this, "bjz", QStringLiteral("送餐收款"))),
       bqx(button(this, "bqx", QStringLiteral("暂不收款"))), panlsz(new QWidget(this)),
-      checkfp(new QCheckBox(QStringLiteral("发票已开"), this)), r3(new QRadioButton(QStringLiteral("打印付款单"), this)),
+      checkfp(new QCheckBox(QStringLiteral("发票已开"), this)),
+      r3(new QRadioButton(QStringLiteral("打印付款单"), this)),
       r1(new QRadioButton(QStringLiteral("不打印付款单"), this)), bfkzl(button(this, "bfkzl", {})),
-      edzkl(edit(this, "edzkl")), edyhje(edit(this, "edyhje")), bzdzk(button(this, "bzdzk", QStringLiteral("整单折扣"))),
+      edzkl(edit(this, "edzkl")), edyhje(edit(this, "edyhje")),
+      bzdzk(button(this, "bzdzk", QStringLiteral("整单折扣"))),
       bzdyh(button(this, "bzdyh", QStringLiteral("整单优惠"))),
       btnFreeOrder(button(this, "btnFreeOrder", QStringLiteral("免单"))),
-      bqxZk(button(this, "bqxZk", QStringLiteral("暂不结账"))), bfhZk(button(this, "bfhZk", QStringLiteral("返回付款")))
+      bqxZk(button(this, "bqxZk", QStringLiteral("暂不结账"))),
+      bfhZk(button(this, "bfhZk", QStringLiteral("返回付款")))
 {
     setObjectName(QStringLiteral("scjzfom"));
     setWindowTitle(QStringLiteral("送餐收款"));
     pcjz->setObjectName(QStringLiteral("pcjz"));
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("付款方式"), QStringLiteral("金额"), QStringLiteral("结算")});
+    DBGridEh1->setHorizontalHeaderLabels(
+        {QStringLiteral("付款方式"), QStringLiteral("金额"), QStringLiteral("结算")});
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -120,10 +126,10 @@ Tscjzfom::Tscjzfom(QWidget* parent)
     pcjz->addTab(discount, QStringLiteral("折扣优惠[F3]"));
 
     auto* keys = new QGridLayout(panlsz);
-    const QStringList captions = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                                  QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                                  QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                  QStringLiteral("0"), QStringLiteral("·"), QStringLiteral("≮"),
+    const QStringList captions = {QStringLiteral("7"),  QStringLiteral("8"),  QStringLiteral("9"),
+                                  QStringLiteral("4"),  QStringLiteral("5"),  QStringLiteral("6"),
+                                  QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),
+                                  QStringLiteral("0"),  QStringLiteral("·"),  QStringLiteral("≮"),
                                   QStringLiteral("←┘"), QStringLiteral("Del")};
     for (int i = 0; i < captions.size(); ++i) {
         auto* key = new QPushButton(captions[i], panlsz);
@@ -233,7 +239,8 @@ void Tscjzfom::bfkzlClick()
 // Every row of the bill written on this workstation, open or settled.
 void Tscjzfom::loadPayments()
 {
-    ReopenQuery(*qfkfs, QStringLiteral("select * from fkd where MachineNo = ? and OddNumbers = ? order by zj"),
+    ReopenQuery(*qfkfs,
+                QStringLiteral("select * from fkd where MachineNo = ? and OddNumbers = ? order by zj"),
                 {GstrMachineNo, m_bill});
     const int count = qfkfs->active() ? qfkfs->recordCount() : 0;
     DBGridEh1->setRowCount(count);
@@ -391,7 +398,8 @@ void Tscjzfom::bzdzkClick()
 {
     if (m_busy)
         return;
-    auto done = GiveWholeBillDiscount(discountDialog(), CashierDiscountRights(), TDiscountState(), edzkl->text());
+    auto done =
+        GiveWholeBillDiscount(discountDialog(), CashierDiscountRights(), TDiscountState(), edzkl->text());
     if (!done) {
         discountRefused(done.message(), edzkl);
         return;
@@ -404,7 +412,8 @@ void Tscjzfom::bzdyhClick()
 {
     if (m_busy)
         return;
-    auto done = GiveWholeBillReduction(discountDialog(), CashierDiscountRights(), TDiscountState(), edyhje->text());
+    auto done =
+        GiveWholeBillReduction(discountDialog(), CashierDiscountRights(), TDiscountState(), edyhje->text());
     if (!done) {
         discountRefused(done.message(), edyhje);
         return;
@@ -534,8 +543,8 @@ void Tscjzfom::panlszKey(const QString& key)
         (void)SimulateKey(0x30 + key.toInt());
 }
 
-// edje takes the digits, one ".", Backspace and Enter; Enter adds the amount, or collects when it is 0. F1 and
-// F3 choose the tabs.
+// edje takes the digits, one ".", Backspace and Enter; Enter adds the amount, or collects when it is 0. F1
+// and F3 choose the tabs.
 bool Tscjzfom::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != edje || event->type() != QEvent::KeyPress)

@@ -5,8 +5,8 @@
 // payment rows. One long-lived instance; the delivery list fills the captions and shows it modally.
 
 #include "CheckOutTotals.h"
-#include "WholeBillDiscount.h"
 #include "VclForm.h"
+#include "WholeBillDiscount.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -33,9 +33,10 @@ ResultOf<TCounterSaleShown> shownSale(const QString& oddNumbers)
 
 ResultOf<QList<THeldSale>> HeldSales()
 {
-    TQuery list(QStringLiteral("select OddNumbers, sum(Number) as n, sum(Money) as m, sum(PaidIn) as p, "
-                               "max(SerialNumber) as s, max(DeskName) as d, max(bz9) as w from xsmx where Remarks = ? "
-                               "and Checkout = 0 and bs3 = ? group by OddNumbers order by OddNumbers"),
+    TQuery list(QStringLiteral(
+                    "select OddNumbers, sum(Number) as n, sum(Money) as m, sum(PaidIn) as p, "
+                    "max(SerialNumber) as s, max(DeskName) as d, max(bz9) as w from xsmx where Remarks = ? "
+                    "and Checkout = 0 and bs3 = ? group by OddNumbers order by OddNumbers"),
                 {CounterText::Remarks, CounterText::Held});
     if (Result opened = list.open(); !opened)
         return opened;
@@ -72,9 +73,10 @@ ResultOf<TCounterSaleShown> TakeUpHeldSale(const QString& oddNumbers)
         auto tx = TransactionGuard::begin();
         if (!tx)
             return tx.result();
-        TQuery taken(QStringLiteral("update xsmx set bs3 = '' where OddNumbers = ? and Checkout = 0 and bs3 = ? "
-                                    "returning zj"),
-                     {oddNumbers, CounterText::Held});
+        TQuery taken(
+            QStringLiteral("update xsmx set bs3 = '' where OddNumbers = ? and Checkout = 0 and bs3 = ? "
+                           "returning zj"),
+            {oddNumbers, CounterText::Held});
         if (Result ran = taken.open(); !ran)
             return ran;
         if (taken.isEmpty())
@@ -85,9 +87,10 @@ ResultOf<TCounterSaleShown> TakeUpHeldSale(const QString& oddNumbers)
     auto shown = shownSale(oddNumbers);
     if (!shown)
         return shown;
-    TQuery first(QStringLiteral("select SerialNumber, DeskName from xsmx where OddNumbers = ? and Checkout = 0 "
-                                "order by zj limit 1"),
-                 {oddNumbers});
+    TQuery first(
+        QStringLiteral("select SerialNumber, DeskName from xsmx where OddNumbers = ? and Checkout = 0 "
+                       "order by zj limit 1"),
+        {oddNumbers});
     if (Result opened = first.open(); !opened)
         return opened;
     TCounterSaleShown sale = shown.value();

@@ -11,15 +11,15 @@
 #include "untDataBase.h"
 
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
 using Kind = Dialogs::Kind;
 
-// The delivery collection over a bill sent out by this machine "001"; machine "002" may hold lines and rows of
-// the same bill number.
+// The delivery collection over a bill sent out by this machine "001"; machine "002" may hold lines and rows
+// of the same bill number.
 class DeliveryCollectionTest : public DeliveryTest
 {
 protected:
@@ -28,16 +28,18 @@ protected:
         DeliveryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkfs (PaymentMethod, ReceptionUse) values (?, 1), (?, 1), "
-                                           "(?, 1)"),
-                            {QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("欠款")}));
+        ASSERT_TRUE(
+            ExecSql(QStringLiteral("insert into fkfs (PaymentMethod, ReceptionUse) values (?, 1), (?, 1), "
+                                   "(?, 1)"),
+                    {QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("欠款")}));
         GintCheckInputAmount = 0;
         Gintjzddy = 1;
         GintOpenAccountBox = 0;
-        SetPrintRoutine(QStringLiteral("bkcjzd"), [this](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
-            tickets.append(in.eddh);
-            return TicketsQueued{};
-        });
+        SetPrintRoutine(QStringLiteral("bkcjzd"),
+                        [this](const PrintServiceInput& in) -> ResultOf<TicketsQueued> {
+                            tickets.append(in.eddh);
+                            return TicketsQueued{};
+                        });
     }
     void TearDown() override
     {
@@ -57,13 +59,14 @@ protected:
             line.bs3 = QStringLiteral("送餐");
             addLine(line);
         }
-        ASSERT_TRUE(InsertRecord(QStringLiteral("sc"),
-                                 {QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"),
-                                  QStringLiteral("PaymentStatus")},
-                                 {odd, machine, QStringLiteral("未收")}));
+        ASSERT_TRUE(InsertRecord(
+            QStringLiteral("sc"),
+            {QStringLiteral("OddNumbers"), QStringLiteral("MachineNo"), QStringLiteral("PaymentStatus")},
+            {odd, machine, QStringLiteral("未收")}));
     }
 
-    // The cashier at the dialog: what action does with it, answering the boxes in order, then the window is left.
+    // The cashier at the dialog: what action does with it, answering the boxes in order, then the window is
+    // left.
     void collect(const std::function<void(Tscjzfom&)>& action, const QList<std::pair<Kind, QString>>& boxes,
                  const QString& odd = QStringLiteral("00000011"))
     {
@@ -73,7 +76,8 @@ protected:
         });
         for (const auto& [kind, text] : boxes)
             responder.expect(kind, text);
-        ShowDeliveryCollection(odd, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("00007"), &counter);
+        ShowDeliveryCollection(odd, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("00007"),
+                               &counter);
     }
 
     // Amounts as the cashier reads them: PostgreSQL gives "50.0000".
@@ -104,26 +108,31 @@ TEST_P(DeliveryCollectionTest, EachWorkstationCollectsItsOwnRowsOfABill)
     sendOut(QStringLiteral("001"), 2);
     sendOut(QStringLiteral("002"), 1);
     // The other till's open payment of the same bill counts for nothing here.
-    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
-                                       "MachineNo) values ('00000011', '现金', 30, '付款', 0, '002')")));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
+                               "MachineNo) values ('00000011', '现金', 30, '付款', 0, '002')")));
 
-    collect([](Tscjzfom& dialog) {
-        EXPECT_EQ(dialog.edys->text(), QStringLiteral("20"));
-        EXPECT_EQ(dialog.edss->text(), QStringLiteral("20"));
-        EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("0"));
-        pay(dialog, QStringLiteral("现金"), QStringLiteral("50"));
-        dialog.edje->setText(QStringLiteral("0"));
-        dialog.bjz->click();
-    }, {{Kind::Confirm, SettlementText::CollectQuestion}});
+    collect(
+        [](Tscjzfom& dialog) {
+            EXPECT_EQ(dialog.edys->text(), QStringLiteral("20"));
+            EXPECT_EQ(dialog.edss->text(), QStringLiteral("20"));
+            EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("0"));
+            pay(dialog, QStringLiteral("现金"), QStringLiteral("50"));
+            dialog.edje->setText(QStringLiteral("0"));
+            dialog.bjz->click();
+        },
+        {{Kind::Confirm, SettlementText::CollectQuestion}});
 
-    EXPECT_EQ(shown(QStringLiteral("select PaymentMethod, PaymentMoney, Flag, Checkout, Remarks from fkd where "
-                                   "MachineNo = '001' order by zj"),
-                   {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("Flag"),
-                    QStringLiteral("Checkout"), QStringLiteral("Remarks")}),
-              (QStringList{QStringLiteral("现金|50|付款|1|快餐外卖"), QStringLiteral("现金|-30|找零|1|快餐外卖")}));
-    EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("MachineNo = '001' and Checkout = 1 and IsOrder = 1 and "
-                                                           "GuestNumber = 1 and MethodPayment = '现金;'")),
-              2);
+    EXPECT_EQ(
+        shown(QStringLiteral("select PaymentMethod, PaymentMoney, Flag, Checkout, Remarks from fkd where "
+                             "MachineNo = '001' order by zj"),
+              {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("Flag"),
+               QStringLiteral("Checkout"), QStringLiteral("Remarks")}),
+        (QStringList{QStringLiteral("现金|50|付款|1|快餐外卖"), QStringLiteral("现金|-30|找零|1|快餐外卖")}));
+    EXPECT_EQ(
+        count(QStringLiteral("xsmx"), QStringLiteral("MachineNo = '001' and Checkout = 1 and IsOrder = 1 and "
+                                                     "GuestNumber = 1 and MethodPayment = '现金;'")),
+        2);
     EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("MachineNo = '002' and Checkout = 0")), 1);
     EXPECT_EQ(count(QStringLiteral("fkd"), QStringLiteral("MachineNo = '002' and Checkout = 0")), 1);
     EXPECT_EQ(rows(QStringLiteral("select MachineNo, PaymentStatus from sc order by MachineNo"), {},
@@ -144,17 +153,20 @@ TEST_P(DeliveryCollectionTest, APrepaidOnlineOrderIsCollectedOnce)
     sendOut(QStringLiteral("001"), 2);
     ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set PriceMode = ?, bz8 = ?"),
                         {QStringLiteral("外卖订单"), QStringLiteral("WM2024050101")}));
-    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
-                                       "MachineNo) values ('00000011', '微信', 20, '付款', 1, '001')")));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
+                               "MachineNo) values ('00000011', '微信', 20, '付款', 1, '001')")));
     GintCheckInputAmount = 1;
     Gintjzddy = 0;
     GintReceiptNumber = 2;
 
-    collect([](Tscjzfom& dialog) {
-        EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("20"));
-        EXPECT_EQ(dialog.edzl->text(), QStringLiteral("0"));
-        dialog.bjz->click();
-    }, {{Kind::Confirm, SettlementText::CollectQuestion}});
+    collect(
+        [](Tscjzfom& dialog) {
+            EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("20"));
+            EXPECT_EQ(dialog.edzl->text(), QStringLiteral("0"));
+            dialog.bjz->click();
+        },
+        {{Kind::Confirm, SettlementText::CollectQuestion}});
 
     EXPECT_EQ(count(QStringLiteral("fkd")), 1);
     EXPECT_EQ(field(QStringLiteral("fkd"), QStringLiteral("Flag"), QStringLiteral("zj > 0"), {}),
@@ -167,8 +179,9 @@ TEST_P(DeliveryCollectionTest, APrepaidOnlineOrderIsCollectedOnce)
     EXPECT_EQ(counter.writes, QStringList{QStringLiteral("sale:上笔 付款:20 找零:0")});
 
     // The list was not reloaded: collecting again is refused and writes nothing.
-    collect([](Tscjzfom& dialog) { dialog.bjz->click(); },
-            {{Kind::Confirm, SettlementText::CollectQuestion}, {Kind::Information, SettlementText::BillChanged}});
+    collect(
+        [](Tscjzfom& dialog) { dialog.bjz->click(); },
+        {{Kind::Confirm, SettlementText::CollectQuestion}, {Kind::Information, SettlementText::BillChanged}});
     EXPECT_EQ(count(QStringLiteral("fkd")), 1);
     EXPECT_EQ(count(QStringLiteral("t_wm_order_update")), 1);
     EXPECT_EQ(field(QStringLiteral("fkd"), QStringLiteral("Flag"), QStringLiteral("zj > 0"), {}),
@@ -190,7 +203,8 @@ TEST_P(DeliveryCollectionTest, RefusalsLeaveTheDeliveryOpen)
     };
     const Case cases[] = {
         {"no method", 1, 0, QString(), QStringLiteral("5"), QStringLiteral("请选择付款方式！")},
-        {"nothing entered", 1, 1, QStringLiteral("现金"), QStringLiteral("0"), QStringLiteral("付款金额不足!")},
+        {"nothing entered", 1, 1, QStringLiteral("现金"), QStringLiteral("0"),
+         QStringLiteral("付款金额不足!")},
         {"nothing due", 0, 1, QStringLiteral("现金"), QStringLiteral("0"), QStringLiteral("付款金额不足!")},
         {"credit", 1, 0, QStringLiteral("欠款"), QStringLiteral("0"), QStringLiteral("请选择签单客户！")},
     };
@@ -200,44 +214,52 @@ TEST_P(DeliveryCollectionTest, RefusalsLeaveTheDeliveryOpen)
         ASSERT_TRUE(ExecSql(QStringLiteral("delete from sc")));
         sendOut(QStringLiteral("001"), c.lines);
         if (c.lines == 0) {
-            ASSERT_TRUE(ExecSql(QStringLiteral("insert into xsmx (OddNumbers, MachineNo, Checkout, Money, PaidIn, "
-                                               "Number, bs3) values ('00000011', '001', 0, 0, 0, 1, '送餐')")));
+            ASSERT_TRUE(
+                ExecSql(QStringLiteral("insert into xsmx (OddNumbers, MachineNo, Checkout, Money, PaidIn, "
+                                       "Number, bs3) values ('00000011', '001', 0, 0, 0, 1, '送餐')")));
         }
         GintCheckInputAmount = c.inputCheck;
         if (c.method == FkdText::Credit)
             GintSigning = 1;
-        collect([&](Tscjzfom& dialog) {
-            if (c.method.isEmpty())
-                dialog.Combfkfs->setCurrentIndex(-1);
-            else
-                dialog.Combfkfs->setCurrentText(c.method);
-            dialog.edje->setText(c.typed);
-            dialog.bjz->click();
-        }, {{Kind::Confirm, SettlementText::CollectQuestion}, {Kind::Information, c.text}});
+        collect(
+            [&](Tscjzfom& dialog) {
+                if (c.method.isEmpty())
+                    dialog.Combfkfs->setCurrentIndex(-1);
+                else
+                    dialog.Combfkfs->setCurrentText(c.method);
+                dialog.edje->setText(c.typed);
+                dialog.bjz->click();
+            },
+            {{Kind::Confirm, SettlementText::CollectQuestion}, {Kind::Information, c.text}});
         EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 0);
         EXPECT_EQ(count(QStringLiteral("fkd")), 0);
-        EXPECT_EQ(field(QStringLiteral("sc"), QStringLiteral("PaymentStatus"), QStringLiteral("MachineNo = '001'"), {}),
+        EXPECT_EQ(field(QStringLiteral("sc"), QStringLiteral("PaymentStatus"),
+                        QStringLiteral("MachineNo = '001'"), {}),
                   QStringLiteral("未收"));
     }
     GintSigning = 0;
 }
 
-// "暂不收款" puts a discounted, flavoured line back at Number x (bf3 + bf2) and drops this machine's open rows
-// only.
+// "暂不收款" puts a discounted, flavoured line back at Number x (bf3 + bf2) and drops this machine's open
+// rows only.
 TEST_P(DeliveryCollectionTest, LeavingRestoresListPricesWithTheFlavour)
 {
     sendOut(QStringLiteral("001"), 1);
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set Number = 2, bf3 = 10, bf2 = 1.5, Price = 8, Money = 16, "
-                                       "PaidIn = 16, DiscountRate = 80")));
-    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
-                                       "MachineNo) values ('00000011', '现金', 5, '付款', 0, '002')")));
-    collect([](Tscjzfom& dialog) {
-        pay(dialog, QStringLiteral("现金"), QStringLiteral("5"));
-        dialog.bqx->click();
-    }, {{Kind::Confirm, CollectionText::CancelQuestion}});
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set Number = 2, bf3 = 10, bf2 = 1.5, Price = 8, Money = 16, "
+                               "PaidIn = 16, DiscountRate = 80")));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
+                               "MachineNo) values ('00000011', '现金', 5, '付款', 0, '002')")));
+    collect(
+        [](Tscjzfom& dialog) {
+            pay(dialog, QStringLiteral("现金"), QStringLiteral("5"));
+            dialog.bqx->click();
+        },
+        {{Kind::Confirm, CollectionText::CancelQuestion}});
     EXPECT_EQ(shown(QStringLiteral("select Price, Money, PaidIn, DiscountRate from xsmx"),
-                   {QStringLiteral("Price"), QStringLiteral("Money"), QStringLiteral("PaidIn"),
-                    QStringLiteral("DiscountRate")}),
+                    {QStringLiteral("Price"), QStringLiteral("Money"), QStringLiteral("PaidIn"),
+                     QStringLiteral("DiscountRate")}),
               QStringList{QStringLiteral("10|23|23|100")});
     EXPECT_EQ(rows(QStringLiteral("select MachineNo from fkd"), {}, {QStringLiteral("MachineNo")}),
               QStringList{QStringLiteral("002")});
@@ -248,8 +270,9 @@ TEST_P(DeliveryCollectionTest, LeavingRestoresListPricesWithTheFlavour)
 TEST_P(DeliveryCollectionTest, TheReductionAndTheInvoiceMarkOfTheCollection)
 {
     sendOut(QStringLiteral("001"), 2);
-    ASSERT_TRUE(ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
-                                       "MachineNo) values ('00000011', '微信', 5, '付款', 1, '001')")));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, "
+                               "MachineNo) values ('00000011', '微信', 5, '付款', 1, '001')")));
     collect(
         [](Tscjzfom& dialog) {
             dialog.pcjz->setCurrentIndex(1);
@@ -265,9 +288,10 @@ TEST_P(DeliveryCollectionTest, TheReductionAndTheInvoiceMarkOfTheCollection)
         {{Kind::Confirm, QStringLiteral("确定要整单优惠吗?")},
          {Kind::Modal, QStringLiteral("dhkqdfom")},
          {Kind::Confirm, SettlementText::CollectQuestion}});
-    EXPECT_EQ(shown(QStringLiteral("select PaymentMethod, PaymentMoney, Flag from fkd order by zj"),
-                    {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("Flag")}),
-              (QStringList{QStringLiteral("微信|5|付款"), QStringLiteral("现金|10|付款(发票已开)")}));
+    EXPECT_EQ(
+        shown(QStringLiteral("select PaymentMethod, PaymentMoney, Flag from fkd order by zj"),
+              {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("Flag")}),
+        (QStringList{QStringLiteral("微信|5|付款"), QStringLiteral("现金|10|付款(发票已开)")}));
     EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 2);
     EXPECT_EQ(counter.writes, QStringList{QStringLiteral("sale:上笔 付款:15 找零:0")});
 }

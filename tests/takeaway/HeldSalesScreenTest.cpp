@@ -45,7 +45,8 @@ protected:
         QTableWidget* grid = frmTakeAway->grdsp;
         for (int row = 0; row < grid->rowCount(); ++row)
             for (int column = 0; column < grid->columnCount(); ++column)
-                if (const QTableWidgetItem* item = grid->item(row, column); item && item->text().startsWith(name)) {
+                if (const QTableWidgetItem* item = grid->item(row, column);
+                    item && item->text().startsWith(name)) {
                     frmTakeAway->grdspClick(row, column);
                     return;
                 }

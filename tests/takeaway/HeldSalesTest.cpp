@@ -63,8 +63,9 @@ TEST_P(HeldSalesTest, ATakenUpSaleIsTakenOnlyOnce)
 {
     sale(QStringLiteral("00000015"), 5, QStringLiteral("00003"), 2, CounterText::Held);
     sale(QStringLiteral("00000016"), 6, QStringLiteral("00004"), 1, CounterText::Held);
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set SerialNumber = '0008', DeskName = '8号桌' where OddNumbers = "
-                                       "'00000015'")));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set SerialNumber = '0008', DeskName = '8号桌' where OddNumbers = "
+                               "'00000015'")));
     GstrFastFoodOddNumbers = QStringLiteral("00000017");
 
     auto taken = TakeUpHeldSale(QStringLiteral("00000015"));
@@ -105,7 +106,8 @@ TEST_P(HeldSalesTest, TwoTillsTakingUpOneSale)
             ASSERT_TRUE(till->wait(30000));
             delete till;
         }
-        EXPECT_NE(taken[0].ok(), taken[1].ok()) << taken[0].message().toStdString() << taken[1].message().toStdString();
+        EXPECT_NE(taken[0].ok(), taken[1].ok())
+            << taken[0].message().toStdString() << taken[1].message().toStdString();
         for (const auto& result : taken) {
             if (!result.ok()) {
                 EXPECT_EQ(result.message(), HeldSaleText::AlreadyTakenUp);
