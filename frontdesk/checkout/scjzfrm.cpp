@@ -554,10 +554,10 @@ bool Tscjzfom::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_F1:
         pcjz->setCurrentIndex(0);
         return true;
-    case Qt::Key_F2:
+    case Qt::Key_F2: // the member tab is not built: nothing
+        return true;
     case Qt::Key_F3:
-        if (pcjz->count() > 1)
-            pcjz->setCurrentIndex(key->key() == Qt::Key_F2 ? 1 : pcjz->count() - 1);
+        pcjz->setCurrentIndex(pcjz->count() - 1);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

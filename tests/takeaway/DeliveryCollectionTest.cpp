@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -85,7 +86,8 @@ protected:
     {
         QStringList all = rows(sql, {}, fields);
         for (QString& row : all)
-            row.replace(QRegularExpression(QStringLiteral("\\.0+(?=\\||$)")), QString());
+            row.replace(QRegularExpression(QStringLiteral("(\\.\\d*?)0+(?=\\||$)")), QStringLiteral("\\1"))
+                .replace(QRegularExpression(QStringLiteral("\\.(?=\\||$)")), QString());
         return all;
     }
 
@@ -328,6 +330,30 @@ TEST_P(DeliveryCollectionTest, NothingReachesTheDialogWhileTheCollectionRuns)
                     {QStringLiteral("PaymentMoney"), QStringLiteral("Checkout")}),
               QStringList{QStringLiteral("10|1")});
     EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 1);
+}
+
+// The amount takes digits and one "."; Enter adds it as a payment row; F3 and F1 choose the tabs, F2 nothing.
+TEST_P(DeliveryCollectionTest, TheKeysOfTheAmount)
+{
+    sendOut(QStringLiteral("001"), 2);
+    collect(
+        [this](Tscjzfom& dialog) {
+            dialog.edje->clear();
+            QTest::keyClicks(dialog.edje, QStringLiteral("1a2.5.0"));
+            EXPECT_EQ(dialog.edje->text(), QStringLiteral("12.50"));
+            QTest::keyClick(dialog.edje, Qt::Key_Return);
+            EXPECT_EQ(shown(QStringLiteral("select PaymentMoney, Checkout from fkd"),
+                            {QStringLiteral("PaymentMoney"), QStringLiteral("Checkout")}),
+                      QStringList{QStringLiteral("12.5|0")});
+            EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("12.5"));
+            QTest::keyClick(dialog.edje, Qt::Key_F3);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), 1);
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), 1);
+            QTest::keyClick(dialog.edje, Qt::Key_F1);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), 0);
+        },
+        {});
 }
 
 PELLAGO_ON_BOTH_ENGINES(DeliveryCollectionTest);
