@@ -22,6 +22,7 @@
 #include "qtbkfrm.h"
 #include "qtczfrm.h"
 #include "qtfhfrm.h"
+#include "scjzfrm.h"
 #include "scqrfrm.h"
 #include "scrxzfrm.h"
 #include "scxxfrm.h"
@@ -46,6 +47,7 @@
 #include "wnAccountDetails.h"
 #include "wnBusinessModel.h"
 #include "TakeAwayWaiting.h"
+#include "kcgzfrm.h"
 #include "kcjzfrm.h"
 #include "wnCheckOut.h"
 #include "wnDetails.h"
@@ -113,6 +115,8 @@ const std::vector<LongLivedForm>& longLivedForms()
         form(scxxfom),
         form(scqrfom),
         form(scrxzfom),
+        form(scjzfom),
+        form(kcgzfom),
         form(frmForDiscout),
         form(frmDetails),
         form(frmPrinter),
@@ -288,6 +292,7 @@ bool TProgramBlock::start()
     hubRoutes.ShowCardTopUp = [] { ShowCardTopUp(); };
     hubRoutes.ShowCardIssue = [] { ShowCardIssue(); };
     hubRoutes.ShowPointsReturn = [] { ShowPointsReturn(); };
+    hubRoutes.ShowHeldSales = [] { ShowHeldSalesFor(frmTakeAway); };
     SetSettingsHubRoutes(std::move(hubRoutes));
     m_formsCreated = true;
     return true;

@@ -62,6 +62,17 @@ ResultOf<bool> rowExists(qint64 zj)
 }
 
 // Inside the caller's transaction: the discount of every listed row that is gone comes off the lines.
+// The open payment rows of the bill, or of the bill on one workstation.
+Result dropOpenRows(const QString& oddNumbers, const QString& machineNo)
+{
+    if (machineNo.isEmpty())
+        return DropUnsettledPayments(oddNumbers);
+    if (!ExecSql(QStringLiteral("delete from fkd where Checkout = 0 and OddNumbers = ? and MachineNo = ?"),
+                 {oddNumbers, machineNo}))
+        return updateFailure();
+    return Result::success();
+}
+
 Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<DiscountedRow>& rows)
 {
     for (const DiscountedRow& row : rows) {
@@ -77,11 +88,11 @@ Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<Disc
 }
 
 // Inside the caller's transaction: every open line of the bill back at its list price.
-Result restoreListPrices(const QString& oddNumbers)
+Result restoreListPrices(const QString& oddNumbers, const QString& machineNo = {})
 {
     TQuery lines(QStringLiteral("select zj, Number, bf2, bf3, ProductName from xsmx where OddNumbers = ? and "
-                                "Checkout = 0 order by zj"),
-                 {oddNumbers});
+                                "Checkout = 0 and (? = '*' or MachineNo = ?) order by zj"),
+                 {oddNumbers, AnyMachine(machineNo), machineNo});
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -161,9 +172,10 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
     outcome.totals = before.value();
     if (!bill.counter && before.value().Due > MaxCheckOutDue)
         return Result::failure(CheckOutText::DueTooLarge);
-    if (bill.counter && before.value().Due < Currency())
+    if (bill.counter && !bill.delivery() && before.value().Due < Currency())
         return outcome;
-    Currency amount = TypedAmount(bill.counter ? CounterTypedText(typedAmount) : typedAmount);
+    const bool counterEntry = bill.counter && !bill.delivery();
+    Currency amount = TypedAmount(counterEntry ? CounterTypedText(typedAmount) : typedAmount);
     if (amount <= Currency())
         return outcome;
     const QString name = method.trimmed();
@@ -178,7 +190,7 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
         if (amount <= Currency())
             return outcome;
     }
-    if (bill.counter && amount >= CounterPaymentLimit)
+    if (counterEntry && amount >= CounterPaymentLimit)
         return Result::failure(CheckOutText::CounterAmountTooLarge);
     if (!bill.counter && amount > MaxPaymentAmount)
         return Result::failure(CheckOutText::AmountTooLarge);
@@ -186,9 +198,10 @@ ResultOf<TPaymentAdded> AddPayment(const TCheckOutBill& bill, const TPaymentDefa
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
+    // A delivery appends a row for every payment.
     TQuery open(QStringLiteral("select zj, PaymentMoney from fkd where OddNumbers = ? and PaymentMethod = ? and "
-                               "Checkout = 0 order by zj limit 1"),
-                {bill.oddNumbers, name});
+                               "Checkout = 0 and ? = 0 order by zj limit 1"),
+                {bill.oddNumbers, name, bill.delivery() ? 1 : 0});
     if (Result opened = open.open(); !opened)
         return opened;
     if (!open.isEmpty()) {
@@ -331,23 +344,25 @@ ResultOf<TLeaveOutcome> CloseCheckOut(TTransferInfoService& rio, TLstvData& desk
     return outcome;
 }
 
-ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers)
+ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers,
+                                              const QString& machineNo)
 {
     TLeaveOutcome outcome;
     outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers));
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    if (Result restored = restoreListPrices(oddNumbers); !restored)
+    if (Result restored = restoreListPrices(oddNumbers, machineNo); !restored)
         return restored;
-    if (Result dropped = DropUnsettledPayments(oddNumbers); !dropped)
+    if (Result dropped = dropOpenRows(oddNumbers, machineNo); !dropped)
         return dropped;
     if (Result committed = tx.value().commit(); !committed)
         return committed;
     return outcome;
 }
 
-ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers)
+ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers,
+                                             const QString& machineNo)
 {
     auto discounted = discountedOpenRows(oddNumbers);
     if (!discounted)
@@ -357,7 +372,7 @@ ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QS
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    if (Result dropped = DropUnsettledPayments(oddNumbers); !dropped)
+    if (Result dropped = dropOpenRows(oddNumbers, machineNo); !dropped)
         return dropped;
     if (Result off = takeOffDiscountsOfDroppedRows(oddNumbers, discounted.value()); !off)
         return off;

@@ -109,9 +109,11 @@ ResultOf<TLeaveOutcome> CloseCheckOut(TTransferInfoService& rio, TLstvData& desk
 
 // The counter sale's ways out ("暂不结账" and closing the window): the same without a table: the card reversal,
 // then in one transaction the open lines back to their list price ("暂不结账" only) and the open payment rows
-// dropped.
-ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers);
-ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers);
+// dropped. A delivery names its workstation: only its lines and rows.
+ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers,
+                                              const QString& machineNo = {});
+ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QString& oddNumbers,
+                                             const QString& machineNo = {});
 
 // Takes the member discount factor off every discountable (IsDiscount "是") open line of the bill: DiscountRate r
 // becomes r / f, DiscountMoney (1 - r / f / 100) × Money, PaidIn r × Money / f / 100 - DiscountYHMoney. Joins

@@ -14,11 +14,9 @@ Result bookRemainder(const TCheckOutBill& bill, Currency remainder, qint64& line
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    TQuery top(bill.counter ? QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? "
-                                             "and Checkout = 0 order by PaidIn desc, zj limit 1")
-                            : QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where SerialNumber = ? "
-                                             "and OddNumbers = ? and Checkout = 0 order by PaidIn desc, zj limit 1"),
-               bill.counter ? SqlParams{bill.oddNumbers} : SqlParams{bill.deskNo, bill.oddNumbers});
+    TQuery top(QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where ") + BillRowsWhere(bill) +
+                   QStringLiteral(" and Checkout = 0 order by PaidIn desc, zj limit 1"),
+               BillRowsParams(bill));
     if (Result opened = top.open(); !opened)
         return opened;
     if (top.isEmpty())
@@ -49,12 +47,43 @@ TCheckOutBill CounterBill(const QString& oddNumbers, const QString& deskNo)
     return {deskNo, oddNumbers, true};
 }
 
+TCheckOutBill DeliveryBill(const QString& oddNumbers, const QString& machineNo)
+{
+    TCheckOutBill bill{QString(), oddNumbers, true};
+    bill.machineNo = machineNo;
+    return bill;
+}
+
+QString BillRowsWhere(const TCheckOutBill& bill, bool paymentRows)
+{
+    if (bill.delivery())
+        return QStringLiteral("OddNumbers = ? and MachineNo = ?");
+    if (bill.counter)
+        return QStringLiteral("OddNumbers = ?");
+    return paymentRows ? QStringLiteral("DeskNo = ? and OddNumbers = ?")
+                       : QStringLiteral("SerialNumber = ? and OddNumbers = ?");
+}
+
+QString AnyMachine(const QString& machineNo)
+{
+    return machineNo.isEmpty() ? QStringLiteral("*") : machineNo;
+}
+
+QVariantList BillRowsParams(const TCheckOutBill& bill, bool)
+{
+    if (bill.delivery())
+        return {bill.oddNumbers, bill.machineNo};
+    if (bill.counter)
+        return {bill.oddNumbers};
+    return {bill.deskNo, bill.oddNumbers};
+}
+
 Currency BillDue(const TCheckOutBill& bill, Currency rawPaidIn)
 {
     if (!bill.counter)
         return RecordRounding(rawPaidIn);
     const Currency once = rawPaidIn < Currency() ? -GeneralRounding(-rawPaidIn) : GeneralRounding(rawPaidIn);
-    return GeneralRounding(once);
+    return bill.delivery() ? RecordRounding(once) : GeneralRounding(once);
 }
 
 QString ShownMoney(Currency value)
@@ -64,15 +93,14 @@ QString ShownMoney(Currency value)
 
 ResultOf<TOpenLineSums> OpenLineSums(const TCheckOutBill& bill)
 {
-    TQuery sums(bill.counter ? QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from "
-                                              "xsmx where OddNumbers = ? and Checkout = 0")
-                             : QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from "
-                                              "xsmx where SerialNumber = ? and OddNumbers = ? and Checkout = 0"),
-                bill.counter ? SqlParams{bill.oddNumbers} : SqlParams{bill.deskNo, bill.oddNumbers});
+    TQuery sums(QStringLiteral("select sum(Money) as a, sum(PaidIn) as b, sum(Number) as c from xsmx where ") +
+                    BillRowsWhere(bill) + QStringLiteral(" and Checkout = 0"),
+                BillRowsParams(bill));
     if (Result opened = sums.open(); !opened)
         return opened;
     TOpenLineSums s;
-    s.Money = GeneralRounding(sums.fieldMoney(QStringLiteral("a")));
+    const Currency money = sums.fieldMoney(QStringLiteral("a"));
+    s.Money = bill.delivery() ? RecordRounding(money) : GeneralRounding(money);
     s.RawPaidIn = sums.fieldMoney(QStringLiteral("b"));
     s.Due = BillDue(bill, s.RawPaidIn);
     s.DishesNum = sums.fieldDouble(QStringLiteral("c"));
@@ -112,7 +140,13 @@ ResultOf<TCheckOutTotals> RecomputeCheckOutTotals(const TCheckOutBill& bill, boo
     const Currency vouchers = paid.fieldMoney(QStringLiteral("v"));
     // What the other methods paid: the change when vouchers alone cover the due.
     const Currency others = t.Paid - vouchers;
-    if (bill.counter) {
+    if (bill.delivery()) {
+        TQuery all(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and MachineNo = ?"),
+                   {bill.oddNumbers, bill.machineNo});
+        if (Result opened = all.open(); !opened)
+            return opened;
+        t.Paid = all.fieldMoney(QStringLiteral("a"));
+    } else if (bill.counter) {
         TQuery all(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Flag <> ?"),
                    {bill.oddNumbers, FkdText::SingleItem});
         if (Result opened = all.open(); !opened)

@@ -7,6 +7,7 @@
 #include "Result.h"
 
 #include <QString>
+#include <QVariantList>
 
 // The bill a checkout dialog works on: the open lines of this table and bill number. A counter sale (the
 // fast-food checkout) is the open lines of the bill number alone, whatever their table; its amounts are rounded
@@ -14,12 +15,29 @@
 // takes no amount of 99999 or more.
 struct TCheckOutBill
 {
+    TCheckOutBill(QString desk = {}, QString odd = {}, bool isCounter = false)
+        : deskNo(std::move(desk)), oddNumbers(std::move(odd)), counter(isCounter)
+    {
+    }
     QString deskNo;     // the table number (xsmx.SerialNumber, fkd.DeskNo)
     QString oddNumbers; // the bill number
     bool counter = false;
+    // A delivery (the delivery collection): a counter sale limited to this workstation's lines and payment rows,
+    // its money and due by the record rounding (the due of the general rounding), its paid amount every row of
+    // this workstation, settled ones included (an online order's prepayment).
+    QString machineNo;
+    bool delivery() const { return !machineNo.isEmpty(); }
 };
 // The counter sale of a bill number; deskNo is the table number its payment rows carry (may be empty).
 TCheckOutBill CounterBill(const QString& oddNumbers, const QString& deskNo = {});
+// The delivery of a bill number sent out by the workstation machineNo.
+TCheckOutBill DeliveryBill(const QString& oddNumbers, const QString& machineNo);
+// The condition on xsmx (or fkd) rows of the bill, and its values: table and bill, the bill, or the bill and
+// the delivery's workstation.
+QString BillRowsWhere(const TCheckOutBill& bill, bool paymentRows = false);
+QVariantList BillRowsParams(const TCheckOutBill& bill, bool paymentRows = false);
+// The value of "(? = '*' or MachineNo = ?)": "*" for every workstation when machineNo is empty.
+QString AnyMachine(const QString& machineNo);
 // The amount due of a raw PaidIn sum: record rounding, or for a counter sale the general rounding twice (a
 // negative sum rounded as its absolute value and negated).
 Currency BillDue(const TCheckOutBill& bill, Currency rawPaidIn);

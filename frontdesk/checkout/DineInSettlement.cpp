@@ -20,6 +20,9 @@ namespace {
 
 const Currency Tolerance = Currency::fromUnits(90); // 0.009
 const QString SelfServiceOrder = QStringLiteral("自助订单");
+// The lines of an online take-away order sent out for delivery.
+const QString OnlineTakeAwayOrder = QStringLiteral("外卖订单");
+const QString CounterRemarks = QStringLiteral("快餐外卖");
 // The print service's table of a counter sale.
 const QString CounterDishCheckDesk = QStringLiteral("快餐");
 
@@ -41,6 +44,7 @@ struct PlannedRow
 struct Variant
 {
     bool counter = false;
+    bool delivery = false; // the delivery collection: a counter run on this workstation's rows
     TCheckOutBill bill;
     QString mark; // the invoice mark of the counter's rows and lines
     bool stepLog = true;
@@ -124,10 +128,12 @@ void step(const Plan& plan, const QString& number)
         WriteSettlementStep(plan.variant.bill.oddNumbers, number);
 }
 
-// The open payment rows of a counter sale, by zj: its payment list.
-ResultOf<QList<TPaymentRow>> openPaymentRows(const QString& oddNumbers)
+// The open payment rows of a counter sale or of a delivery, by zj: its payment list.
+ResultOf<QList<TPaymentRow>> openPaymentRows(const TCheckOutBill& bill)
 {
-    TQuery rows(QStringLiteral("select * from fkd where OddNumbers = ? and Checkout = 0 order by zj"), {oddNumbers});
+    TQuery rows(QStringLiteral("select * from fkd where ") + BillRowsWhere(bill, true) +
+                    QStringLiteral(" and Checkout = 0 order by zj"),
+                BillRowsParams(bill, true));
     if (Result opened = rows.open(); !opened)
         return opened;
     QList<TPaymentRow> list;
@@ -140,15 +146,26 @@ ResultOf<QList<TPaymentRow>> openPaymentRows(const QString& oddNumbers)
 ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan plan)
 {
     const bool counter = plan.variant.counter;
+    const bool delivery = plan.variant.delivery;
     const int inputCheck = counter ? GintCheckInputAmount : GSystenInfo.int_g_jzsrje;
     const QString& bill = plan.variant.bill.oddNumbers;
-    auto list = counter ? openPaymentRows(bill) : PaymentList(plan.variant.bill.deskNo, bill);
+    auto list = counter ? openPaymentRows(plan.variant.bill) : PaymentList(plan.variant.bill.deskNo, bill);
     if (!list)
         return list.result();
     plan.payments = list.value();
+    // A delivery's list holds this workstation's settled rows too (an online order's prepayment).
+    bool listEmpty = plan.payments.isEmpty();
+    if (delivery && listEmpty) {
+        auto settledRows = GetFieldInteger(QStringLiteral("select count(*) as n from fkd where OddNumbers = ? and "
+                                                          "MachineNo = ?"),
+                                           BillRowsParams(plan.variant.bill), QStringLiteral("n"));
+        if (!settledRows)
+            return settledRows.result();
+        listEmpty = settledRows.value() == 0;
+    }
 
     step(plan, QStringLiteral("04"));
-    if (plan.payments.isEmpty()) {
+    if (listEmpty) {
         // The dine-in dialog asks the administrator first; the counter checks the input first.
         const auto freeOrderApproved = [&]() -> ResultOf<bool> {
             if (plan.method != FkdText::FreeOrder)
@@ -163,6 +180,8 @@ ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan p
                 return std::optional<Plan>();
         }
         step(plan, QStringLiteral("05"));
+        if (inputCheck == 1 && delivery)
+            return Result::failure(SettlementText::NotEnough);
         if (inputCheck == 1 && plan.due > Currency())
             return Result::failure(SettlementText::EnterAmount);
         if (counter) {
@@ -186,9 +205,12 @@ ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan p
     step(plan, QStringLiteral("07"));
     // Every row of the bill but single-item settlements (the counter: every row), whatever its Checkout; and
     // the vouchers among all rows.
+    // A delivery: every row of this workstation.
     TQuery sums(QStringLiteral("select sum(case when Flag <> ? or ? = 1 then PaymentMoney end) as a, sum(case "
-                               "when PaymentMethod = ? then PaymentMoney end) as v from fkd where OddNumbers = ?"),
-                {FkdText::SingleItem, counter ? 1 : 0, FkdText::Voucher, bill});
+                               "when PaymentMethod = ? then PaymentMoney end) as v from fkd where OddNumbers = ? "
+                               "and (? = '*' or MachineNo = ?)"),
+                {FkdText::SingleItem, counter ? 1 : 0, FkdText::Voucher, bill, AnyMachine(plan.variant.bill.machineNo),
+                 plan.variant.bill.machineNo});
     if (Result opened = sums.open(); !opened)
         return opened;
     Currency paid = sums.fieldMoney(QStringLiteral("a"));
@@ -215,7 +237,7 @@ ResultOf<std::optional<Plan>> makePlan(const TSettlementRequest& request, Plan p
     step(plan, QStringLiteral("11"));
     if (plan.due - paid > Tolerance) {
         step(plan, QStringLiteral("12"));
-        if (inputCheck == 1 && plan.due > Currency())
+        if (inputCheck == 1 && (delivery || plan.due > Currency()))
             return Result::failure(SettlementText::NotEnough);
         auto may = mayBookBy(request, plan.method);
         if (!may)
@@ -261,6 +283,7 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
                        const TfkdData& rowTemplate, int state)
 {
     const bool counter = plan.variant.counter;
+    const bool delivery = plan.variant.delivery;
     const TCheckOutBill& checkOutBill = plan.variant.bill;
     const QString& bill = checkOutBill.oddNumbers;
     auto tx = TransactionGuard::begin();
@@ -275,13 +298,16 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     step(plan, QStringLiteral("14"));
     step(plan, QStringLiteral("15"));
     step(plan, QStringLiteral("16"));
-    TQuery lines(QStringLiteral("select zj, SerialNumber, Number, ProductNo, PaidIn from xsmx where OddNumbers = ? "
-                                "and Checkout = 0 order by zj"),
-                 {bill});
+    TQuery lines(QStringLiteral("select zj, SerialNumber, Number, ProductNo, PaidIn, PriceMode, bz8 from xsmx where "
+                                "OddNumbers = ? and (? = '*' or MachineNo = ?) and Checkout = 0 order by zj"),
+                 {bill, AnyMachine(checkOutBill.machineNo), checkOutBill.machineNo});
     if (Result opened = lines.open(); !opened)
         return opened;
     QList<OpenLine> open;
     Currency paidIn;
+    // A delivery's online order: the first line's mode and order number.
+    const QString firstMode = lines.isEmpty() ? QString() : lines.fieldString(QStringLiteral("PriceMode")).trimmed();
+    const QString firstOrder = lines.isEmpty() ? QString() : lines.fieldString(QStringLiteral("bz8")).trimmed();
     for (lines.first(); !lines.eof(); lines.next()) {
         open.append({lines.value(QStringLiteral("zj")).toLongLong(), lines.fieldDouble(QStringLiteral("Number")),
                      lines.fieldString(QStringLiteral("ProductNo"))});
@@ -309,13 +335,21 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     if (Result ledger = WriteMemberLedger(charges, bill); !ledger)
         return ledger;
     // The counter's rows take the invoice mark, and a part payment becomes a payment.
+    // A delivery settles this workstation's open rows and marks them as counter rows.
     const QString settleRows =
-        counter ? QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ?, Flag = case when "
+        delivery ? QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ?, Flag = case when "
+                                  "Flag = ? then ? else COALESCE(Flag, '') || COALESCE(?, '') end, Remarks = ? where "
+                                  "OddNumbers = ? and MachineNo = ? and Checkout = 0 returning zj")
+        : counter ? QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ?, Flag = case when "
                                  "Flag = ? then ? else COALESCE(Flag, '') || COALESCE(?, '') end where OddNumbers = ? and "
                                  "Checkout = 0 returning zj")
                 : QStringLiteral("update fkd set Checkout = 1, PaymentTime = ?, StartTime = ? where OddNumbers = ? "
                                  "and Checkout = 0 returning zj");
-    TQuery settledRows(settleRows, counter ? SqlParams{plan.payTime, plan.startTime, FkdText::PartPayment,
+    TQuery settledRows(settleRows,
+                       delivery ? SqlParams{plan.payTime, plan.startTime, FkdText::PartPayment,
+                                            QString(FkdText::Payment + plan.variant.mark), plan.variant.mark,
+                                            CounterRemarks, bill, checkOutBill.machineNo}
+                       : counter ? SqlParams{plan.payTime, plan.startTime, FkdText::PartPayment,
                                                        QString(FkdText::Payment + plan.variant.mark), plan.variant.mark, bill}
                                            : SqlParams{plan.payTime, plan.startTime, bill});
     if (Result settled = settledRows.open(); !settled)
@@ -327,7 +361,7 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     if (counter && settledRows.recordCount() != openRows)
         return Result::failure(SettlementText::BillChanged);
 
-    if (counter) {
+    if (counter && !delivery) {
         if (Result kitchen = queueCounterKitchen(bill); !kitchen)
             return kitchen;
     }
@@ -348,15 +382,18 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
         const SqlParams stockParams = counter && !plan.stockColumn.isEmpty()
                                           ? SqlParams{line.number, line.number, line.productNo}
                                           : SqlParams{line.number, line.productNo};
-        if (!ExecSql(stock, stockParams))
+        if (!delivery && !ExecSql(stock, stockParams))
             return updateFailure();
         if (!warehouse.isEmpty() && !ExecSql(warehouse, {line.number, line.productNo}))
             return updateFailure();
     }
     // Every open line read above, in one statement; a line settled or added by another till meanwhile makes the
     // count differ.
+    // A delivery's lines take no member columns.
     const QString settle =
-        counter ? QStringLiteral("update xsmx set Flag = COALESCE(Flag, '') || COALESCE(?, ''), Checkout = 1, "
+        delivery ? QStringLiteral("update xsmx set Checkout = 1, IsOrder = 1, CheckoutTime = ?, MethodPayment = ?, "
+                                  "GuestNumber = 1 where OddNumbers = ? and MachineNo = ? and Checkout = 0 returning zj")
+        : counter ? QStringLiteral("update xsmx set Flag = COALESCE(Flag, '') || COALESCE(?, ''), Checkout = 1, "
                                  "IsOrder = 1, StartTime = ?, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, "
                                  "MemberCardCode = ?, GuestNumber = 1, GuestInfo = COALESCE(GuestInfo, '') || ?, "
                                  "PriceMode = case when Money > PaidIn then COALESCE(PriceMode, '') || ? else "
@@ -364,7 +401,8 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
                 : QStringLiteral("update xsmx set Checkout = 1, CheckoutTime = ?, MethodPayment = ?, MemberNo = ?, "
                                  "MemberCardCode = ?, GuestInfo = COALESCE(GuestInfo, '') || ?, bz5 = '' where "
                                  "OddNumbers = ? and Checkout = 0 returning zj");
-    TQuery settledLines(settle, counter ? SqlParams{plan.variant.mark, plan.payTime, plan.payTime, lists.methods,
+    TQuery settledLines(settle, delivery ? SqlParams{plan.payTime, lists.methods, bill, checkOutBill.machineNo}
+                                : counter ? SqlParams{plan.variant.mark, plan.payTime, plan.payTime, lists.methods,
                                                     lists.memberNos, lists.cardNos, lists.customers,
                                                     SettlementText::DiscountedMark, bill}
                                         : SqlParams{plan.payTime, lists.methods, lists.memberNos, lists.cardNos,
@@ -389,11 +427,22 @@ Result writeSettlement(const TSettlementRequest& request, const Plan& plan, cons
     }
     // A credit row of the sale, marked or not, settles its outside orders on credit.
     auto credit = GetFieldInteger(QStringLiteral("select count(*) as n from fkd where OddNumbers = ? and "
-                                                 "PaymentMethod = ?"),
-                                  {bill, FkdText::Credit}, QStringLiteral("n"));
+                                                 "PaymentMethod = ? and (? = '*' or MachineNo = ?)"),
+                                  {bill, FkdText::Credit, AnyMachine(checkOutBill.machineNo), checkOutBill.machineNo},
+                                  QStringLiteral("n"));
     if (!credit)
         return credit.result();
     const QString status = credit.value() > 0 ? QStringLiteral("7") : QStringLiteral("5");
+    if (delivery) {
+        if (!ExecSql(QStringLiteral("update sc set PaymentStatus = ? where OddNumbers = ? and MachineNo = ?"),
+                     {QStringLiteral("已收"), bill, checkOutBill.machineNo}))
+            return updateFailure();
+        // Only an online take-away order reports its settlement.
+        if (firstMode == OnlineTakeAwayOrder && !firstOrder.isEmpty() &&
+            !AppendOrderStatus({firstOrder, status, QString(), QStringLiteral("dd"), QStringLiteral("0")}))
+            return updateFailure();
+        return tx.value().commit();
+    }
 
     step(plan, QStringLiteral("20"));
     // The counter's outside orders are those of its own lines.
@@ -434,6 +483,7 @@ namespace {
 ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Variant& variant)
 {
     const bool counter = variant.counter;
+    const bool delivery = variant.delivery;
     const TCheckOutBill& bill = variant.bill;
     const QString& odd = bill.oddNumbers;
     TSettlementOutcome outcome;
@@ -444,10 +494,10 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
     auto shown = OpenLineSums(bill);
     if (!shown)
         return shown.result();
-    if (shown.value().Due > (counter ? MaxCounterDue : MaxCheckOutDue))
+    if (!delivery && shown.value().Due > (counter ? MaxCounterDue : MaxCheckOutDue))
         return Result::failure(SettlementText::DueTooLarge);
-    const QString typed = counter ? CounterTypedText(request.typedAmount) : request.typedAmount;
-    if (counter && TypedAmount(typed) >= CounterPaymentLimit)
+    const QString typed = counter && !delivery ? CounterTypedText(request.typedAmount) : request.typedAmount;
+    if (counter && !delivery && TypedAmount(typed) >= CounterPaymentLimit)
         return Result::failure(SettlementText::TypedTooLarge);
     if (!request.freeOrder && request.confirm && !request.confirm())
         return outcome;
@@ -468,10 +518,12 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
             return start.result();
         plan.startTime = start.value();
     }
-    auto column = stockColumn(counter);
-    if (!column)
-        return column.result();
-    plan.stockColumn = column.value();
+    if (!delivery) {
+        auto column = stockColumn(counter);
+        if (!column)
+            return column.result();
+        plan.stockColumn = column.value();
+    }
 
     step(plan, QStringLiteral("03"));
     plan.method = request.method.trimmed();
@@ -535,9 +587,10 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
 
     step(settled, QStringLiteral("21"));
     TQuery sums(QStringLiteral("select sum(case when PaymentMoney > 0 then PaymentMoney end) as a, sum(case when "
-                               "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b from fkd where "
-                               "OddNumbers = ?"),
-                {FkdText::Voucher, odd});
+                               "PaymentMethod <> ? and PaymentMoney <= 0 then PaymentMoney end) as b, sum(case when "
+                               "Flag not like ? then PaymentMoney end) as p from fkd where OddNumbers = ? and "
+                               "(? = '*' or MachineNo = ?)"),
+                {FkdText::Voucher, QString(FkdText::Change + u'%'), odd, AnyMachine(bill.machineNo), bill.machineNo});
     (void)sums.open(); // the settlement stands; a failed read shows zeros
     // The counter's paid sum: the rows this run settled that are no change.
     Currency settledSum;
@@ -545,7 +598,10 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
         settledSum += row.Flag == FkdText::Change ? Currency() : row.PaymentMoney;
     for (const PlannedRow& row : settled.rows)
         settledSum += row.flag == FkdText::Change ? Currency() : row.amount;
-    const Currency paidSum = counter ? settledSum : sums.fieldMoney(QStringLiteral("a"));
+    // A delivery's paid sum: every row of this workstation that is no change (its prepayment too).
+    const Currency paidSum = delivery  ? sums.fieldMoney(QStringLiteral("p"))
+                             : counter ? settledSum
+                                       : sums.fieldMoney(QStringLiteral("a"));
     const Currency changeSum = sums.fieldMoney(QStringLiteral("b"));
     outcome.change = -changeSum;
     outcome.lastSaleText = (counter ? QStringLiteral("上笔 付款:")
@@ -577,7 +633,7 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
                 outcome.notices.append(queued.value().notice);
         }
     }
-    if (counter) {
+    if (counter && !delivery) {
         // The counter moves on to its next sale.
         auto next = AdvanceCounterBill();
         if (!next)
@@ -613,6 +669,17 @@ ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request)
         return Result::failure(SettlementText::FailedPrefix + QStringLiteral("没有桌台"));
     Variant variant;
     variant.bill = DineInBill(*request.desk);
+    return settle(request, variant);
+}
+
+ResultOf<TSettlementOutcome> SettleDeliveryBill(const TSettlementRequest& request)
+{
+    Variant variant;
+    variant.counter = true;
+    variant.delivery = true;
+    variant.stepLog = false;
+    variant.bill = DeliveryBill(request.counter.oddNumbers, GstrMachineNo);
+    variant.mark = request.counter.invoiceIssued ? SettlementText::InvoiceMark : QString();
     return settle(request, variant);
 }
 

@@ -21,6 +21,12 @@
 // the kitchen ticket and dish-check list before the lines are settled (IsOrder 1, GuestNumber 1, "(折)" on
 // discounted lines), one stock statement per line, no table and no step log; after the commit the bill tickets,
 // the counter's next bill and daily number.
+//
+// The delivery collection (Tscjzfom's bjzClick) is the counter's run on this workstation's lines and rows: no
+// due or typed limit, a typed amount always its own row, the input check refusing whatever the due, every row of
+// this workstation counted as paid (an online order's settled prepayment too), only open rows charged and
+// settled (Remarks "快餐外卖"), the lines settled without stock, kitchen ticket or member columns, the delivery
+// record "已收", one outbox row for an online take-away order; after the commit the bill tickets only.
 
 #include "CheckOutPayments.h"
 #include "CheckOutTotals.h"
@@ -47,6 +53,7 @@ inline const QString NoCreditCustomer = QStringLiteral("请选择签单客户！
 inline const QString TypedTooLarge = QStringLiteral("输入的金额过大!");
 inline const QString InvoiceMark = QStringLiteral("(发票已开)");
 inline const QString DiscountedMark = QStringLiteral("(折)");
+inline const QString CollectQuestion = QStringLiteral("确定送餐收款吗?");
 } // namespace SettlementText
 
 // The largest due a counter sale settles.
@@ -98,6 +105,8 @@ struct TSettlementOutcome
 ResultOf<TSettlementOutcome> SettleDineInBill(const TSettlementRequest& request);
 // The same for request.counter; request.desk is not used.
 ResultOf<TSettlementOutcome> SettleCounterSale(const TSettlementRequest& request);
+// The delivery of request.counter.oddNumbers sent out by this workstation (GstrMachineNo).
+ResultOf<TSettlementOutcome> SettleDeliveryBill(const TSettlementRequest& request);
 // What the counter's payment rows carry besides method and amount: the cashier and machine of this till.
 TPaymentDefaults CounterPaymentDefaults();
 // The table number of a counter sale's payment rows: the first four characters of its table text.

@@ -284,6 +284,17 @@ bool cumulative(const TDiscountDialog& dialog)
 
 } // namespace
 
+TDiscountTexts CounterDiscountTexts()
+{
+    TDiscountTexts texts;
+    texts.discountLimit = QStringLiteral(" 折扣率不能超过当前收款员允许的最大折扣，") + u'\n' +
+                          QStringLiteral(" 请到系统后台人员设置--收款员设置中修改！");
+    texts.reductionLimit = QStringLiteral("优惠金额大于当前收款员允许的最大优惠金额");
+    texts.reductionZero = QStringLiteral("优惠金额必须大于零！");
+    texts.alreadyDiscounted = QStringLiteral("整单已经打折，不能再次打折！");
+    return texts;
+}
+
 TDiscountRights CashierDiscountRights()
 {
     return {GintDiscount, GintDiscountYH, GdouMaxDiscount, GdouMaxDiscountYH};

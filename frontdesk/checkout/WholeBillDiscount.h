@@ -36,6 +36,9 @@ struct TDiscountTexts
     QString forcedDone = QStringLiteral("强制折扣完成！");
 };
 
+// The fast-food and delivery dialogs' wording of them.
+TDiscountTexts CounterDiscountTexts();
+
 // The signed-in cashier's rights: sky.Discount, sky.DiscountYH, sky.MaxDiscount, sky.MaxDiscountYH.
 struct TDiscountRights
 {

@@ -32,18 +32,6 @@ QString rateText(double value)
     return QString::number(value, 'g', 15);
 }
 
-// The counter's texts of the discount tab.
-TDiscountTexts counterDiscountTexts()
-{
-    TDiscountTexts texts;
-    texts.discountLimit = QStringLiteral(" 折扣率不能超过当前收款员允许的最大折扣，") + u'\n' +
-                          QStringLiteral(" 请到系统后台人员设置--收款员设置中修改！");
-    texts.reductionLimit = QStringLiteral("优惠金额大于当前收款员允许的最大优惠金额");
-    texts.reductionZero = QStringLiteral("优惠金额必须大于零！");
-    texts.alreadyDiscounted = QStringLiteral("整单已经打折，不能再次打折！");
-    return texts;
-}
-
 } // namespace
 
 // ---- Discounts
@@ -55,7 +43,7 @@ TDiscountDialog Tkcjzfom::discountDialog() const
     dialog.writeAfterDiscountPrice = true;
     dialog.discountDue = DueRounding::General;
     dialog.reductionDue = DueRounding::General;
-    dialog.texts = counterDiscountTexts();
+    dialog.texts = CounterDiscountTexts();
     dialog.confirm = [this](const QString& question) { return confirmed(question); };
     return dialog;
 }
@@ -70,7 +58,7 @@ TDiscountState Tkcjzfom::discountState(double holderNoNumber) const
 
 void Tkcjzfom::discountRefused(const QString& text, QLineEdit* entry)
 {
-    const TDiscountTexts texts = counterDiscountTexts();
+    const TDiscountTexts texts = CounterDiscountTexts();
     ShowOneButtonNotice(text, this);
     if (text == texts.alreadyDiscounted || text == texts.alreadyReduced)
         return;

@@ -32,4 +32,7 @@ public:
     virtual void ShowDeliveryTotals(const QString& money, const QString& paidIn) = 0;
     // The new bill in txtkcdh and txtrls, qkcmx on its open lines, totals 0 and lblDishesNum "0".
     virtual void ShowCounterBill(const TNextCounterSale& bill, const QString& zeroTotal) = 0;
+    // After a delivery was collected: labfk := the last-sale text, and a click on the cash drawer's bkqx.
+    virtual void ShowLastSale(const QString& text) = 0;
+    virtual void ClickCashDrawer() = 0;
 };

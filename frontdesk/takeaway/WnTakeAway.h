@@ -56,6 +56,8 @@ public:
     QString TableName() const override;
     void ShowDeliveryTotals(const QString& money, const QString& paidIn) override;
     void ShowCounterBill(const TNextCounterSale& bill, const QString& zeroTotal) override;
+    void ShowLastSale(const QString& text) override;
+    void ClickCashDrawer() override;
 
     // The bill number in txtkcdh, trimmed.
     QString billNumber() const;

@@ -37,3 +37,7 @@ void TfrmTakeAway::ShowCounterBill(const TNextCounterSale& bill, const QString& 
     txtss->setText(zeroTotal);
     lblDishesNum->setText(QStringLiteral("0"));
 }
+
+void TfrmTakeAway::ShowLastSale(const QString& text) { labfk->setText(text); }
+
+void TfrmTakeAway::ClickCashDrawer() { bkqx->click(); }

@@ -1,5 +1,7 @@
 #include "wmscfrm.h"
 
+#include "scjzfrm.h"
+
 #include "DeliveryCounter.h"
 #include "DeliveryFormUse.h"
 #include "DeliveryRecords.h"
@@ -181,7 +183,15 @@ void ShowDeliveryList(TDeliveryCounter* caller, QWidget* parent)
     list->FfrmTakeAwayForwmsc = nullptr;
 }
 
-void ShowDeliveryCollection(const QString&, const QString&, const QString&, const QString&, TDeliveryCounter*)
+void ShowDeliveryCollection(const QString& oddNumbers, const QString& money, const QString& paidIn,
+                            const QString& dailyNumber, TDeliveryCounter* caller)
 {
-    ShowFunctionNotOpen();
+    FormForUse<Tscjzfom> collection(scjzfom, wmscfom);
+    collection->txtjzdh->setText(oddNumbers);
+    collection->edys->setText(money);
+    collection->edss->setText(paidIn);
+    collection->txtrls->setText(dailyNumber);
+    collection->FfrmTakeAwayForScjz = caller;
+    collection->ShowModal();
+    collection->FfrmTakeAwayForScjz = nullptr;
 }

@@ -52,7 +52,6 @@ extern Twmscfom* wmscfom;
 // Shows the delivery list modally for the take-away screen, or for the main window with nullptr.
 void ShowDeliveryList(TDeliveryCounter* caller, QWidget* parent = nullptr);
 
-// The delivery collection Tscjzfom (txtjzdh, edys, edss, txtrls, FfrmTakeAwayForScjz) arrives with the
-// fast-food checkout.
+// The delivery collection Tscjzfom of the bill, shown modally with its captions and the take-away screen.
 void ShowDeliveryCollection(const QString& oddNumbers, const QString& money, const QString& paidIn,
                             const QString& dailyNumber, TDeliveryCounter* caller);

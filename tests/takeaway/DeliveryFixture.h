@@ -49,6 +49,9 @@ public:
         writes.append(QStringLiteral("bill:") + next.oddNumbers + u'|' + next.dailyNumber + u'|' + zero);
     }
 
+    void ShowLastSale(const QString& text) override { writes.append(QStringLiteral("sale:") + text); }
+    void ClickCashDrawer() override { writes.append(QStringLiteral("drawer")); }
+
     QString bill = QStringLiteral("00000011");
     QString daily = QStringLiteral("00007");
     bool openLines = true;

@@ -1,3 +1,4 @@
+#include "scjzfrm.h"
 #include "scqrfrm.h"
 #include "scrxzfrm.h"
 #include "scxxfrm.h"
@@ -216,7 +217,13 @@ TEST_P(DeliveryFormsTest, TheDeliveryInformationIsChangedAndThePickerCancelled)
     });
     script.expectModal(QStringLiteral("scrxzfom"), pickCourier(1));
     script.expect(Kind::Confirm, QStringLiteral("确定送餐信息正确吗?"));
-    script.expect(Kind::Information, QStringLiteral("该功能暂未开放"));
+    // "送餐收款" hands the selected bill to the collection.
+    script.expectModal(QStringLiteral("scjzfom"), [](TForm& form) {
+        auto& collection = static_cast<Tscjzfom&>(form);
+        EXPECT_FALSE(collection.txtjzdh->text().isEmpty());
+        EXPECT_EQ(collection.FfrmTakeAwayForScjz, nullptr);
+        return int(mrCancel);
+    });
     ShowDeliveryList(nullptr);
 
     EXPECT_EQ(rows(QStringLiteral("select ServiceNo, ServiceName, Customer, Address from sc"), {},
