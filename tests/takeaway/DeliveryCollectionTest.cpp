@@ -438,6 +438,43 @@ TEST_P(DeliveryCollectionTest, AMemberCardPaysPartOfTheDeliveryAndIsChargedOnce)
     EXPECT_EQ(member.value().douSurplusCredists.toText(), QStringLiteral("507"));
 }
 
+// Leaving after the gold card's confirm drops this machine's open rows and takes the card's discount off this
+// machine's lines only; the other machine's line and open card row stay as they were.
+TEST_P(DeliveryCollectionTest, LeavingAfterTheMemberConfirmTouchesOnlyThisMachine)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    GintIntegralToMoney = 0;
+    ASSERT_TRUE(ExecSql(QStringLiteral("update sp set MemberPrice = 10")));
+    sendOut(QStringLiteral("001"), 1);
+    sendOut(QStringLiteral("002"), 1);
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
+                               "MemberDiscount, MemberIntegral, MachineNo) values ('00000011', ?, 9, '付款', 0, "
+                               "'V0002', 0.9, 0, '002')"),
+                {QStringLiteral("会员卡(银卡)")}));
+    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set DiscountRate = 90, DiscountMoney = 1, PaidIn = 9 where "
+                                       "MachineNo = '002'")));
+    collect(
+        [this](Tscjzfom& dialog) {
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            TMemberTab& tab = *dialog.memberTab;
+            QTest::keyClicks(tab.Edsk, QStringLiteral("88000001"));
+            QTest::keyClick(tab.Edsk, Qt::Key_Return);
+            tab.bskqr->click();
+            EXPECT_EQ(dialog.edss->text(), QStringLiteral("8.5"));
+            dialog.Close();
+        },
+        {{Kind::Confirm, MemberText::ConfirmQuestion}});
+    EXPECT_EQ(shown(QStringLiteral("select MachineNo, PaidIn, DiscountRate from xsmx order by zj"),
+                    {QStringLiteral("MachineNo"), QStringLiteral("PaidIn"), QStringLiteral("DiscountRate")}),
+              (QStringList{QStringLiteral("001|10|100"), QStringLiteral("002|9|90")}));
+    EXPECT_EQ(rows(QStringLiteral("select MachineNo from fkd"), {}, {QStringLiteral("MachineNo")}),
+              QStringList{QStringLiteral("002")});
+}
+
 // The member tab's ways that differ for the delivery: its messages through the one-button notice, Backspace
 // in the empty card entry back to the payment tab even with a reduction typed, Esc empties the card entry and
 // asks to leave through "暂不收款", F3 in the password entry does nothing, the password compared trimmed.
