@@ -72,7 +72,8 @@ Currency pointsEarned(Currency money, double rate)
 // The bill's open lines: sum of PaidIn.
 ResultOf<Currency> openPaidIn(const TMemberConfirmSite& site)
 {
-    TQuery q(QStringLiteral("select sum(PaidIn) as a from xsmx where OddNumbers = ? and Checkout = 0") + onMachine(),
+    TQuery q(QStringLiteral("select sum(PaidIn) as a from xsmx where OddNumbers = ? and Checkout = 0") +
+                 onMachine(),
              withMachine(site, {site.oddNumbers}));
     if (Result opened = q.open(); !opened)
         return opened;
@@ -86,7 +87,8 @@ ResultOf<Currency> paidSoFar(const TMemberConfirmSite& site)
     const bool allRows = site.machineNo.isEmpty();
     TQuery q(allRows ? QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and "
                                       "(Flag = ? or Flag = ? or Checkout = 0)")
-                     : QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and MachineNo = ?"),
+                     : QStringLiteral(
+                           "select sum(PaymentMoney) as a from fkd where OddNumbers = ? and MachineNo = ?"),
              allRows ? SqlParams{site.oddNumbers, FkdText::Payment, FkdText::PartPayment}
                      : SqlParams{site.oddNumbers, site.machineNo});
     if (Result opened = q.open(); !opened)
@@ -478,7 +480,8 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
     done.money = GeneralRounding(lineSums.fieldMoney(QStringLiteral("a")));
     done.paidIn = GeneralRounding(lineSums.fieldMoney(QStringLiteral("b")));
     TQuery openRows(
-        QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Checkout = 0") + onMachine(),
+        QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Checkout = 0") +
+            onMachine(),
         withMachine(site, {site.oddNumbers}));
     if (Result opened = openRows.open(); !opened)
         return opened;

@@ -387,11 +387,11 @@ TEST_P(DeliveryCollectionTest, AMemberCardPaysPartOfTheDeliveryAndIsChargedOnce)
     ASSERT_TRUE(ExecSql(QStringLiteral("update sp set MemberPrice = 10")));
     sendOut(QStringLiteral("001"), 2);
     sendOut(QStringLiteral("002"), 1);
-    ASSERT_TRUE(
-        ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
-                               "MemberDiscount, MemberIntegral, MachineNo) values ('00000011', ?, 5, '付款', 0, "
-                               "'V0001', 1, 0, '002')"),
-                {QStringLiteral("会员卡(金卡)")}));
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
+                       "MemberDiscount, MemberIntegral, MachineNo) values ('00000011', ?, 5, '付款', 0, "
+                       "'V0001', 1, 0, '002')"),
+        {QStringLiteral("会员卡(金卡)")}));
 
     collect(
         [this](Tscjzfom& dialog) {
@@ -408,12 +408,14 @@ TEST_P(DeliveryCollectionTest, AMemberCardPaysPartOfTheDeliveryAndIsChargedOnce)
             EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Payment);
             EXPECT_EQ(dialog.edss->text(), QStringLiteral("17"));
             EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("17"));
-            EXPECT_EQ(shown(QStringLiteral("select PaymentMethod, PaymentMoney, DeskNo, MemberNo, MemberDiscount, "
-                                           "Checkout from fkd where MachineNo = '001' order by zj"),
-                            {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"), QStringLiteral("DeskNo"),
-                             QStringLiteral("MemberNo"), QStringLiteral("MemberDiscount"), QStringLiteral("Checkout")}),
-                      (QStringList{QStringLiteral("现金|7|||1|0"), QStringLiteral("会员卡(金卡)|10||V0001|0.85|0"),
-                                   QStringLiteral("会员卡(金卡)|0||V0001|0.85|0")}));
+            EXPECT_EQ(
+                shown(QStringLiteral("select PaymentMethod, PaymentMoney, DeskNo, MemberNo, MemberDiscount, "
+                                     "Checkout from fkd where MachineNo = '001' order by zj"),
+                      {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"),
+                       QStringLiteral("DeskNo"), QStringLiteral("MemberNo"), QStringLiteral("MemberDiscount"),
+                       QStringLiteral("Checkout")}),
+                (QStringList{QStringLiteral("现金|7|||1|0"), QStringLiteral("会员卡(金卡)|10||V0001|0.85|0"),
+                             QStringLiteral("会员卡(金卡)|0||V0001|0.85|0")}));
             dialog.edje->setText(QStringLiteral("0"));
             dialog.bjz->click();
         },
@@ -450,13 +452,14 @@ TEST_P(DeliveryCollectionTest, LeavingAfterTheMemberConfirmTouchesOnlyThisMachin
     ASSERT_TRUE(ExecSql(QStringLiteral("update sp set MemberPrice = 10")));
     sendOut(QStringLiteral("001"), 1);
     sendOut(QStringLiteral("002"), 1);
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
+                       "MemberDiscount, MemberIntegral, MachineNo) values ('00000011', ?, 9, '付款', 0, "
+                       "'V0002', 0.9, 0, '002')"),
+        {QStringLiteral("会员卡(银卡)")}));
     ASSERT_TRUE(
-        ExecSql(QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
-                               "MemberDiscount, MemberIntegral, MachineNo) values ('00000011', ?, 9, '付款', 0, "
-                               "'V0002', 0.9, 0, '002')"),
-                {QStringLiteral("会员卡(银卡)")}));
-    ASSERT_TRUE(ExecSql(QStringLiteral("update xsmx set DiscountRate = 90, DiscountMoney = 1, PaidIn = 9 where "
-                                       "MachineNo = '002'")));
+        ExecSql(QStringLiteral("update xsmx set DiscountRate = 90, DiscountMoney = 1, PaidIn = 9 where "
+                               "MachineNo = '002'")));
     collect(
         [this](Tscjzfom& dialog) {
             QTest::keyClick(dialog.edje, Qt::Key_F2);
