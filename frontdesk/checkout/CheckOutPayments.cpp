@@ -73,7 +73,8 @@ Result dropOpenRows(const QString& oddNumbers, const QString& machineNo)
     return Result::success();
 }
 
-Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<DiscountedRow>& rows)
+Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<DiscountedRow>& rows,
+                                     const QString& machineNo = {})
 {
     for (const DiscountedRow& row : rows) {
         auto kept = rowExists(row.zj);
@@ -81,7 +82,7 @@ Result takeOffDiscountsOfDroppedRows(const QString& oddNumbers, const QList<Disc
             return kept.result();
         if (kept.value())
             continue;
-        if (Result off = TakeMemberDiscountOff(oddNumbers, row.factor); !off)
+        if (Result off = TakeMemberDiscountOff(oddNumbers, row.factor, machineNo); !off)
             return off;
     }
     return Result::success();
@@ -238,7 +239,7 @@ Result CanRemovePayment(qint64 zj)
     return checkout.value() < 1 ? Result::success() : Result::failure(CheckOutText::RowSettled);
 }
 
-Result TakeMemberDiscountOff(const QString& oddNumbers, double factor)
+Result TakeMemberDiscountOff(const QString& oddNumbers, double factor, const QString& machineNo)
 {
     if (factor == 1 || factor <= 0)
         return Result::success();
@@ -246,8 +247,8 @@ Result TakeMemberDiscountOff(const QString& oddNumbers, double factor)
     if (!tx)
         return tx.result();
     TQuery lines(QStringLiteral("select zj, Money, DiscountRate, DiscountYHMoney from xsmx where OddNumbers = ? "
-                                "and Checkout = 0 and IsDiscount = ? order by zj"),
-                 {oddNumbers, QStringLiteral("是")});
+                                "and Checkout = 0 and IsDiscount = ? and (? = '*' or MachineNo = ?) order by zj"),
+                 {oddNumbers, QStringLiteral("是"), AnyMachine(machineNo), machineNo});
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -276,7 +277,7 @@ ResultOf<TCheckOutTotals> RemovePayment(TTransferInfoService& rio, const TCheckO
         return discounted.result();
     if (IsMemberPaymentRow(row.fieldString(QStringLiteral("PaymentMethod")),
                            row.fieldString(QStringLiteral("MemberNo")))) {
-        if (Result reversed = ReverseChargedOpenRows(rio, bill.oddNumbers); !reversed)
+        if (Result reversed = ReverseChargedOpenRows(rio, bill.oddNumbers, bill.machineNo); !reversed)
             return Result::failure(reversalNotice(reversed));
     }
 
@@ -285,7 +286,7 @@ ResultOf<TCheckOutTotals> RemovePayment(TTransferInfoService& rio, const TCheckO
         return tx.result();
     if (!ExecSql(QStringLiteral("delete from fkd where zj = ? and Checkout = 0"), {zj}))
         return updateFailure();
-    if (Result off = takeOffDiscountsOfDroppedRows(bill.oddNumbers, discounted.value()); !off)
+    if (Result off = takeOffDiscountsOfDroppedRows(bill.oddNumbers, discounted.value(), bill.machineNo); !off)
         return off;
     if (Result committed = tx.value().commit(); !committed)
         return committed;
@@ -348,7 +349,7 @@ ResultOf<TLeaveOutcome> CancelCounterCheckOut(TTransferInfoService& rio, const Q
                                               const QString& machineNo)
 {
     TLeaveOutcome outcome;
-    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers));
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers, machineNo));
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
@@ -368,13 +369,13 @@ ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QS
     if (!discounted)
         return discounted.result();
     TLeaveOutcome outcome;
-    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers));
+    outcome.notice = reversalNotice(ReverseChargedOpenRows(rio, oddNumbers, machineNo));
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
     if (Result dropped = dropOpenRows(oddNumbers, machineNo); !dropped)
         return dropped;
-    if (Result off = takeOffDiscountsOfDroppedRows(oddNumbers, discounted.value()); !off)
+    if (Result off = takeOffDiscountsOfDroppedRows(oddNumbers, discounted.value(), machineNo); !off)
         return off;
     if (Result committed = tx.value().commit(); !committed)
         return committed;

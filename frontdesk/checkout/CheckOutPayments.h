@@ -117,5 +117,5 @@ ResultOf<TLeaveOutcome> CloseCounterCheckOut(TTransferInfoService& rio, const QS
 
 // Takes the member discount factor off every discountable (IsDiscount "是") open line of the bill: DiscountRate r
 // becomes r / f, DiscountMoney (1 - r / f / 100) × Money, PaidIn r × Money / f / 100 - DiscountYHMoney. Joins
-// the caller's transaction.
-Result TakeMemberDiscountOff(const QString& oddNumbers, double factor);
+// the caller's transaction. With machineNo only that workstation's lines (a delivery).
+Result TakeMemberDiscountOff(const QString& oddNumbers, double factor, const QString& machineNo = {});

@@ -552,8 +552,9 @@ ResultOf<TSettlementOutcome> settle(const TSettlementRequest& request, const Var
     if (memberRows) {
         if (!request.rio)
             return Result::failure(QStringLiteral("服务器连接失败！"));
+        // A delivery charges this workstation's rows only.
         auto charged = ChargeMemberPayments(*request.rio, odd.trimmed(),
-                                            counter ? CounterUpgradeNotice() : UpgradeNoticeText{});
+                                            counter ? CounterUpgradeNotice() : UpgradeNoticeText{}, bill.machineNo);
         if (!charged)
             return charged.result();
         charges = charged.value();

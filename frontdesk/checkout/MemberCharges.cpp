@@ -1,5 +1,7 @@
 #include "MemberCharges.h"
 
+#include "CheckOutTotals.h"
+
 #include "CardChargeRecord.h"
 #include "Clock.h"
 #include "CloudWrappers.h"
@@ -64,13 +66,14 @@ ChargeValues negated(const ChargeValues& v)
             -v.pointsMoved};
 }
 
-// The member payment rows of the bill's payment list (open rows, and rows flagged as payments), in zj order.
-ResultOf<QList<MemberRow>> memberRows(const QString& oddNumbers)
+// The member payment rows of the bill's payment list (open rows, and rows flagged as payments), in zj order;
+// of every workstation, or of machineNo alone.
+ResultOf<QList<MemberRow>> memberRows(const QString& oddNumbers, const QString& machineNo = {})
 {
     TQuery q(QStringLiteral("select zj, MemberNo, MemberCardNo, PaymentMethod, PaymentMoney, MemberIntegral, "
                             "Checkout, CardCharge from fkd where OddNumbers = ? and "
-                            "(Checkout = 0 or Flag = ? or Flag = ?) order by zj"),
-             {oddNumbers, QStringLiteral("付款"), QStringLiteral("部分付款")});
+                            "(Checkout = 0 or Flag = ? or Flag = ?) and (? = '*' or MachineNo = ?) order by zj"),
+             {oddNumbers, QStringLiteral("付款"), QStringLiteral("部分付款"), AnyMachine(machineNo), machineNo});
     if (Result opened = q.open(); !opened)
         return opened;
     QList<MemberRow> rows;
@@ -244,9 +247,9 @@ UpgradeNoticeText CounterUpgradeNotice()
 }
 
 ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, const QString& oddNumbers,
-                                                 const UpgradeNoticeText& upgrade)
+                                                 const UpgradeNoticeText& upgrade, const QString& machineNo)
 {
-    auto rows = memberRows(oddNumbers);
+    auto rows = memberRows(oddNumbers, machineNo);
     if (!rows)
         return rows.result();
     MemberChargesDone done;
@@ -458,9 +461,9 @@ Result giveBack(TTransferInfoService& rio, const QString& oddNumbers, MemberRow&
 
 } // namespace
 
-Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers)
+Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers, const QString& machineNo)
 {
-    auto rows = memberRows(oddNumbers);
+    auto rows = memberRows(oddNumbers, machineNo);
     if (!rows)
         return rows.result();
     QStringList failures;

@@ -46,18 +46,21 @@ struct UpgradeNoticeText {
 // The counter's wording of it.
 UpgradeNoticeText CounterUpgradeNotice();
 
-// Charges every member payment row of the bill not recorded charged. Fails with the text for the cashier at the
-// first refusal or failure; rows charged before it stay recorded charged and are skipped by the next call.
+// Charges every member payment row of the bill not recorded charged (with machineNo: of that workstation only).
+// Fails with the text for the cashier at the first refusal or failure; rows charged before it stay recorded
+// charged and are skipped by the next call.
 [[nodiscard]] ResultOf<MemberChargesDone> ChargeMemberPayments(TTransferInfoService& rio, const QString& oddNumbers,
-                                                               const UpgradeNoticeText& upgrade = {});
+                                                               const UpgradeNoticeText& upgrade = {},
+                                                               const QString& machineNo = {});
 
 // Inside the settlement's transaction: the member cache row of each charged member and one card log row per
 // member payment row.
 [[nodiscard]] Result WriteMemberLedger(const MemberChargesDone& done, const QString& oddNumbers);
 
 // Leaving the checkout unsettled: every open row recorded charged is reversed in the cloud and deleted; a row
-// whose reversal fails stays, and the failure names it.
-[[nodiscard]] Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers);
+// whose reversal fails stays, and the failure names it. With machineNo only that workstation's rows.
+[[nodiscard]] Result ReverseChargedOpenRows(TTransferInfoService& rio, const QString& oddNumbers,
+                                            const QString& machineNo = {});
 
 // One open row recorded charged is given back in the cloud and loses its record; the row stays, a plain row that
 // the settlement charges anew. Nothing to do for a row not recorded charged.

@@ -27,6 +27,18 @@ Result writeFailure()
     return Result::failure(QStringLiteral("数据库更新失败"));
 }
 
+// The condition on xsmx or fkd rows of the site's workstation ('*': every one), with its two values.
+QString onMachine()
+{
+    return QStringLiteral(" and (? = '*' or MachineNo = ?)");
+}
+
+SqlParams withMachine(const TMemberConfirmSite& site, SqlParams params)
+{
+    params << AnyMachine(site.machineNo) << site.machineNo;
+    return params;
+}
+
 // "Card---:--{time}------{step}" in the checkout log.
 void logStep(const TMemberConfirmSite& site, const char* step)
 {
@@ -58,33 +70,39 @@ Currency pointsEarned(Currency money, double rate)
 }
 
 // The bill's open lines: sum of PaidIn.
-ResultOf<Currency> openPaidIn(const QString& oddNumbers)
+ResultOf<Currency> openPaidIn(const TMemberConfirmSite& site)
 {
-    TQuery q(QStringLiteral("select sum(PaidIn) as a from xsmx where OddNumbers = ? and Checkout = 0"),
-             {oddNumbers});
+    TQuery q(QStringLiteral("select sum(PaidIn) as a from xsmx where OddNumbers = ? and Checkout = 0") +
+                 onMachine(),
+             withMachine(site, {site.oddNumbers}));
     if (Result opened = q.open(); !opened)
         return opened;
     return q.fieldMoney(QStringLiteral("a"));
 }
 
-// What the payment list counts as paid (edtyfje): open rows and rows flagged as payments.
-ResultOf<Currency> paidSoFar(const QString& oddNumbers)
+// What the payment list counts as paid (edtyfje): open rows and rows flagged as payments; for a delivery
+// every row of this workstation.
+ResultOf<Currency> paidSoFar(const TMemberConfirmSite& site)
 {
-    TQuery q(QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and "
-                            "(Flag = ? or Flag = ? or Checkout = 0)"),
-             {oddNumbers, FkdText::Payment, FkdText::PartPayment});
+    const bool allRows = site.machineNo.isEmpty();
+    TQuery q(allRows ? QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and "
+                                      "(Flag = ? or Flag = ? or Checkout = 0)")
+                     : QStringLiteral(
+                           "select sum(PaymentMoney) as a from fkd where OddNumbers = ? and MachineNo = ?"),
+             allRows ? SqlParams{site.oddNumbers, FkdText::Payment, FkdText::PartPayment}
+                     : SqlParams{site.oddNumbers, site.machineNo});
     if (Result opened = q.open(); !opened)
         return opened;
     return q.fieldMoney(QStringLiteral("a"));
 }
 
-ResultOf<int> memberRowCount(const QString& oddNumbers, const QString& condition)
+ResultOf<int> memberRowCount(const TMemberConfirmSite& site, const QString& condition)
 {
     // The condition is one of this file's two fixed texts.
     return GetFieldInteger(QStringLiteral("select count(*) as n from fkd where OddNumbers = ? and "
-                                          "coalesce(MemberNo, '') <> '' and ") +
-                               condition,
-                           {oddNumbers}, QStringLiteral("n"));
+                                          "coalesce(MemberNo, '') <> ''") +
+                               onMachine() + QStringLiteral(" and ") + condition,
+                           withMachine(site, {site.oddNumbers}), QStringLiteral("n"));
 }
 
 Result appendMemberRow(const TMemberConfirmSite& site, const QString& method, Currency money, double factor,
@@ -111,8 +129,9 @@ Result applyMemberPrices(const TMemberConfirmSite& site)
         QStringLiteral("select zj, ProductNo, Number, Price, bf2, DiscountRate, DiscountYHMoney, bz8 "
                        "from xsmx where OddNumbers = ? and Checkout = 0 and "
                        "coalesce(SmallClass, '') <> ? and bf1 = 0 and coalesce(Flag, '') not in (?, ?) "
-                       "and PaidIn <> 0 and coalesce(bs1, '') = '' order by zj"),
-        {site.oddNumbers, TemporaryDish, GiftFlag, ReturnFlag});
+                       "and PaidIn <> 0 and coalesce(bs1, '') = ''") +
+            onMachine() + QStringLiteral(" order by zj"),
+        withMachine(site, {site.oddNumbers, TemporaryDish, GiftFlag, ReturnFlag}));
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -152,8 +171,8 @@ Result applyFixedDiscount(const TMemberConfirmSite& site, double factor)
         params << GiftFlag << ReturnFlag;
     TQuery lines(QStringLiteral("select zj, Money, Price, DiscountRate, DiscountYHMoney from xsmx where "
                                 "OddNumbers = ? and Checkout = 0 and PaidIn <> 0 and IsDiscount = ?") +
-                     lineSet + QStringLiteral(" order by zj"),
-                 params);
+                     lineSet + onMachine() + QStringLiteral(" order by zj"),
+                 withMachine(site, params));
     if (Result opened = lines.open(); !opened)
         return opened;
     for (lines.first(); !lines.eof(); lines.next()) {
@@ -178,8 +197,9 @@ Result applyFixedDiscount(const TMemberConfirmSite& site, double factor)
 ResultOf<Currency> bookNothingToPay(const TMemberConfirmSite& site)
 {
     TQuery lines(QStringLiteral("select zj, PaidIn, DiscountYHMoney from xsmx where OddNumbers = ? and "
-                                "Checkout = 0 and bf1 = 0 and coalesce(Flag, '') not in (?, ?) order by zj"),
-                 {site.oddNumbers, GiftFlag, ReturnFlag});
+                                "Checkout = 0 and bf1 = 0 and coalesce(Flag, '') not in (?, ?)") +
+                     onMachine() + QStringLiteral(" order by zj"),
+                 withMachine(site, {site.oddNumbers, GiftFlag, ReturnFlag}));
     if (Result opened = lines.open(); !opened)
         return opened;
     Currency booked;
@@ -348,10 +368,10 @@ ResultOf<Currency> CheckMemberConfirm(const TMemberConfirmSite& site, const TMem
     if (GintIntegralToMoney == 1 && points > Currency()) {
         if (member.douSurplusCredists < points)
             return Result::failure(MemberText::PointsAboveCard);
-        auto open = openPaidIn(site.oddNumbers);
+        auto open = openPaidIn(site);
         if (!open)
             return open.result();
-        auto paid = paidSoFar(site.oddNumbers);
+        auto paid = paidSoFar(site);
         if (!paid)
             return paid.result();
         if (open.value() - paid.value() < points)
@@ -370,10 +390,10 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
     auto tx = TransactionGuard::begin();
     if (!tx)
         return tx.result();
-    auto hadPoints = memberRowCount(site.oddNumbers, QStringLiteral("MemberIntegral > 0"));
+    auto hadPoints = memberRowCount(site, QStringLiteral("MemberIntegral > 0"));
     if (!hadPoints)
         return hadPoints.result();
-    auto hadDiscount = memberRowCount(site.oddNumbers, QStringLiteral("MemberDiscount <> 1"));
+    auto hadDiscount = memberRowCount(site, QStringLiteral("MemberDiscount <> 1"));
     if (!hadDiscount)
         return hadDiscount.result();
     logStep(site, "01");
@@ -390,7 +410,7 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
             return discounted;
     }
 
-    auto open = openPaidIn(site.oddNumbers);
+    auto open = openPaidIn(site);
     if (!open)
         return open.result();
     logStep(site, "06");
@@ -401,7 +421,7 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
         if (!booked)
             return booked.result();
         reductionTotal = booked.value();
-        open = openPaidIn(site.oddNumbers);
+        open = openPaidIn(site);
         if (!open)
             return open.result();
     }
@@ -411,7 +431,7 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
     // Points as cash, never more than is still open after the other payments, so none come back as change.
     if (hadPoints.value() < 1 && member.strCreditsCard == MemberText::Yes && GintIntegralToMoney == 1 &&
         points > Currency()) {
-        auto paid = paidSoFar(site.oddNumbers);
+        auto paid = paidSoFar(site);
         if (!paid)
             return paid.result();
         const Currency rest = std::max(due - paid.value(), Currency());
@@ -432,7 +452,7 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
     const bool covered = site.coveredRule && done.covered;
 
     if (member.strValueCard == MemberText::Yes) {
-        auto paid = paidSoFar(site.oddNumbers);
+        auto paid = paidSoFar(site);
         if (!paid)
             return paid.result();
         const Currency rest = due - paid.value();
@@ -452,15 +472,17 @@ ResultOf<TMemberConfirmed> ConfirmMemberPayment(const TMemberConfirmSite& site, 
 
     TQuery lineSums(
         QStringLiteral("select sum(Money) as a, sum(PaidIn) as b from xsmx where OddNumbers = ? and "
-                       "Checkout = 0"),
-        {site.oddNumbers});
+                       "Checkout = 0") +
+            onMachine(),
+        withMachine(site, {site.oddNumbers}));
     if (Result opened = lineSums.open(); !opened)
         return opened;
     done.money = GeneralRounding(lineSums.fieldMoney(QStringLiteral("a")));
     done.paidIn = GeneralRounding(lineSums.fieldMoney(QStringLiteral("b")));
     TQuery openRows(
-        QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Checkout = 0"),
-        {site.oddNumbers});
+        QStringLiteral("select sum(PaymentMoney) as a from fkd where OddNumbers = ? and Checkout = 0") +
+            onMachine(),
+        withMachine(site, {site.oddNumbers}));
     if (Result opened = openRows.open(); !opened)
         return opened;
     done.paid = GeneralRounding(openRows.fieldMoney(QStringLiteral("a")));

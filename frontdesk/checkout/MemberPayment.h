@@ -116,6 +116,9 @@ struct TMemberConfirmSite
     bool coveredRule = true;   // dine-in: points covering the bill book no card and no points-only row
     TLstvData* desk = nullptr; // dine-in: the nothing-to-pay case adds to the table's CurDiscountYHed
     bool stepLog = false;      // dine-in: the "Card---:--" lines of the checkout log
+    // A delivery: only the lines and payment rows of this workstation, and paid is every row of it, settled
+    // ones included (an online order's prepayment). Empty: every workstation.
+    QString machineNo;
 };
 
 // The checks before the confirm's question: SwipeFirst, EnterPassword or PasswordThenEnter, UsesSpent, and,

@@ -311,12 +311,14 @@ bool TMemberTab::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// Keys in the card, mobile, password and points entries: F1-F3 pick the tab in all of them.
+// Keys in the card, mobile, password and points entries: F1-F3 pick the tab in all of them (F3 in the
+// password entry only where the dialog lets it).
 bool TMemberTab::editKey(QObject* watched, QKeyEvent* key)
 {
     const int k = key->key();
     if (k >= Qt::Key_F1 && k <= Qt::Key_F3) {
-        m_routes.showTab(k - Qt::Key_F1);
+        if (k != Qt::Key_F3 || watched != edmm || m_routes.passwordTakesF3)
+            m_routes.showTab(k - Qt::Key_F1);
         return true;
     }
     const QString text = key->text();

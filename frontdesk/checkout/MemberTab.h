@@ -28,6 +28,7 @@ struct TMemberTabRoutes
     std::function<void(const TMemberConfirmed&)> confirmed; // the dialog's totals after a confirm
     bool trimPassword = false;
     bool escapeEmptiesCard = false;
+    bool passwordTakesF3 = true; // F3 in the password entry picks the discount tab (the delivery ignores it)
 };
 
 class TMemberTab : public QWidget

@@ -8,6 +8,7 @@
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
+#include "MemberTab.h"
 #include "dhkxzfrm.h"
 #include "transferInfoService.h"
 #include "untDataBase.h"
@@ -112,6 +113,7 @@ Tscjzfom::Tscjzfom(QWidget* parent)
     paymentLayout->addLayout(rowButtons);
     paymentLayout->addWidget(DBGridEh1);
     pcjz->addTab(payment, QStringLiteral("送餐收款[F1]"));
+    pcjz->addTab(buildMemberTab(), QStringLiteral("会员消费[F2]"));
     auto* discount = new QWidget(pcjz);
     auto* discountLayout = new QGridLayout(discount);
     discountLayout->addWidget(new QLabel(QStringLiteral("折扣率"), discount), 0, 0);
@@ -172,11 +174,16 @@ Tscjzfom::Tscjzfom(QWidget* parent)
         bqx->click();
     });
     connect(bfhZk, &QPushButton::clicked, this, [this] { pcjz->setCurrentIndex(0); });
-    // A tab change empties the discount entries; the payment tab focuses the amount.
+    // A tab change empties the discount entries and the card entry; the member tab prepares its entry, the
+    // payment tab focuses the amount.
     connect(pcjz, &QTabWidget::currentChanged, this, [this](int index) {
         edzkl->clear();
         edyhje->clear();
-        if (index == 0) {
+        memberTab->Edsk->clear();
+        memberTab->Edhybh->clear();
+        if (index == CollectionTab::Member) {
+            memberTab->btskClick();
+        } else if (index == CollectionTab::Payment) {
             edje->setFocus();
             edje->selectAll();
         }
@@ -185,6 +192,52 @@ Tscjzfom::Tscjzfom(QWidget* parent)
         edje->setFocus();
         edje->selectAll();
     });
+}
+
+// The member tab with the delivery's ways: this workstation's lines and rows, no table on the rows, the
+// fixed discount on every open line with money, Backspace in the card entry always back to the payment tab,
+// F3 ignored in the password entry.
+QWidget* Tscjzfom::buildMemberTab()
+{
+    TMemberTabRoutes routes;
+    routes.site = [this] {
+        TMemberConfirmSite site;
+        site.oddNumbers = m_bill;
+        site.fixedDiscountOnAllLines = true;
+        site.coveredRule = false;
+        site.machineNo = GstrMachineNo;
+        return site;
+    };
+    routes.inform = [this](const QString& text) { ShowOneButtonNotice(text, this); };
+    routes.confirm = [this](const QString& question) { return confirmed(question); };
+    routes.hold = [this](bool held) { holdInput(held); };
+    routes.showTab = [this](int tab) { pcjz->setCurrentIndex(tab); };
+    routes.backspaceLeaves = [] { return true; };
+    routes.confirmed = [this](const TMemberConfirmed&) {
+        pcjz->setCurrentIndex(CollectionTab::Payment);
+        loadPayments();
+        bfkzl->click();
+    };
+    routes.trimPassword = true;
+    routes.escapeEmptiesCard = true;
+    routes.passwordTakesF3 = false;
+    auto* leave = button(this, "bqx2", QStringLiteral("暂不结账"));
+    bfhHy = button(this, "bfhHy", QStringLiteral("返回付款"));
+    memberTab = new TMemberTab(std::move(routes), leave);
+    connect(leave, &QPushButton::clicked, this, [this] {
+        pcjz->setCurrentIndex(CollectionTab::Payment);
+        bqx->click();
+    });
+    connect(bfhHy, &QPushButton::clicked, this, [this] { pcjz->setCurrentIndex(CollectionTab::Payment); });
+    auto* page = new QWidget(pcjz);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(memberTab, 1);
+    auto* ways = new QHBoxLayout;
+    ways->addStretch();
+    ways->addWidget(bfhHy);
+    ways->addWidget(leave);
+    layout->addLayout(ways);
+    return page;
 }
 
 TCheckOutBill Tscjzfom::bill() const
@@ -208,7 +261,9 @@ void Tscjzfom::FormShow()
     if (Combfkfs->count() > 0)
         Combfkfs->setCurrentIndex(0);
     loadPayments();
-    pcjz->setCurrentIndex(0);
+    pcjz->setCurrentIndex(CollectionTab::Payment);
+    memberTab->clearMemberFields();
+    memberTab->pask->show();
     r1->setChecked(true);
     checkfp->setChecked(false);
     if (Gintjzddy == 0)
@@ -543,8 +598,8 @@ void Tscjzfom::panlszKey(const QString& key)
         (void)SimulateKey(0x30 + key.toInt());
 }
 
-// edje takes the digits, one ".", Backspace and Enter; Enter adds the amount, or collects when it is 0. F1
-// and F3 choose the tabs.
+// edje takes the digits, one ".", Backspace and Enter; Enter adds the amount, or collects when it is 0. F1,
+// F2 and F3 choose the tabs.
 bool Tscjzfom::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != edje || event->type() != QEvent::KeyPress)
@@ -554,7 +609,8 @@ bool Tscjzfom::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_F1:
         pcjz->setCurrentIndex(0);
         return true;
-    case Qt::Key_F2: // the member tab is not built: nothing
+    case Qt::Key_F2:
+        pcjz->setCurrentIndex(CollectionTab::Member);
         return true;
     case Qt::Key_F3:
         pcjz->setCurrentIndex(pcjz->count() - 1);

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 
 class TDeliveryCounter;
+class TMemberTab;
 class TQuery;
 
 class Tscjzfom : public TForm
@@ -70,6 +71,10 @@ public:
     QRadioButton* r1;
     QPushButton* bfkzl;
 
+    // The member tab "会员消费[F2]", with its "暂不结账" (bqx2) and "返回付款".
+    TMemberTab* memberTab = nullptr;
+    QPushButton* bfhHy = nullptr;
+
     // The discount tab "折扣优惠[F3]": rate, reduction, free order and the ways back.
     QLineEdit* edzkl;
     QLineEdit* edyhje;
@@ -88,6 +93,7 @@ protected:
 private:
     TCheckOutBill bill() const;
     TDiscountDialog discountDialog() const;
+    QWidget* buildMemberTab();
     void loadPayments();
     QString selectedPaymentKey() const;
     void holdInput(bool held);
@@ -103,6 +109,13 @@ private:
 };
 
 extern Tscjzfom* scjzfom;
+
+// The collection's tabs by number.
+namespace CollectionTab {
+inline constexpr int Payment = 0;
+inline constexpr int Member = 1;
+inline constexpr int Discount = 2;
+} // namespace CollectionTab
 
 namespace CollectionText {
 inline const QString CancelQuestion = QStringLiteral("确定取消收款吗?");

@@ -5,10 +5,15 @@
 #include "DineInSettlement.h"
 #include "FkdData.h"
 #include "GlobalVal.h"
+#include "LocalCloud.h"
+#include "MemberTab.h"
 #include "PrintService.h"
 #include "ScriptedResponder.h"
+#include "VipMember.h"
 #include "dhkxzfrm.h"
+#include "transferInfoService.h"
 #include "untDataBase.h"
+#include "wnok.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +52,7 @@ protected:
         RestorePrintRoutines();
         GintCheckInputAmount = 0;
         Gintjzddy = 0;
+        GintBrushCard = 0;
         DeliveryTest::TearDown();
     }
 
@@ -96,6 +102,15 @@ protected:
         dialog.Combfkfs->setCurrentText(method);
         dialog.edje->setText(amount);
         dialog.btjfk->click();
+    }
+
+    // The next one-button notice shows text.
+    void expectNotice(const QString& text)
+    {
+        responder.expectModal(QStringLiteral("dhkqdfom"), [text](TForm& form) {
+            EXPECT_EQ(static_cast<Tdhkqdfom&>(form).dh->text(), text);
+            return int(mrOk);
+        });
     }
 
     ScriptedResponder responder;
@@ -277,7 +292,7 @@ TEST_P(DeliveryCollectionTest, TheReductionAndTheInvoiceMarkOfTheCollection)
                                "MachineNo) values ('00000011', '微信', 5, '付款', 1, '001')")));
     collect(
         [](Tscjzfom& dialog) {
-            dialog.pcjz->setCurrentIndex(1);
+            dialog.pcjz->setCurrentIndex(CollectionTab::Discount);
             dialog.edyhje->setText(QStringLiteral("5"));
             dialog.bzdyh->click();
             EXPECT_EQ(dialog.pcjz->currentIndex(), 0);
@@ -332,7 +347,8 @@ TEST_P(DeliveryCollectionTest, NothingReachesTheDialogWhileTheCollectionRuns)
     EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 1);
 }
 
-// The amount takes digits and one "."; Enter adds it as a payment row; F3 and F1 choose the tabs, F2 nothing.
+// The amount takes digits and one "."; Enter adds it as a payment row; F3, F2 and F1 choose the tabs (the
+// member tab without the swipe right says so and goes back to the payment tab).
 TEST_P(DeliveryCollectionTest, TheKeysOfTheAmount)
 {
     sendOut(QStringLiteral("001"), 2);
@@ -347,13 +363,168 @@ TEST_P(DeliveryCollectionTest, TheKeysOfTheAmount)
                       QStringList{QStringLiteral("12.5|0")});
             EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("12.5"));
             QTest::keyClick(dialog.edje, Qt::Key_F3);
-            EXPECT_EQ(dialog.pcjz->currentIndex(), 1);
-            QTest::keyClick(dialog.edje, Qt::Key_F2);
-            EXPECT_EQ(dialog.pcjz->currentIndex(), 1);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Discount);
             QTest::keyClick(dialog.edje, Qt::Key_F1);
-            EXPECT_EQ(dialog.pcjz->currentIndex(), 0);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Payment);
+            GintBrushCard = 0;
+            expectNotice(QStringLiteral("当前收款员没有刷卡权限！"));
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Payment);
         },
         {});
+}
+
+// The member card pays part of a delivery: cash 7 first, then the gold card's fixed discount on this
+// machine's lines and its payment of the rest; the collection charges this machine's card rows once. The
+// other machine's line of the bill keeps its price and its open card row is not charged.
+TEST_P(DeliveryCollectionTest, AMemberCardPaysPartOfTheDeliveryAndIsChargedOnce)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    GintIntegralToMoney = 0;
+    ASSERT_TRUE(ExecSql(QStringLiteral("update sp set MemberPrice = 10")));
+    sendOut(QStringLiteral("001"), 2);
+    sendOut(QStringLiteral("002"), 1);
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
+                       "MemberDiscount, MemberIntegral, MachineNo) values ('00000011', ?, 5, '付款', 0, "
+                       "'V0001', 1, 0, '002')"),
+        {QStringLiteral("会员卡(金卡)")}));
+
+    collect(
+        [this](Tscjzfom& dialog) {
+            pay(dialog, QStringLiteral("现金"), QStringLiteral("7"));
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            ASSERT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Member);
+            TMemberTab& tab = *dialog.memberTab;
+            EXPECT_FALSE(tab.pask->isHidden());
+            QTest::keyClicks(tab.Edsk, QStringLiteral("88000001"));
+            QTest::keyClick(tab.Edsk, Qt::Key_Return);
+            EXPECT_EQ(tab.Edhybh->text(), QStringLiteral("V0001"));
+            EXPECT_TRUE(tab.pask->isHidden());
+            tab.bskqr->click();
+            EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Payment);
+            EXPECT_EQ(dialog.edss->text(), QStringLiteral("17"));
+            EXPECT_EQ(dialog.edyfje->text(), QStringLiteral("17"));
+            EXPECT_EQ(
+                shown(QStringLiteral("select PaymentMethod, PaymentMoney, DeskNo, MemberNo, MemberDiscount, "
+                                     "Checkout from fkd where MachineNo = '001' order by zj"),
+                      {QStringLiteral("PaymentMethod"), QStringLiteral("PaymentMoney"),
+                       QStringLiteral("DeskNo"), QStringLiteral("MemberNo"), QStringLiteral("MemberDiscount"),
+                       QStringLiteral("Checkout")}),
+                (QStringList{QStringLiteral("现金|7|||1|0"), QStringLiteral("会员卡(金卡)|10||V0001|0.85|0"),
+                             QStringLiteral("会员卡(金卡)|0||V0001|0.85|0")}));
+            dialog.edje->setText(QStringLiteral("0"));
+            dialog.bjz->click();
+        },
+        {{Kind::Confirm, MemberText::ConfirmQuestion}, {Kind::Confirm, SettlementText::CollectQuestion}});
+
+    EXPECT_EQ(count(QStringLiteral("fkd"), QStringLiteral("MachineNo = '001' and Checkout = 1")), 3);
+    EXPECT_EQ(count(QStringLiteral("fkd"), QStringLiteral("MachineNo = '001' and Checkout = 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("fkd"), QStringLiteral("MachineNo = '002' and Checkout = 0 and "
+                                                          "coalesce(CardCharge, '') = ''")),
+              1);
+    EXPECT_EQ(shown(QStringLiteral("select MachineNo, PaidIn, DiscountRate, Checkout from xsmx order by zj"),
+                    {QStringLiteral("MachineNo"), QStringLiteral("PaidIn"), QStringLiteral("DiscountRate"),
+                     QStringLiteral("Checkout")}),
+              (QStringList{QStringLiteral("001|8.5|85|1"), QStringLiteral("001|8.5|85|1"),
+                           QStringLiteral("002|10|100|0")}));
+    EXPECT_EQ(counter.writes, QStringList{QStringLiteral("sale:上笔 付款:17 找零:0")});
+    TTransferInfoService rio;
+    auto member = LookUpVipMember(rio, QString(), QStringLiteral("V0001"));
+    ASSERT_TRUE(member.ok()) << member.message().toStdString();
+    EXPECT_EQ(member.value().douSurplusMoney.toText(), QStringLiteral("990"));
+    // The points-only row earned 7 points.
+    EXPECT_EQ(member.value().douSurplusCredists.toText(), QStringLiteral("507"));
+}
+
+// Leaving after the gold card's confirm drops this machine's open rows and takes the card's discount off this
+// machine's lines only; the other machine's line and open card row stay as they were.
+TEST_P(DeliveryCollectionTest, LeavingAfterTheMemberConfirmTouchesOnlyThisMachine)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    GintIntegralToMoney = 0;
+    ASSERT_TRUE(ExecSql(QStringLiteral("update sp set MemberPrice = 10")));
+    sendOut(QStringLiteral("001"), 1);
+    sendOut(QStringLiteral("002"), 1);
+    ASSERT_TRUE(ExecSql(
+        QStringLiteral("insert into fkd (OddNumbers, PaymentMethod, PaymentMoney, Flag, Checkout, MemberNo, "
+                       "MemberDiscount, MemberIntegral, MachineNo) values ('00000011', ?, 9, '付款', 0, "
+                       "'V0002', 0.9, 0, '002')"),
+        {QStringLiteral("会员卡(银卡)")}));
+    ASSERT_TRUE(
+        ExecSql(QStringLiteral("update xsmx set DiscountRate = 90, DiscountMoney = 1, PaidIn = 9 where "
+                               "MachineNo = '002'")));
+    collect(
+        [this](Tscjzfom& dialog) {
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            TMemberTab& tab = *dialog.memberTab;
+            QTest::keyClicks(tab.Edsk, QStringLiteral("88000001"));
+            QTest::keyClick(tab.Edsk, Qt::Key_Return);
+            tab.bskqr->click();
+            EXPECT_EQ(dialog.edss->text(), QStringLiteral("8.5"));
+            dialog.Close();
+        },
+        {{Kind::Confirm, MemberText::ConfirmQuestion}});
+    EXPECT_EQ(shown(QStringLiteral("select MachineNo, PaidIn, DiscountRate from xsmx order by zj"),
+                    {QStringLiteral("MachineNo"), QStringLiteral("PaidIn"), QStringLiteral("DiscountRate")}),
+              (QStringList{QStringLiteral("001|10|100"), QStringLiteral("002|9|90")}));
+    EXPECT_EQ(rows(QStringLiteral("select MachineNo from fkd"), {}, {QStringLiteral("MachineNo")}),
+              QStringList{QStringLiteral("002")});
+}
+
+// The member tab's ways that differ for the delivery: its messages through the one-button notice, Backspace
+// in the empty card entry back to the payment tab even with a reduction typed, Esc empties the card entry and
+// asks to leave through "暂不收款", F3 in the password entry does nothing, the password compared trimmed.
+TEST_P(DeliveryCollectionTest, TheMemberTabOfTheDelivery)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    sendOut(QStringLiteral("001"), 1);
+    collect(
+        [this](Tscjzfom& dialog) {
+            TMemberTab& tab = *dialog.memberTab;
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            expectNotice(MemberText::SwipeFirst);
+            tab.bskqr->click();
+            EXPECT_EQ(count(QStringLiteral("fkd")), 0);
+
+            dialog.edyhje->setText(QStringLiteral("5"));
+            QTest::keyClick(tab.Edsk, Qt::Key_Backspace);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Payment);
+
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            QTest::keyClicks(tab.Edsk, QStringLiteral("12"));
+            responder.expect(Kind::Confirm, CollectionText::CancelQuestion, false);
+            QTest::keyClick(tab.Edsk, Qt::Key_Escape);
+            EXPECT_TRUE(tab.Edsk->text().isEmpty());
+            EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Payment);
+
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            QTest::keyClicks(tab.Edsk, QStringLiteral("88000002"));
+            QTest::keyClick(tab.Edsk, Qt::Key_Return);
+            ASSERT_FALSE(tab.pamm->isHidden());
+            QTest::keyClick(tab.edmm, Qt::Key_F3);
+            EXPECT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Member);
+            expectNotice(MemberText::WrongPassword);
+            QTest::keyClicks(tab.edmm, QStringLiteral("2469"));
+            QTest::keyClick(tab.edmm, Qt::Key_Return);
+            EXPECT_FALSE(tab.pamm->isHidden());
+            QTest::keyClicks(tab.edmm, QStringLiteral(" 2468 "));
+            QTest::keyClick(tab.edmm, Qt::Key_Return);
+            EXPECT_TRUE(tab.pask->isHidden());
+            EXPECT_EQ(tab.Edhybh->text(), QStringLiteral("V0002"));
+        },
+        {});
+    EXPECT_EQ(count(QStringLiteral("fkd")), 0);
+    EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 0")), 1);
 }
 
 PELLAGO_ON_BOTH_ENGINES(DeliveryCollectionTest);
