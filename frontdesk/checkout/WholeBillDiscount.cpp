@@ -431,7 +431,8 @@ ResultOf<TDiscountDone> GiveForcedDiscount(const TDiscountDialog& dialog, const 
     return done;
 }
 
-Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, Currency excess)
+Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, Currency excess,
+                         const QString& machineNo)
 {
     struct CardRow
     {
@@ -439,9 +440,16 @@ Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, C
         Currency before;
         Currency after;
     };
+    SqlParams params{oddNumbers, CardPaymentPattern};
+    QString onMachine;
+    if (!machineNo.isEmpty()) {
+        onMachine = QStringLiteral(" and MachineNo = ?");
+        params << machineNo;
+    }
     TQuery rows(QStringLiteral("select zj, PaymentMoney from fkd where Checkout = 0 and OddNumbers = ? and "
-                               "PaymentMethod like ? escape '\\' order by zj"),
-                {oddNumbers, CardPaymentPattern});
+                               "PaymentMethod like ? escape '\\'") +
+                    onMachine + QStringLiteral(" order by zj"),
+                params);
     if (Result opened = rows.open(); !opened)
         return opened;
     QList<CardRow> lowered;

@@ -131,5 +131,6 @@ ResultOf<TDiscountDone> GiveForcedDiscount(const TDiscountDialog& dialog, const 
 
 // The open member-card payments ("会员卡…") of the bill, in zj order, lowered by excess in all (bskclClick);
 // a row the settlement has already charged to its card is given back in the cloud first, and a giving back
-// that fails stops before anything is lowered.
-Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, Currency excess);
+// that fails stops before anything is lowered. With a machine number only that workstation's rows (a delivery).
+Result LowerCardPayments(TTransferInfoService& rio, const QString& oddNumbers, Currency excess,
+                         const QString& machineNo = {});

@@ -441,8 +441,14 @@ void Tscjzfom::discountRefused(const QString& text, QLineEdit* entry)
     entry->setFocus();
 }
 
-void Tscjzfom::discountGiven(QLineEdit* entry, const QString& doneText)
+void Tscjzfom::discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText)
 {
+    // Else a card payment above the new due would be paid out as cash change.
+    if (done.lowerCardPayments) {
+        TTransferInfoService rio;
+        if (Result lowered = LowerCardPayments(rio, bill().oddNumbers, done.cardExcess, GstrMachineNo); !lowered)
+            Dialogs::error(lowered.message(), GMessageTexts[0]);
+    }
     ShowOneButtonNotice(doneText, this);
     entry->clear();
     bfkzl->click();
@@ -460,7 +466,7 @@ void Tscjzfom::bzdzkClick()
         return;
     }
     if (done.value().applied)
-        discountGiven(edzkl, TDiscountTexts().discountDone);
+        discountGiven(done.value(), edzkl, TDiscountTexts().discountDone);
 }
 
 void Tscjzfom::bzdyhClick()
@@ -474,7 +480,7 @@ void Tscjzfom::bzdyhClick()
         return;
     }
     if (done.value().applied)
-        discountGiven(edyhje, TDiscountTexts().reductionDone);
+        discountGiven(done.value(), edyhje, TDiscountTexts().reductionDone);
 }
 
 // The rest paid by "免单" after an administrator signed in, and the bill collected at once.

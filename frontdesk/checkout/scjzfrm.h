@@ -101,7 +101,7 @@ private:
     void refusal(const QString& text, QWidget* focus);
     static bool askAdministrator();
     void discountRefused(const QString& text, QLineEdit* entry);
-    void discountGiven(QLineEdit* entry, const QString& doneText);
+    void discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText);
 
     QString m_bill;
     bool m_busy = false;

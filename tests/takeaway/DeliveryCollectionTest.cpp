@@ -313,6 +313,51 @@ TEST_P(DeliveryCollectionTest, TheReductionAndTheInvoiceMarkOfTheCollection)
     EXPECT_EQ(counter.writes, QStringList{QStringLiteral("sale:上笔 付款:15 找零:0")});
 }
 
+// A reduction after the card paid the whole due lowers the card's row: the card money is never paid out as cash
+// change.
+TEST_P(DeliveryCollectionTest, AReductionAfterTheCardPaidLowersTheCardRow)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    GintIntegralToMoney = 0;
+    ASSERT_TRUE(ExecSql(QStringLiteral("update sp set MemberPrice = 10")));
+    sendOut(QStringLiteral("001"), 2);
+
+    collect(
+        [this](Tscjzfom& dialog) {
+            QTest::keyClick(dialog.edje, Qt::Key_F2);
+            ASSERT_EQ(dialog.pcjz->currentIndex(), CollectionTab::Member);
+            TMemberTab& tab = *dialog.memberTab;
+            QTest::keyClicks(tab.Edsk, QStringLiteral("88000001"));
+            QTest::keyClick(tab.Edsk, Qt::Key_Return);
+            tab.bskqr->click();
+            EXPECT_EQ(dialog.edss->text(), QStringLiteral("17"));
+            dialog.pcjz->setCurrentIndex(CollectionTab::Discount);
+            dialog.edyhje->setText(QStringLiteral("5"));
+            dialog.bzdyh->click();
+            EXPECT_EQ(dialog.edss->text(), QStringLiteral("12"));
+            EXPECT_EQ(shown(QStringLiteral("select PaymentMoney from fkd where PaymentMethod like '会员卡%' and "
+                                           "PaymentMoney > 0"),
+                            {QStringLiteral("PaymentMoney")}),
+                      QStringList{QStringLiteral("12")});
+            dialog.edje->setText(QStringLiteral("0"));
+            dialog.bjz->click();
+        },
+        {{Kind::Confirm, MemberText::ConfirmQuestion},
+         {Kind::Confirm, QStringLiteral("确定要整单优惠吗?")},
+         {Kind::Modal, QStringLiteral("dhkqdfom")},
+         {Kind::Confirm, SettlementText::CollectQuestion}});
+
+    EXPECT_EQ(count(QStringLiteral("fkd"), QStringLiteral("Flag = '找零'")), 0);
+    EXPECT_EQ(count(QStringLiteral("xsmx"), QStringLiteral("Checkout = 1")), 2);
+    TTransferInfoService rio;
+    auto member = LookUpVipMember(rio, QString(), QStringLiteral("V0001"));
+    ASSERT_TRUE(member.ok()) << member.message().toStdString();
+    EXPECT_EQ(member.value().douSurplusMoney.toText(), QStringLiteral("988"));
+}
+
 // While the collection runs (here: at its question) the dialog takes no other input: a second collect, an
 // added payment or "暂不收款" reach nothing, and the bill is collected once.
 TEST_P(DeliveryCollectionTest, NothingReachesTheDialogWhileTheCollectionRuns)
