@@ -1,5 +1,6 @@
 #include "MemberTab.h"
 
+#include "CheckOutControls.h"
 #include "GlobalVal.h"
 #include "VipMember.h"
 #include "transferInfoService.h"
@@ -9,42 +10,12 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+using CheckOutControls::button;
+using CheckOutControls::combo;
+using CheckOutControls::label;
+using CheckOutControls::plainEdit;
+
 namespace {
-
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(40);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumSize(96, 48);
-    return b;
-}
-
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->lineEdit()->setReadOnly(true);
-    c->setMinimumHeight(40);
-    return c;
-}
 
 bool isEnter(int key)
 {
@@ -55,18 +26,18 @@ bool isEnter(int key)
 
 TMemberTab::TMemberTab(TMemberTabRoutes routes, QPushButton* leave, QWidget* parent)
     : QWidget(parent), pask(new QWidget(this)), Label3(label(pask, "Label3", QStringLiteral("请刷卡>>>"))),
-      Edsk(edit(pask, "Edsk")), lblMobile(label(pask, "lblMobile", QStringLiteral("请输入手机号码:"))),
-      edtMobile(edit(pask, "edtMobile")), rbCard(new QRadioButton(QStringLiteral("按卡号刷卡"), pask)),
+      Edsk(plainEdit(pask, "Edsk")), lblMobile(label(pask, "lblMobile", QStringLiteral("请输入手机号码:"))),
+      edtMobile(plainEdit(pask, "edtMobile")), rbCard(new QRadioButton(QStringLiteral("按卡号刷卡"), pask)),
       rbMobile(new QRadioButton(QStringLiteral("按手机号码刷卡"), pask)),
       Label5(label(pask, "Label5", QStringLiteral("(回车确认，ESC返回)"))), pamm(new QWidget(pask)),
-      edmm(edit(pamm, "edmm")), panljfdx(new QWidget(this)), edjfdx(edit(panljfdx, "edjfdx")),
-      Edhykl(edit(this, "Edhykl", true)), Edhybh(edit(this, "Edhybh", true)),
-      Edhyxm(edit(this, "Edhyxm", true)), Combxb(combo(this, "Combxb")), Edhyye(edit(this, "Edhyye", true)),
-      Edhyjf(edit(this, "Edhyjf", true)), Edhyxycs(edit(this, "Edhyxycs", true)),
+      edmm(plainEdit(pamm, "edmm")), panljfdx(new QWidget(this)), edjfdx(plainEdit(panljfdx, "edjfdx")),
+      Edhykl(plainEdit(this, "Edhykl", true)), Edhybh(plainEdit(this, "Edhybh", true)),
+      Edhyxm(plainEdit(this, "Edhyxm", true)), Combxb(combo(this, "Combxb")), Edhyye(plainEdit(this, "Edhyye", true)),
+      Edhyjf(plainEdit(this, "Edhyjf", true)), Edhyxycs(plainEdit(this, "Edhyxycs", true)),
       Combsfcz(combo(this, "Combsfcz")), Combzkxs(combo(this, "Combzkxs")),
-      Edhyzkl(edit(this, "Edhyzkl", true)), Combsfjf(combo(this, "Combsfjf")),
-      Edhyjfjs(edit(this, "Edhyjfjs", true)), Combsfxc(combo(this, "Combsfxc")),
-      edhysycs(edit(this, "edhysycs", true)), combsfhyj(combo(this, "combsfhyj")),
+      Edhyzkl(plainEdit(this, "Edhyzkl", true)), Combsfjf(combo(this, "Combsfjf")),
+      Edhyjfjs(plainEdit(this, "Edhyjfjs", true)), Combsfxc(combo(this, "Combsfxc")),
+      edhysycs(plainEdit(this, "edhysycs", true)), combsfhyj(combo(this, "combsfhyj")),
       bskqr(button(this, "bskqr", QStringLiteral("刷卡确认"))),
       btsk(button(this, "btsk", QStringLiteral("刷卡"))), btqx(button(this, "btqx", QStringLiteral("取消"))),
       btzw(button(this, "btzw", QStringLiteral("指纹"))), bqx2(leave), m_routes(std::move(routes))

@@ -1,5 +1,6 @@
 #include "wnCheckOut.h"
 
+#include "CheckOutControls.h"
 #include "TouchKeypad.h"
 #include "untDataBase.h"
 
@@ -10,37 +11,10 @@
 
 // The dialog's controls and their places.
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumSize(96, 48);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(40);
-    e->setReadOnly(readOnly);
-    QFont font = e->font();
-    font.setPixelSize(20);
-    e->setFont(font);
-    return e;
-}
-
-} // namespace
+using CheckOutControls::button;
+using CheckOutControls::combo;
+using CheckOutControls::edit;
+using CheckOutControls::label;
 
 TfrmCheckOut::TfrmCheckOut(QWidget* parent)
     : TForm(parent), pnlSetAccounts(new QWidget(this)), pnlDeskInfo(new QWidget(this)),
@@ -279,14 +253,6 @@ void TfrmCheckOut::buildSurchargeTab(QWidget* page)
 
 void TfrmCheckOut::buildMemberTab(QWidget* page)
 {
-    auto combo = [page](const char* name) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(true);
-        c->lineEdit()->setReadOnly(true);
-        c->setMinimumHeight(40);
-        return c;
-    };
     // The entry panel: card or mobile number, the mode, the password.
     pask->setParent(page);
     Label3 = label(pask, "Label3", QStringLiteral("请刷卡>>>"));
@@ -326,18 +292,18 @@ void TfrmCheckOut::buildMemberTab(QWidget* page)
     Edhykl = edit(page, "Edhykl", true);
     Edhybh = edit(page, "Edhybh", true);
     Edhyxm = edit(page, "Edhyxm", true);
-    Combxb = combo("Combxb");
+    Combxb = combo(page, "Combxb");
     Edhyye = edit(page, "Edhyye", true);
     Edhyjf = edit(page, "Edhyjf", true);
     Edhyxycs = edit(page, "Edhyxycs", true);
-    Combsfcz = combo("Combsfcz");
-    Combzkxs = combo("Combzkxs");
+    Combsfcz = combo(page, "Combsfcz");
+    Combzkxs = combo(page, "Combzkxs");
     Edhyzkl = edit(page, "Edhyzkl", true);
-    Combsfjf = combo("Combsfjf");
+    Combsfjf = combo(page, "Combsfjf");
     Edhyjfjs = edit(page, "Edhyjfjs", true);
-    Combsfxc = combo("Combsfxc");
+    Combsfxc = combo(page, "Combsfxc");
     edhysycs = edit(page, "edhysycs", true);
-    combsfhyj = combo("combsfhyj");
+    combsfhyj = combo(page, "combsfhyj");
     const std::pair<const char*, QWidget*> fields[] = {
         {"会员卡类", Edhykl},  {"会员编号", Edhybh},  {"会员姓名", Edhyxm},  {"性别", Combxb},
         {"卡内余额", Edhyye},  {"卡内积分", Edhyjf},  {"限用次数", Edhyxycs}, {"储值卡", Combsfcz},
