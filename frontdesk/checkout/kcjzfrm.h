@@ -10,6 +10,7 @@
 #include "CustomerPickCaller.h"
 #include "DeskAccountData.h"
 #include "LstvData.h"
+#include "PaymentMethodButtons.h"
 #include "VclForm.h"
 #include "WholeBillDiscount.h"
 
@@ -220,8 +221,8 @@ private:
 
     TCheckOutBill bill() const;
     QString billNumber() const;
+    TPaymentMethodButtons methodButtons() const;
     QString chosenMethod() const;
-    void markMethod(QPushButton* chosen);
     void loadMethods();
     void loadPayments(qint64 selectKey = 0);
     QString selectedPaymentKey() const;

@@ -9,6 +9,7 @@
 #include "CheckOutTotals.h"
 #include "DeskAccountData.h"
 #include "LstvData.h"
+#include "PaymentMethodButtons.h"
 #include "WholeBillDiscount.h"
 #include "VclForm.h"
 
@@ -236,8 +237,8 @@ private:
     QWidget* tabWithWaysBack(QWidget* content, QPushButton* cancel, QPushButton* back);
 
     TCheckOutBill bill() const;
+    TPaymentMethodButtons methodButtons() const;
     QString chosenMethod() const;
-    void markMethod(QPushButton* chosen);
     void showTotals(const TCheckOutTotals& totals, bool billScreenLabels);
     // Reloads the payment list; the row of selectKey, else the one selected before, else the last is
     // selected.

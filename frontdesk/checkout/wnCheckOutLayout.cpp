@@ -223,7 +223,7 @@ void TfrmCheckOut::buildPaymentTab(QWidget* page)
     layout->addWidget(dbgrdhMoneyM, 1);
     layout->addLayout(remove);
     layout->addLayout(confirm);
-    markMethod(nullptr);
+    methodButtons().mark(nullptr);
 }
 
 void TfrmCheckOut::buildCreditTab(QWidget* page)
