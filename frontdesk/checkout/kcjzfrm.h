@@ -245,6 +245,8 @@ private:
     TDiscountState discountState(double holderNoNumber) const;
     void discountRefused(const QString& text, QLineEdit* entry);
     void discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText);
+    // Refused or given, as the give routine answered.
+    void discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry, const QString& doneText);
     static bool askAdministrator();
 
     bool m_busy = false;

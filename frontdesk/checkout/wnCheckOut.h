@@ -259,6 +259,8 @@ private:
     TDiscountState discountState(double holderNoNumber) const;
     void discountRefused(const QString& text, QLineEdit* entry);
     void discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText);
+    // Refused or given, as the give routine answered.
+    void discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry, const QString& doneText);
     bool discountEditKey(QLineEdit* entry, QKeyEvent* key);
     void discountEditPressed(QLineEdit* entry);
     void openKeypadOver(QLineEdit* entry);
