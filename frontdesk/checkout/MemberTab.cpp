@@ -17,6 +17,11 @@ using CheckOutControls::plainEdit;
 
 namespace {
 
+QLineEdit* entry(bool large, QWidget* parent, const char* name, bool readOnly = false)
+{
+    return large ? CheckOutControls::edit(parent, name, readOnly) : plainEdit(parent, name, readOnly);
+}
+
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -26,19 +31,24 @@ bool isEnter(int key)
 
 TMemberTab::TMemberTab(TMemberTabRoutes routes, QPushButton* leave, QWidget* parent)
     : QWidget(parent), pask(new QWidget(this)), Label3(label(pask, "Label3", QStringLiteral("请刷卡>>>"))),
-      Edsk(plainEdit(pask, "Edsk")), lblMobile(label(pask, "lblMobile", QStringLiteral("请输入手机号码:"))),
-      edtMobile(plainEdit(pask, "edtMobile")), rbCard(new QRadioButton(QStringLiteral("按卡号刷卡"), pask)),
+      Edsk(entry(routes.largeEntries, pask, "Edsk")),
+      lblMobile(label(pask, "lblMobile", QStringLiteral("请输入手机号码:"))),
+      edtMobile(entry(routes.largeEntries, pask, "edtMobile")),
+      rbCard(new QRadioButton(QStringLiteral("按卡号刷卡"), pask)),
       rbMobile(new QRadioButton(QStringLiteral("按手机号码刷卡"), pask)),
       Label5(label(pask, "Label5", QStringLiteral("(回车确认，ESC返回)"))), pamm(new QWidget(pask)),
-      edmm(plainEdit(pamm, "edmm")), panljfdx(new QWidget(this)), edjfdx(plainEdit(panljfdx, "edjfdx")),
-      Edhykl(plainEdit(this, "Edhykl", true)), Edhybh(plainEdit(this, "Edhybh", true)),
-      Edhyxm(plainEdit(this, "Edhyxm", true)), Combxb(combo(this, "Combxb")), Edhyye(plainEdit(this, "Edhyye", true)),
-      Edhyjf(plainEdit(this, "Edhyjf", true)), Edhyxycs(plainEdit(this, "Edhyxycs", true)),
-      Combsfcz(combo(this, "Combsfcz")), Combzkxs(combo(this, "Combzkxs")),
-      Edhyzkl(plainEdit(this, "Edhyzkl", true)), Combsfjf(combo(this, "Combsfjf")),
-      Edhyjfjs(plainEdit(this, "Edhyjfjs", true)), Combsfxc(combo(this, "Combsfxc")),
-      edhysycs(plainEdit(this, "edhysycs", true)), combsfhyj(combo(this, "combsfhyj")),
-      bskqr(button(this, "bskqr", QStringLiteral("刷卡确认"))),
+      edmm(entry(routes.largeEntries, pamm, "edmm")), panljfdx(new QWidget(this)),
+      edjfdx(entry(routes.largeEntries, panljfdx, "edjfdx")),
+      Edhykl(entry(routes.largeEntries, this, "Edhykl", true)),
+      Edhybh(entry(routes.largeEntries, this, "Edhybh", true)),
+      Edhyxm(entry(routes.largeEntries, this, "Edhyxm", true)), Combxb(combo(this, "Combxb")),
+      Edhyye(entry(routes.largeEntries, this, "Edhyye", true)),
+      Edhyjf(entry(routes.largeEntries, this, "Edhyjf", true)),
+      Edhyxycs(entry(routes.largeEntries, this, "Edhyxycs", true)), Combsfcz(combo(this, "Combsfcz")),
+      Combzkxs(combo(this, "Combzkxs")), Edhyzkl(entry(routes.largeEntries, this, "Edhyzkl", true)),
+      Combsfjf(combo(this, "Combsfjf")), Edhyjfjs(entry(routes.largeEntries, this, "Edhyjfjs", true)),
+      Combsfxc(combo(this, "Combsfxc")), edhysycs(entry(routes.largeEntries, this, "edhysycs", true)),
+      combsfhyj(combo(this, "combsfhyj")), bskqr(button(this, "bskqr", QStringLiteral("刷卡确认"))),
       btsk(button(this, "btsk", QStringLiteral("刷卡"))), btqx(button(this, "btqx", QStringLiteral("取消"))),
       btzw(button(this, "btzw", QStringLiteral("指纹"))), bqx2(leave), m_routes(std::move(routes))
 {
@@ -232,6 +242,8 @@ void TMemberTab::clearMemberFields()
 
 void TMemberTab::bskqrClick()
 {
+    if (m_routes.confirmBlocked && m_routes.confirmBlocked())
+        return;
     const TMemberConfirmSite site = m_routes.site();
     const TMemberTabState tab{Edhybh->text(), !pask->isHidden() && !pamm->isHidden(), edmm->text(),
                               edjfdx->text()};
@@ -248,7 +260,7 @@ void TMemberTab::bskqrClick()
     auto done = ConfirmMemberPayment(site, GVipMember, points.value());
     m_routes.hold(false);
     if (!done) {
-        m_routes.inform(done.message());
+        (m_routes.confirmFailed ? m_routes.confirmFailed : m_routes.inform)(done.message());
         return;
     }
     for (const QString& notice : done.value().notices)

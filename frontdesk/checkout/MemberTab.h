@@ -28,6 +28,9 @@ struct TMemberTabRoutes
     std::function<void(const TMemberConfirmed&)> confirmed; // the dialog's totals after a confirm
     bool trimPassword = false;
     bool escapeEmptiesCard = false;
+    bool largeEntries = false;                         // the entries in the dialog's large type
+    std::function<bool()> confirmBlocked;              // when set and true, the confirm does nothing
+    std::function<void(const QString&)> confirmFailed; // when set, a failed confirm's text goes here
 };
 
 class TMemberTab : public QWidget

@@ -532,8 +532,9 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == edtPay)
         return payEditKey(key);
+    // The member tab's entries: their keys are the tab's own.
     if (watched == Edsk || watched == edtMobile || watched == edmm || watched == edjfdx)
-        return memberEditKey(watched, key);
+        return TForm::eventFilter(watched, event);
     if (watched == edtDiscountMoney || watched == edtDiscountYHMoney)
         return discountEditKey(static_cast<QLineEdit*>(watched), key);
     if (watched == edtjsje || watched == edtjsbl) {

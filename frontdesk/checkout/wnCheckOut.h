@@ -9,6 +9,7 @@
 #include "CheckOutTotals.h"
 #include "DeskAccountData.h"
 #include "LstvData.h"
+#include "MemberTab.h"
 #include "PaymentMethodButtons.h"
 #include "WholeBillDiscount.h"
 #include "VclForm.h"
@@ -186,6 +187,7 @@ public:
     QPushButton* btqx = nullptr;
     QPushButton* btzw = nullptr;
     QPushButton* bqx2 = nullptr; // the member tab's "暂不结账"
+    TMemberTab* memberTab = nullptr;
     QLineEdit* edtDiscountMoney = nullptr;   // 折扣率, whole percents
     QLineEdit* edtDiscountYHMoney = nullptr; // 优惠金额
     QPushButton* btnZdzk = nullptr;
@@ -226,13 +228,10 @@ private:
     void buildPaymentTab(QWidget* page);
     void buildCreditTab(QWidget* page);
     void buildSurchargeTab(QWidget* page);
-    void buildMemberTab(QWidget* page);
-    // The member tab's keys: the card and mobile entries, the password, the points.
-    bool memberEditKey(QObject* watched, QKeyEvent* key);
-    void memberLookUp();
-    void showMember();
+    // The shared member tab with this dialog's routes; its controls also stay reachable as this dialog's.
+    TMemberTab* buildMemberTab();
+    TMemberTabRoutes memberTabRoutes();
     void clearMemberFields();
-    void focusSwipeEntry();
     void buildDiscountTab(QWidget* page);
     QWidget* tabWithWaysBack(QWidget* content, QPushButton* cancel, QPushButton* back);
 
