@@ -2,6 +2,7 @@
 
 #include "GlobalVal.h"
 #include "wnForDiscout.h"
+#include "wnfree.h"
 
 #include <QLabel>
 
@@ -28,4 +29,13 @@ bool AuthoriseForcedDiscount()
         return false;
     frmForDiscout->ShowModal();
     return GintForcedDiscountAuthorised == 1;
+}
+
+bool AuthoriseFreeOrder()
+{
+    GboolAdminAuthorised = false;
+    if (!frmfree)
+        return false;
+    frmfree->ShowModal();
+    return GboolAdminAuthorised;
 }

@@ -7,7 +7,7 @@
 class QLabel;
 
 // What the checkout dialogs' discount tabs share: the hidden holders of the rate and the reduction already
-// given, and the forced discount's authorisation.
+// given, the forced discount's and the free order's authorisations.
 
 // The rate holder's caption as a number; fallback when it is none.
 double HolderRate(const QLabel* holder, double fallback);
@@ -17,3 +17,5 @@ Currency HolderMoney(const QLabel* holder);
 QString HolderRateText(double rate);
 // Opens the forced-discount authorisation; true when it authorised.
 bool AuthoriseForcedDiscount();
+// Opens the administrator's authorisation of a free order; true when it authorised.
+bool AuthoriseFreeOrder();

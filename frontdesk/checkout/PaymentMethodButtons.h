@@ -12,7 +12,8 @@ class QPushButton;
 
 // The checkout dialogs' payment-method choice: three quick buttons for the first methods, a fourth that opens
 // the menu of the others and then shows the one taken. The dialog owns the controls; this only works them.
-struct TPaymentMethodButtons {
+struct TPaymentMethodButtons
+{
     std::array<QPushButton*, 3> quick;
     QPushButton* more;
     QMenu* menu;

@@ -4,6 +4,7 @@
 #include "CheckOutPayments.h"
 #include "Dialogs.h"
 #include "DineInSettlement.h"
+#include "DiscountTabParts.h"
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
@@ -19,7 +20,6 @@
 #include "untPublicConst.h"
 #include "wnAccountDetails.h"
 #include "wnKeyBoardDoc.h"
-#include "wnfree.h"
 
 #include <QCursor>
 #include <QDir>
@@ -270,7 +270,8 @@ void Tkcjzfom::btjfkClick()
     if (m_busy)
         return;
     edje->setText(CounterTypedText(edje->text()));
-    auto added = AddPayment(bill(), CounterPaymentDefaults(), chosenMethod(), edje->text(), askAdministrator);
+    auto added =
+        AddPayment(bill(), CounterPaymentDefaults(), chosenMethod(), edje->text(), AuthoriseFreeOrder);
     if (!added) {
         refusal(added.message(), edje);
         return;
@@ -343,7 +344,7 @@ void Tkcjzfom::bjzClick()
         pal->repaint();
         return true;
     };
-    request.admin = askAdministrator;
+    request.admin = AuthoriseFreeOrder;
     request.rio = &rio;
 
     bjz->setEnabled(false);
@@ -662,15 +663,6 @@ void Tkcjzfom::tmrTimer()
         edyhje->setFocus();
     else if (Fint == 3)
         edzkl->setFocus();
-}
-
-bool Tkcjzfom::askAdministrator()
-{
-    GboolAdminAuthorised = false;
-    if (!frmfree)
-        return false;
-    frmfree->ShowModal();
-    return GboolAdminAuthorised;
 }
 
 // ---- The take-away screen's route

@@ -247,7 +247,6 @@ private:
     void discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText);
     // Refused or given, as the give routine answered.
     void discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry, const QString& doneText);
-    static bool askAdministrator();
 
     bool m_busy = false;
     bool m_settled = false;

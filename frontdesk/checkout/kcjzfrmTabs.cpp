@@ -3,8 +3,8 @@
 #include "CheckOutExtras.h"
 #include "CheckOutPayments.h"
 #include "Dialogs.h"
-#include "DiscountTabParts.h"
 #include "DineInSettlement.h"
+#include "DiscountTabParts.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
 #include "SaleRemarks.h"
@@ -105,7 +105,8 @@ void Tkcjzfom::bqzzkClick()
 {
     if (m_busy)
         return;
-    auto done = GiveForcedDiscount(discountDialog(), discountState(1), edzkl->text(), AuthoriseForcedDiscount);
+    auto done =
+        GiveForcedDiscount(discountDialog(), discountState(1), edzkl->text(), AuthoriseForcedDiscount);
     discountOutcome(done, edzkl, TDiscountTexts().forcedDone);
 }
 
@@ -231,7 +232,7 @@ void Tkcjzfom::btnFreeOrderClick()
         pcjz->setCurrentIndex(FastFoodTab::Payment);
         return;
     }
-    if (!askAdministrator())
+    if (!AuthoriseFreeOrder())
         return;
     auto row = AppendFreeOrderRow(bill(), CounterPaymentDefaults(), rest.value());
     loadPayments();

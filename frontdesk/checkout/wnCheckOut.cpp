@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DineInSettlement.h"
+#include "DiscountTabParts.h"
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
@@ -15,7 +16,6 @@
 #include "untDataBase.h"
 #include "wnAccountDetails.h"
 #include "wnKeyBoardDoc.h"
-#include "wnfree.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -275,7 +275,7 @@ void TfrmCheckOut::btnIncMoneyClick()
     if (!FLstvDataCheckOut)
         return;
     auto added = AddPayment(bill(), DineInPaymentDefaults(*FLstvDataCheckOut), chosenMethod(), edtPay->text(),
-                            askAdministrator);
+                            AuthoriseFreeOrder);
     if (!added) {
         if (added.message() == CheckOutText::DueTooLarge) {
             Dialogs::information(added.message(), GMessageTexts[0]);
@@ -354,7 +354,7 @@ void TfrmCheckOut::btnCheckoutClick()
     request.printTicket = ckbPrintingPaid->isChecked();
     request.creditCustomer = edqdkh->text();
     request.confirm = [] { return Dialogs::confirm(SettlementText::ConfirmQuestion, GMessageTexts[0]); };
-    request.admin = askAdministrator;
+    request.admin = AuthoriseFreeOrder;
     request.rio = &rio;
 
     btnCheckout->setEnabled(false);
@@ -621,15 +621,6 @@ void TfrmCheckOut::tmrTimer()
         edtDiscountYHMoney->setFocus();
     else if (Fint == 3)
         edtDiscountMoney->setFocus();
-}
-
-bool TfrmCheckOut::askAdministrator()
-{
-    GboolAdminAuthorised = false;
-    if (!frmfree)
-        return false;
-    frmfree->ShowModal();
-    return GboolAdminAuthorised;
 }
 
 // ---- The bill screen's route

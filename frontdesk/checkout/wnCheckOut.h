@@ -264,7 +264,6 @@ private:
     void discountEditPressed(QLineEdit* entry);
     void openKeypadOver(QLineEdit* entry);
     // The administrator's consent, through the shared dialog.
-    static bool askAdministrator();
 
     bool m_busy = false;
     bool m_leftByCancel = false; // "暂不结账" has done the leaving work already

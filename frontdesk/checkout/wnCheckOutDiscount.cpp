@@ -90,7 +90,8 @@ void TfrmCheckOut::discountRefused(const QString& text, QLineEdit* entry)
     reportFailure(text, entry);
 }
 
-void TfrmCheckOut::discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry, const QString& doneText)
+void TfrmCheckOut::discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry,
+                                   const QString& doneText)
 {
     if (!done) {
         discountRefused(done.message(), entry);
@@ -143,7 +144,8 @@ void TfrmCheckOut::bqzzkClick()
 {
     if (m_busy || !FLstvDataCheckOut)
         return;
-    auto done = GiveForcedDiscount(discountDialog(), discountState(1), edtDiscountMoney->text(), AuthoriseForcedDiscount);
+    auto done = GiveForcedDiscount(discountDialog(), discountState(1), edtDiscountMoney->text(),
+                                   AuthoriseForcedDiscount);
     discountOutcome(done, edtDiscountMoney, TDiscountTexts().forcedDone);
 }
 
