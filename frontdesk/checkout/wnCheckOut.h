@@ -263,7 +263,6 @@ private:
     bool discountEditKey(QLineEdit* entry, QKeyEvent* key);
     void discountEditPressed(QLineEdit* entry);
     void openKeypadOver(QLineEdit* entry);
-    // The administrator's consent, through the shared dialog.
 
     bool m_busy = false;
     bool m_leftByCancel = false; // "暂不结账" has done the leaving work already
