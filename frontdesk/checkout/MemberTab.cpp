@@ -1,5 +1,6 @@
 #include "MemberTab.h"
 
+#include "CheckOutControls.h"
 #include "GlobalVal.h"
 #include "VipMember.h"
 #include "transferInfoService.h"
@@ -9,41 +10,16 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+using CheckOutControls::button;
+using CheckOutControls::combo;
+using CheckOutControls::label;
+using CheckOutControls::plainEdit;
+
 namespace {
 
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false)
+QLineEdit* entry(bool large, QWidget* parent, const char* name, bool readOnly = false)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(40);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumSize(96, 48);
-    return b;
-}
-
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->lineEdit()->setReadOnly(true);
-    c->setMinimumHeight(40);
-    return c;
+    return large ? CheckOutControls::edit(parent, name, readOnly) : plainEdit(parent, name, readOnly);
 }
 
 bool isEnter(int key)
@@ -55,19 +31,24 @@ bool isEnter(int key)
 
 TMemberTab::TMemberTab(TMemberTabRoutes routes, QPushButton* leave, QWidget* parent)
     : QWidget(parent), pask(new QWidget(this)), Label3(label(pask, "Label3", QStringLiteral("请刷卡>>>"))),
-      Edsk(edit(pask, "Edsk")), lblMobile(label(pask, "lblMobile", QStringLiteral("请输入手机号码:"))),
-      edtMobile(edit(pask, "edtMobile")), rbCard(new QRadioButton(QStringLiteral("按卡号刷卡"), pask)),
+      Edsk(entry(routes.largeEntries, pask, "Edsk")),
+      lblMobile(label(pask, "lblMobile", QStringLiteral("请输入手机号码:"))),
+      edtMobile(entry(routes.largeEntries, pask, "edtMobile")),
+      rbCard(new QRadioButton(QStringLiteral("按卡号刷卡"), pask)),
       rbMobile(new QRadioButton(QStringLiteral("按手机号码刷卡"), pask)),
       Label5(label(pask, "Label5", QStringLiteral("(回车确认，ESC返回)"))), pamm(new QWidget(pask)),
-      edmm(edit(pamm, "edmm")), panljfdx(new QWidget(this)), edjfdx(edit(panljfdx, "edjfdx")),
-      Edhykl(edit(this, "Edhykl", true)), Edhybh(edit(this, "Edhybh", true)),
-      Edhyxm(edit(this, "Edhyxm", true)), Combxb(combo(this, "Combxb")), Edhyye(edit(this, "Edhyye", true)),
-      Edhyjf(edit(this, "Edhyjf", true)), Edhyxycs(edit(this, "Edhyxycs", true)),
-      Combsfcz(combo(this, "Combsfcz")), Combzkxs(combo(this, "Combzkxs")),
-      Edhyzkl(edit(this, "Edhyzkl", true)), Combsfjf(combo(this, "Combsfjf")),
-      Edhyjfjs(edit(this, "Edhyjfjs", true)), Combsfxc(combo(this, "Combsfxc")),
-      edhysycs(edit(this, "edhysycs", true)), combsfhyj(combo(this, "combsfhyj")),
-      bskqr(button(this, "bskqr", QStringLiteral("刷卡确认"))),
+      edmm(entry(routes.largeEntries, pamm, "edmm")), panljfdx(new QWidget(this)),
+      edjfdx(entry(routes.largeEntries, panljfdx, "edjfdx")),
+      Edhykl(entry(routes.largeEntries, this, "Edhykl", true)),
+      Edhybh(entry(routes.largeEntries, this, "Edhybh", true)),
+      Edhyxm(entry(routes.largeEntries, this, "Edhyxm", true)), Combxb(combo(this, "Combxb")),
+      Edhyye(entry(routes.largeEntries, this, "Edhyye", true)),
+      Edhyjf(entry(routes.largeEntries, this, "Edhyjf", true)),
+      Edhyxycs(entry(routes.largeEntries, this, "Edhyxycs", true)), Combsfcz(combo(this, "Combsfcz")),
+      Combzkxs(combo(this, "Combzkxs")), Edhyzkl(entry(routes.largeEntries, this, "Edhyzkl", true)),
+      Combsfjf(combo(this, "Combsfjf")), Edhyjfjs(entry(routes.largeEntries, this, "Edhyjfjs", true)),
+      Combsfxc(combo(this, "Combsfxc")), edhysycs(entry(routes.largeEntries, this, "edhysycs", true)),
+      combsfhyj(combo(this, "combsfhyj")), bskqr(button(this, "bskqr", QStringLiteral("刷卡确认"))),
       btsk(button(this, "btsk", QStringLiteral("刷卡"))), btqx(button(this, "btqx", QStringLiteral("取消"))),
       btzw(button(this, "btzw", QStringLiteral("指纹"))), bqx2(leave), m_routes(std::move(routes))
 {
@@ -261,6 +242,8 @@ void TMemberTab::clearMemberFields()
 
 void TMemberTab::bskqrClick()
 {
+    if (m_routes.confirmBlocked && m_routes.confirmBlocked())
+        return;
     const TMemberConfirmSite site = m_routes.site();
     const TMemberTabState tab{Edhybh->text(), !pask->isHidden() && !pamm->isHidden(), edmm->text(),
                               edjfdx->text()};
@@ -277,7 +260,7 @@ void TMemberTab::bskqrClick()
     auto done = ConfirmMemberPayment(site, GVipMember, points.value());
     m_routes.hold(false);
     if (!done) {
-        m_routes.inform(done.message());
+        (m_routes.confirmFailed ? m_routes.confirmFailed : m_routes.inform)(done.message());
         return;
     }
     for (const QString& notice : done.value().notices)

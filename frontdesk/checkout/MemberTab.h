@@ -29,6 +29,9 @@ struct TMemberTabRoutes
     bool trimPassword = false;
     bool escapeEmptiesCard = false;
     bool passwordTakesF3 = true; // F3 in the password entry picks the discount tab (the delivery ignores it)
+    bool largeEntries = false;                         // the entries in the dialog's large type
+    std::function<bool()> confirmBlocked;              // when set and true, the confirm does nothing
+    std::function<void(const QString&)> confirmFailed; // when set, a failed confirm's text goes here
 };
 
 class TMemberTab : public QWidget

@@ -4,6 +4,7 @@
 #include "CheckOutPayments.h"
 #include "Dialogs.h"
 #include "DineInSettlement.h"
+#include "DiscountTabParts.h"
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
@@ -19,7 +20,6 @@
 #include "untPublicConst.h"
 #include "wnAccountDetails.h"
 #include "wnKeyBoardDoc.h"
-#include "wnfree.h"
 
 #include <QCursor>
 #include <QDir>
@@ -28,9 +28,6 @@
 Tkcjzfom* kcjzfom = nullptr;
 
 namespace {
-
-const QString ChosenStyle = QStringLiteral("QPushButton { color: red; }");
-const QString OtherStyle = QStringLiteral("QPushButton { color: white; background-color: #3c6e9f; }");
 
 // Keys that carry a character: only digits and "." pass in a money edit; control keys pass anyway.
 bool passesMoneyKey(const QKeyEvent& key)
@@ -144,22 +141,11 @@ void Tkcjzfom::loadMethods()
     if (!methods)
         Dialogs::error(methods.message(), GMessageTexts[0]);
     const QStringList names = methods.valueOr({});
-    QPushButton* quick[] = {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3};
-    for (int i = 0; i < 3; ++i)
-        quick[i]->setText(i < names.size() ? names[i] : QString());
+    methodButtons().showNames(names);
     for (int row = 3; row < names.size(); ++row)
         Combfkfs->addItem(names[row]);
-    if (FboolOneTimeCreate) {
-        for (int row = 3; row < names.size(); ++row) {
-            auto* item = new QAction(names[row], pmpay);
-            item->setObjectName(QStringLiteral("miPaymentMethod%1mi").arg(row + 1));
-            pmpay->addAction(item);
-            m_moreItems.append(item);
-        }
-        btnPaymentMethodMore->setVisible(!m_moreItems.isEmpty());
-    }
-    for (QPushButton* b : quick)
-        b->setVisible(!b->text().isEmpty());
+    if (FboolOneTimeCreate)
+        m_moreItems = methodButtons().addMenuItems(names);
     FboolOneTimeCreate = false;
 }
 
@@ -247,34 +233,20 @@ QString Tkcjzfom::selectedPaymentKey() const
 
 // ---- Payment methods and entry
 
-QString Tkcjzfom::chosenMethod() const
+TPaymentMethodButtons Tkcjzfom::methodButtons() const
 {
-    switch (FintPaymentMethod) {
-    case 1:
-        return btnPaymentMethod1->text().trimmed();
-    case 2:
-        return btnPaymentMethod2->text().trimmed();
-    case 3:
-        return btnPaymentMethod3->text().trimmed();
-    case 4:
-        return btnPaymentMethodMore->text().trimmed();
-    default:
-        return {};
-    }
+    return {{btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3}, btnPaymentMethodMore, pmpay};
 }
 
-void Tkcjzfom::markMethod(QPushButton* chosen)
+QString Tkcjzfom::chosenMethod() const
 {
-    for (QPushButton* b : {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3, btnPaymentMethodMore})
-        b->setStyleSheet(b == chosen ? ChosenStyle : OtherStyle);
+    return methodButtons().chosenText(FintPaymentMethod);
 }
 
 void Tkcjzfom::btnPaymentMethodClick(int method)
 {
     FintPaymentMethod = method;
-    QPushButton* quick[] = {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3};
-    markMethod(quick[method - 1]);
-    btnPaymentMethodMore->setText(strPaymentMoreiniCation);
+    methodButtons().chooseQuick(method, strPaymentMoreiniCation);
     focusPay();
 }
 
@@ -289,12 +261,7 @@ void Tkcjzfom::pmpayItemClick(QAction* item)
     if (!item)
         return;
     FintPaymentMethod = 4;
-    markMethod(btnPaymentMethodMore);
-    QString caption = item->text();
-    if (const qsizetype accelerator = caption.indexOf(QStringLiteral("(&")); accelerator >= 0)
-        caption.truncate(accelerator);
-    caption.remove(u'&');
-    btnPaymentMethodMore->setText(caption);
+    methodButtons().chooseMenuItem(*item);
     focusPay();
 }
 
@@ -303,7 +270,8 @@ void Tkcjzfom::btjfkClick()
     if (m_busy)
         return;
     edje->setText(CounterTypedText(edje->text()));
-    auto added = AddPayment(bill(), CounterPaymentDefaults(), chosenMethod(), edje->text(), askAdministrator);
+    auto added =
+        AddPayment(bill(), CounterPaymentDefaults(), chosenMethod(), edje->text(), AuthoriseFreeOrder);
     if (!added) {
         refusal(added.message(), edje);
         return;
@@ -376,7 +344,7 @@ void Tkcjzfom::bjzClick()
         pal->repaint();
         return true;
     };
-    request.admin = askAdministrator;
+    request.admin = AuthoriseFreeOrder;
     request.rio = &rio;
 
     bjz->setEnabled(false);
@@ -695,15 +663,6 @@ void Tkcjzfom::tmrTimer()
         edyhje->setFocus();
     else if (Fint == 3)
         edzkl->setFocus();
-}
-
-bool Tkcjzfom::askAdministrator()
-{
-    GboolAdminAuthorised = false;
-    if (!frmfree)
-        return false;
-    frmfree->ShowModal();
-    return GboolAdminAuthorised;
 }
 
 // ---- The take-away screen's route

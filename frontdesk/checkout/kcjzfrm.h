@@ -10,6 +10,7 @@
 #include "CustomerPickCaller.h"
 #include "DeskAccountData.h"
 #include "LstvData.h"
+#include "PaymentMethodButtons.h"
 #include "VclForm.h"
 #include "WholeBillDiscount.h"
 
@@ -220,8 +221,8 @@ private:
 
     TCheckOutBill bill() const;
     QString billNumber() const;
+    TPaymentMethodButtons methodButtons() const;
     QString chosenMethod() const;
-    void markMethod(QPushButton* chosen);
     void loadMethods();
     void loadPayments(qint64 selectKey = 0);
     QString selectedPaymentKey() const;
@@ -244,7 +245,8 @@ private:
     TDiscountState discountState(double holderNoNumber) const;
     void discountRefused(const QString& text, QLineEdit* entry);
     void discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText);
-    static bool askAdministrator();
+    // Refused or given, as the give routine answered.
+    void discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry, const QString& doneText);
 
     bool m_busy = false;
     bool m_settled = false;

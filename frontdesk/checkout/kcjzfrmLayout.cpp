@@ -1,5 +1,6 @@
 #include "kcjzfrm.h"
 
+#include "CheckOutControls.h"
 #include "DineInSettlement.h"
 #include "MemberTab.h"
 #include "untDataBase.h"
@@ -13,57 +14,11 @@
 
 // The dialog's controls and their places.
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumSize(96, 48);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(40);
-    e->setReadOnly(readOnly);
-    QFont font = e->font();
-    font.setPixelSize(20);
-    e->setFont(font);
-    return e;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const QString& text)
-{
-    auto* r = new QRadioButton(text, parent);
-    r->setObjectName(QString::fromLatin1(name));
-    return r;
-}
-
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers)
-{
-    auto* g = new QTableWidget(0, int(headers.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-} // namespace
+using CheckOutControls::button;
+using CheckOutControls::edit;
+using CheckOutControls::grid;
+using CheckOutControls::label;
+using CheckOutControls::radio;
 
 Tkcjzfom::Tkcjzfom(QWidget* parent)
     : TForm(parent), txtjzdh(label(this, "txtjzdh")), txtrls(label(this, "txtrls")),

@@ -4,6 +4,7 @@
 #include "CheckOutPayments.h"
 #include "Dialogs.h"
 #include "DineInSettlement.h"
+#include "DiscountTabParts.h"
 #include "GlobalVal.h"
 #include "KeySimulation.h"
 #include "SaleRemarks.h"
@@ -16,23 +17,6 @@
 
 // The discount, signed-credit, surcharge and remark tabs and the free order, over the checkout's routines
 // with the counter's differences.
-
-namespace {
-
-// A holder's caption as a number; fallback when it is none.
-double holderNumber(const QLabel* holder, double fallback)
-{
-    bool ok = false;
-    const double value = holder->text().trimmed().toDouble(&ok);
-    return ok ? value : fallback;
-}
-
-QString rateText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-} // namespace
 
 // ---- Discounts
 
@@ -51,8 +35,8 @@ TDiscountDialog Tkcjzfom::discountDialog() const
 TDiscountState Tkcjzfom::discountState(double holderNoNumber) const
 {
     TDiscountState state;
-    state.holderZk = holderNumber(labzk, holderNoNumber);
-    state.holderYH = Currency::parse(labyh->text().trimmed()).value_or(Currency());
+    state.holderZk = HolderRate(labzk, holderNoNumber);
+    state.holderYH = HolderMoney(labyh);
     return state;
 }
 
@@ -67,9 +51,19 @@ void Tkcjzfom::discountRefused(const QString& text, QLineEdit* entry)
     entry->setFocus();
 }
 
+void Tkcjzfom::discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry, const QString& doneText)
+{
+    if (!done) {
+        discountRefused(done.message(), entry);
+        return;
+    }
+    if (done.value().applied)
+        discountGiven(done.value(), entry, doneText);
+}
+
 void Tkcjzfom::discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText)
 {
-    labzk->setText(rateText(done.state.holderZk));
+    labzk->setText(HolderRateText(done.state.holderZk));
     FdouYHje = done.state.holderYH;
     labyh->setText(ShownMoney(done.state.holderYH));
     RefreshSaleTotals();
@@ -95,12 +89,7 @@ void Tkcjzfom::bzdzkClick()
         return;
     auto done =
         GiveWholeBillDiscount(discountDialog(), CashierDiscountRights(), discountState(0), edzkl->text());
-    if (!done) {
-        discountRefused(done.message(), edzkl);
-        return;
-    }
-    if (done.value().applied)
-        discountGiven(done.value(), edzkl, TDiscountTexts().discountDone);
+    discountOutcome(done, edzkl, TDiscountTexts().discountDone);
 }
 
 void Tkcjzfom::bzdyhClick()
@@ -109,30 +98,16 @@ void Tkcjzfom::bzdyhClick()
         return;
     auto done =
         GiveWholeBillReduction(discountDialog(), CashierDiscountRights(), discountState(0), edyhje->text());
-    if (!done) {
-        discountRefused(done.message(), edyhje);
-        return;
-    }
-    if (done.value().applied)
-        discountGiven(done.value(), edyhje, TDiscountTexts().reductionDone);
+    discountOutcome(done, edyhje, TDiscountTexts().reductionDone);
 }
 
 void Tkcjzfom::bqzzkClick()
 {
     if (m_busy)
         return;
-    auto done = GiveForcedDiscount(discountDialog(), discountState(1), edzkl->text(), [] {
-        if (!frmForDiscout)
-            return false;
-        frmForDiscout->ShowModal();
-        return GintForcedDiscountAuthorised == 1;
-    });
-    if (!done) {
-        discountRefused(done.message(), edzkl);
-        return;
-    }
-    if (done.value().applied)
-        discountGiven(done.value(), edzkl, TDiscountTexts().forcedDone);
+    auto done =
+        GiveForcedDiscount(discountDialog(), discountState(1), edzkl->text(), AuthoriseForcedDiscount);
+    discountOutcome(done, edzkl, TDiscountTexts().forcedDone);
 }
 
 void Tkcjzfom::bskclClick()
@@ -257,7 +232,7 @@ void Tkcjzfom::btnFreeOrderClick()
         pcjz->setCurrentIndex(FastFoodTab::Payment);
         return;
     }
-    if (!askAdministrator())
+    if (!AuthoriseFreeOrder())
         return;
     auto row = AppendFreeOrderRow(bill(), CounterPaymentDefaults(), rest.value());
     loadPayments();

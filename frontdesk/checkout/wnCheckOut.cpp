@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DineInSettlement.h"
+#include "DiscountTabParts.h"
 #include "FkdData.h"
 #include "GlobalVal.h"
 #include "cfdyfrm.h"
@@ -15,7 +16,6 @@
 #include "untDataBase.h"
 #include "wnAccountDetails.h"
 #include "wnKeyBoardDoc.h"
-#include "wnfree.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -24,9 +24,6 @@
 TfrmCheckOut* frmCheckOut = nullptr;
 
 namespace {
-
-const QString ChosenStyle = QStringLiteral("QPushButton { color: red; }");
-const QString OtherStyle = QStringLiteral("QPushButton { color: white; background-color: #3c6e9f; }");
 
 QString dishesText(double number)
 {
@@ -129,19 +126,9 @@ void TfrmCheckOut::btninFrmiCheckClick()
     if (!methods)
         Dialogs::error(methods.message(), GMessageTexts[0]);
     const QStringList names = methods.valueOr({});
-    QPushButton* quick[] = {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3};
-    for (int i = 0; i < 3; ++i) {
-        quick[i]->setText(i < names.size() ? names[i] : QString());
-        quick[i]->setVisible(!quick[i]->text().isEmpty());
-    }
+    methodButtons().showNames(names);
     if (FboolOneTimeCreate) {
-        for (int row = 3; row < names.size(); ++row) {
-            auto* item = new QAction(names[row], pmPay);
-            item->setObjectName(QStringLiteral("miPaymentMethod%1mi").arg(row + 1));
-            pmPay->addAction(item);
-            m_moreItems.append(item);
-        }
-        btnPaymentMethodMore->setVisible(!m_moreItems.isEmpty());
+        m_moreItems = methodButtons().addMenuItems(names);
         FboolOneTimeCreate = false;
     }
 
@@ -249,26 +236,14 @@ void TfrmCheckOut::RefreshMoneyAndPaidIn()
 
 // ---- Payment methods and entry
 
-QString TfrmCheckOut::chosenMethod() const
+TPaymentMethodButtons TfrmCheckOut::methodButtons() const
 {
-    switch (FintPaymentMethod) {
-    case 1:
-        return btnPaymentMethod1->text().trimmed();
-    case 2:
-        return btnPaymentMethod2->text().trimmed();
-    case 3:
-        return btnPaymentMethod3->text().trimmed();
-    case 4:
-        return btnPaymentMethodMore->text().trimmed();
-    default:
-        return {};
-    }
+    return {{btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3}, btnPaymentMethodMore, pmPay};
 }
 
-void TfrmCheckOut::markMethod(QPushButton* chosen)
+QString TfrmCheckOut::chosenMethod() const
 {
-    for (QPushButton* b : {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3, btnPaymentMethodMore})
-        b->setStyleSheet(b == chosen ? ChosenStyle : OtherStyle);
+    return methodButtons().chosenText(FintPaymentMethod);
 }
 
 void TfrmCheckOut::btnPaymentMethodClick(int method)
@@ -276,9 +251,7 @@ void TfrmCheckOut::btnPaymentMethodClick(int method)
     if (method > 1)
         closeKeypad();
     FintPaymentMethod = method;
-    QPushButton* quick[] = {btnPaymentMethod1, btnPaymentMethod2, btnPaymentMethod3};
-    markMethod(quick[method - 1]);
-    btnPaymentMethodMore->setText(strPaymentMoreiniCation);
+    methodButtons().chooseQuick(method, strPaymentMoreiniCation);
     focusPay();
 }
 
@@ -293,12 +266,7 @@ void TfrmCheckOut::pmPayItemClick(QAction* item)
     if (!item)
         return;
     FintPaymentMethod = 4;
-    markMethod(btnPaymentMethodMore);
-    QString caption = item->text();
-    if (const qsizetype accelerator = caption.indexOf(QStringLiteral("(&")); accelerator >= 0)
-        caption.truncate(accelerator);
-    caption.remove(u'&');
-    btnPaymentMethodMore->setText(caption);
+    methodButtons().chooseMenuItem(*item);
     focusPay();
 }
 
@@ -307,7 +275,7 @@ void TfrmCheckOut::btnIncMoneyClick()
     if (!FLstvDataCheckOut)
         return;
     auto added = AddPayment(bill(), DineInPaymentDefaults(*FLstvDataCheckOut), chosenMethod(), edtPay->text(),
-                            askAdministrator);
+                            AuthoriseFreeOrder);
     if (!added) {
         if (added.message() == CheckOutText::DueTooLarge) {
             Dialogs::information(added.message(), GMessageTexts[0]);
@@ -386,7 +354,7 @@ void TfrmCheckOut::btnCheckoutClick()
     request.printTicket = ckbPrintingPaid->isChecked();
     request.creditCustomer = edqdkh->text();
     request.confirm = [] { return Dialogs::confirm(SettlementText::ConfirmQuestion, GMessageTexts[0]); };
-    request.admin = askAdministrator;
+    request.admin = AuthoriseFreeOrder;
     request.rio = &rio;
 
     btnCheckout->setEnabled(false);
@@ -564,8 +532,9 @@ bool TfrmCheckOut::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == edtPay)
         return payEditKey(key);
+    // The member tab's entries: their keys are the tab's own.
     if (watched == Edsk || watched == edtMobile || watched == edmm || watched == edjfdx)
-        return memberEditKey(watched, key);
+        return TForm::eventFilter(watched, event);
     if (watched == edtDiscountMoney || watched == edtDiscountYHMoney)
         return discountEditKey(static_cast<QLineEdit*>(watched), key);
     if (watched == edtjsje || watched == edtjsbl) {
@@ -652,15 +621,6 @@ void TfrmCheckOut::tmrTimer()
         edtDiscountYHMoney->setFocus();
     else if (Fint == 3)
         edtDiscountMoney->setFocus();
-}
-
-bool TfrmCheckOut::askAdministrator()
-{
-    GboolAdminAuthorised = false;
-    if (!frmfree)
-        return false;
-    frmfree->ShowModal();
-    return GboolAdminAuthorised;
 }
 
 // ---- The bill screen's route

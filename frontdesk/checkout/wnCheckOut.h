@@ -9,6 +9,8 @@
 #include "CheckOutTotals.h"
 #include "DeskAccountData.h"
 #include "LstvData.h"
+#include "MemberTab.h"
+#include "PaymentMethodButtons.h"
 #include "WholeBillDiscount.h"
 #include "VclForm.h"
 
@@ -185,6 +187,7 @@ public:
     QPushButton* btqx = nullptr;
     QPushButton* btzw = nullptr;
     QPushButton* bqx2 = nullptr; // the member tab's "暂不结账"
+    TMemberTab* memberTab = nullptr;
     QLineEdit* edtDiscountMoney = nullptr;   // 折扣率, whole percents
     QLineEdit* edtDiscountYHMoney = nullptr; // 优惠金额
     QPushButton* btnZdzk = nullptr;
@@ -225,19 +228,16 @@ private:
     void buildPaymentTab(QWidget* page);
     void buildCreditTab(QWidget* page);
     void buildSurchargeTab(QWidget* page);
-    void buildMemberTab(QWidget* page);
-    // The member tab's keys: the card and mobile entries, the password, the points.
-    bool memberEditKey(QObject* watched, QKeyEvent* key);
-    void memberLookUp();
-    void showMember();
+    // The shared member tab with this dialog's routes; its controls also stay reachable as this dialog's.
+    TMemberTab* buildMemberTab();
+    TMemberTabRoutes memberTabRoutes();
     void clearMemberFields();
-    void focusSwipeEntry();
     void buildDiscountTab(QWidget* page);
     QWidget* tabWithWaysBack(QWidget* content, QPushButton* cancel, QPushButton* back);
 
     TCheckOutBill bill() const;
+    TPaymentMethodButtons methodButtons() const;
     QString chosenMethod() const;
-    void markMethod(QPushButton* chosen);
     void showTotals(const TCheckOutTotals& totals, bool billScreenLabels);
     // Reloads the payment list; the row of selectKey, else the one selected before, else the last is
     // selected.
@@ -258,11 +258,11 @@ private:
     TDiscountState discountState(double holderNoNumber) const;
     void discountRefused(const QString& text, QLineEdit* entry);
     void discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText);
+    // Refused or given, as the give routine answered.
+    void discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry, const QString& doneText);
     bool discountEditKey(QLineEdit* entry, QKeyEvent* key);
     void discountEditPressed(QLineEdit* entry);
     void openKeypadOver(QLineEdit* entry);
-    // The administrator's consent, through the shared dialog.
-    static bool askAdministrator();
 
     bool m_busy = false;
     bool m_leftByCancel = false; // "暂不结账" has done the leaving work already

@@ -1,6 +1,8 @@
 #include "wnCheckOut.h"
 
+#include "CheckOutControls.h"
 #include "Dialogs.h"
+#include "DiscountTabParts.h"
 #include "GlobalVal.h"
 #include "transferInfoService.h"
 #include "wnForDiscout.h"
@@ -17,44 +19,17 @@ namespace {
 
 QPushButton* tabButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumSize(96, 48);
+    QPushButton* b = CheckOutControls::button(parent, name, text);
     b->setToolTip(hint);
     return b;
-}
-
-QLineEdit* tabEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(40);
-    QFont font = e->font();
-    font.setPixelSize(20);
-    e->setFont(font);
-    return e;
-}
-
-// A holder's caption as a number; fallback when it is none.
-double holderNumber(const QLabel* holder, double fallback)
-{
-    bool ok = false;
-    const double value = holder->text().trimmed().toDouble(&ok);
-    return ok ? value : fallback;
-}
-
-QString rateText(double value)
-{
-    return QString::number(value, 'g', 15);
 }
 
 } // namespace
 
 void TfrmCheckOut::buildDiscountTab(QWidget* page)
 {
-    edtDiscountMoney = tabEdit(page, "edtDiscountMoney");
-    edtDiscountYHMoney = tabEdit(page, "edtDiscountYHMoney");
+    edtDiscountMoney = CheckOutControls::edit(page, "edtDiscountMoney");
+    edtDiscountYHMoney = CheckOutControls::edit(page, "edtDiscountYHMoney");
     btnZdzk = tabButton(page, "btnZdzk", QStringLiteral("折扣"), QStringLiteral("整单折扣"));
     btnZdyh = tabButton(page, "btnZdyh", QStringLiteral("优惠"), QStringLiteral("整单优惠"));
     bqzzk = tabButton(page, "bqzzk", QStringLiteral("强制折扣"), QStringLiteral("强制折扣"));
@@ -98,8 +73,8 @@ TDiscountState TfrmCheckOut::discountState(double holderNoNumber) const
     TDiscountState state;
     state.curDiscounted = FLstvDataCheckOut->douCurDiscounted;
     state.curDiscountYHed = FLstvDataCheckOut->douCurDiscountYHed;
-    state.holderZk = holderNumber(lblZk, holderNoNumber);
-    state.holderYH = Currency::parse(lblYH->text().trimmed()).value_or(Currency());
+    state.holderZk = HolderRate(lblZk, holderNoNumber);
+    state.holderYH = HolderMoney(lblYH);
     return state;
 }
 
@@ -115,9 +90,20 @@ void TfrmCheckOut::discountRefused(const QString& text, QLineEdit* entry)
     reportFailure(text, entry);
 }
 
+void TfrmCheckOut::discountOutcome(const ResultOf<TDiscountDone>& done, QLineEdit* entry,
+                                   const QString& doneText)
+{
+    if (!done) {
+        discountRefused(done.message(), entry);
+        return;
+    }
+    if (done.value().applied)
+        discountGiven(done.value(), entry, doneText);
+}
+
 void TfrmCheckOut::discountGiven(const TDiscountDone& done, QLineEdit* entry, const QString& doneText)
 {
-    lblZk->setText(rateText(done.state.holderZk));
+    lblZk->setText(HolderRateText(done.state.holderZk));
     lblYH->setText(ShownMoney(done.state.holderYH));
     FLstvDataCheckOut->douCurDiscounted = done.state.curDiscounted;
     FLstvDataCheckOut->douCurDiscountYHed = done.state.curDiscountYHed;
@@ -142,12 +128,7 @@ void TfrmCheckOut::btnZdzkClick()
         return;
     auto done = GiveWholeBillDiscount(discountDialog(), CashierDiscountRights(), discountState(0),
                                       edtDiscountMoney->text());
-    if (!done) {
-        discountRefused(done.message(), edtDiscountMoney);
-        return;
-    }
-    if (done.value().applied)
-        discountGiven(done.value(), edtDiscountMoney, TDiscountTexts().discountDone);
+    discountOutcome(done, edtDiscountMoney, TDiscountTexts().discountDone);
 }
 
 void TfrmCheckOut::btnZdyhClick()
@@ -156,30 +137,16 @@ void TfrmCheckOut::btnZdyhClick()
         return;
     auto done = GiveWholeBillReduction(discountDialog(), CashierDiscountRights(), discountState(0),
                                        edtDiscountYHMoney->text());
-    if (!done) {
-        discountRefused(done.message(), edtDiscountYHMoney);
-        return;
-    }
-    if (done.value().applied)
-        discountGiven(done.value(), edtDiscountYHMoney, TDiscountTexts().reductionDone);
+    discountOutcome(done, edtDiscountYHMoney, TDiscountTexts().reductionDone);
 }
 
 void TfrmCheckOut::bqzzkClick()
 {
     if (m_busy || !FLstvDataCheckOut)
         return;
-    auto done = GiveForcedDiscount(discountDialog(), discountState(1), edtDiscountMoney->text(), [] {
-        if (!frmForDiscout)
-            return false;
-        frmForDiscout->ShowModal();
-        return GintForcedDiscountAuthorised == 1;
-    });
-    if (!done) {
-        discountRefused(done.message(), edtDiscountMoney);
-        return;
-    }
-    if (done.value().applied)
-        discountGiven(done.value(), edtDiscountMoney, TDiscountTexts().forcedDone);
+    auto done = GiveForcedDiscount(discountDialog(), discountState(1), edtDiscountMoney->text(),
+                                   AuthoriseForcedDiscount);
+    discountOutcome(done, edtDiscountMoney, TDiscountTexts().forcedDone);
 }
 
 void TfrmCheckOut::bskclClick()

@@ -3,6 +3,7 @@
 #include "CheckOutExtras.h"
 #include "CheckOutPayments.h"
 #include "Dialogs.h"
+#include "DiscountTabParts.h"
 #include "GlobalVal.h"
 #include "khxzfrm.h"
 #include "wnAccountDetails.h"
@@ -122,7 +123,7 @@ void TfrmCheckOut::btnFreeOrderClick()
         }
         return;
     }
-    if (!askAdministrator())
+    if (!AuthoriseFreeOrder())
         return;
     auto row = AppendFreeOrderRow(bill(), DineInPaymentDefaults(*FLstvDataCheckOut), rest.value());
     loadPayments();

@@ -1,5 +1,6 @@
 #include "wnCheckOut.h"
 
+#include "CheckOutControls.h"
 #include "TouchKeypad.h"
 #include "untDataBase.h"
 
@@ -10,37 +11,10 @@
 
 // The dialog's controls and their places.
 
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumSize(96, 48);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(40);
-    e->setReadOnly(readOnly);
-    QFont font = e->font();
-    font.setPixelSize(20);
-    e->setFont(font);
-    return e;
-}
-
-} // namespace
+using CheckOutControls::button;
+using CheckOutControls::combo;
+using CheckOutControls::edit;
+using CheckOutControls::label;
 
 TfrmCheckOut::TfrmCheckOut(QWidget* parent)
     : TForm(parent), pnlSetAccounts(new QWidget(this)), pnlDeskInfo(new QWidget(this)),
@@ -55,9 +29,8 @@ TfrmCheckOut::TfrmCheckOut(QWidget* parent)
       edtyfje(edit(pnlSetAccounts, "edtyfje", true)),
       rzpnltxtzl(label(pnlSetAccounts, "rzpnltxtzl", QStringLiteral("找零"))),
       edtshowPay(edit(pnlSetAccounts, "edtshowPay", true)), edtPay(edit(pnlSetAccounts, "edtPay")),
-      pcjz(new QTabWidget(pnlSetAccounts)), pask(new QWidget(this)),
-      dbgrdhMoneyM(new QTableWidget(0, 3, this)), qryMoneyM(new TQuery(this)),
-      btnPaymentMethod1(button(this, "btnPaymentMethod1", {})),
+      pcjz(new QTabWidget(pnlSetAccounts)), dbgrdhMoneyM(new QTableWidget(0, 3, this)),
+      qryMoneyM(new TQuery(this)), btnPaymentMethod1(button(this, "btnPaymentMethod1", {})),
       btnPaymentMethod2(button(this, "btnPaymentMethod2", {})),
       btnPaymentMethod3(button(this, "btnPaymentMethod3", {})),
       btnPaymentMethodMore(button(this, "btnPaymentMethodMore", CheckOutFormText::MoreMethods)),
@@ -93,7 +66,6 @@ TfrmCheckOut::TfrmCheckOut(QWidget* parent)
     pnlDeskInfo->hide();
     pnlShowDishes->hide();
     pcjz->setObjectName(QStringLiteral("pcjz"));
-    pask->setObjectName(QStringLiteral("pask"));
     dbgrdhMoneyM->setObjectName(QStringLiteral("dbgrdhMoneyM"));
     pmPay->setObjectName(QStringLiteral("pmPay"));
     ckbPrintingPaid->setObjectName(QStringLiteral("ckbPrintingPaid"));
@@ -138,9 +110,7 @@ TfrmCheckOut::TfrmCheckOut(QWidget* parent)
     auto* paymentPage = new QWidget;
     buildPaymentTab(paymentPage);
     pcjz->addTab(paymentPage, QStringLiteral("付款方式[F1]"));
-    auto* memberPage = new QWidget;
-    buildMemberTab(memberPage);
-    pcjz->addTab(tabWithWaysBack(memberPage, btnCancelHy, btnBackHy), QStringLiteral("会员消费[F2]"));
+    pcjz->addTab(tabWithWaysBack(buildMemberTab(), btnCancelHy, btnBackHy), QStringLiteral("会员消费[F2]"));
     auto* discount = new QWidget;
     buildDiscountTab(discount);
     pcjz->addTab(tabWithWaysBack(discount, btnCancelZk, btnBackZk), QStringLiteral("折扣优惠[F3]"));
@@ -249,7 +219,7 @@ void TfrmCheckOut::buildPaymentTab(QWidget* page)
     layout->addWidget(dbgrdhMoneyM, 1);
     layout->addLayout(remove);
     layout->addLayout(confirm);
-    markMethod(nullptr);
+    methodButtons().mark(nullptr);
 }
 
 void TfrmCheckOut::buildCreditTab(QWidget* page)
@@ -277,117 +247,46 @@ void TfrmCheckOut::buildSurchargeTab(QWidget* page)
     layout->setRowStretch(3, 1);
 }
 
-void TfrmCheckOut::buildMemberTab(QWidget* page)
+TMemberTab* TfrmCheckOut::buildMemberTab()
 {
-    auto combo = [page](const char* name) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(true);
-        c->lineEdit()->setReadOnly(true);
-        c->setMinimumHeight(40);
-        return c;
-    };
-    // The entry panel: card or mobile number, the mode, the password.
-    pask->setParent(page);
-    Label3 = label(pask, "Label3", QStringLiteral("请刷卡>>>"));
-    Edsk = edit(pask, "Edsk");
-    lblMobile = label(pask, "lblMobile", QStringLiteral("请输入手机号码:"));
-    edtMobile = edit(pask, "edtMobile");
-    rbCard = new QRadioButton(QStringLiteral("按卡号刷卡"), pask);
-    rbCard->setObjectName(QStringLiteral("rbCard"));
-    rbCard->setToolTip(QStringLiteral("输入卡号后按回车"));
-    rbMobile = new QRadioButton(QStringLiteral("按手机号码刷卡"), pask);
-    rbMobile->setObjectName(QStringLiteral("rbMobile"));
-    rbMobile->setToolTip(QStringLiteral("输入手机号码后按回车"));
-    Label5 = label(pask, "Label5", QStringLiteral("(回车确认，ESC返回)"));
-    pamm = new QWidget(pask);
-    pamm->setObjectName(QStringLiteral("pamm"));
-    edmm = edit(pamm, "edmm");
-    edmm->setEchoMode(QLineEdit::Password);
-    auto* password = new QHBoxLayout(pamm);
-    password->setContentsMargins(0, 0, 0, 0);
-    password->addWidget(new QLabel(QStringLiteral("密码>>"), pamm));
-    password->addWidget(edmm, 1);
-    auto* entry = new QGridLayout(pask);
-    entry->addWidget(Label3, 0, 0);
-    entry->addWidget(Edsk, 0, 1);
-    entry->addWidget(lblMobile, 1, 0);
-    entry->addWidget(edtMobile, 1, 1);
-    entry->addWidget(rbCard, 2, 0);
-    entry->addWidget(rbMobile, 2, 1);
-    entry->addWidget(Label5, 3, 0, 1, 2);
-    entry->addWidget(pamm, 4, 0, 1, 2);
-    lblMobile->hide();
-    edtMobile->hide();
-    pamm->hide();
-    rbCard->setChecked(true);
-
-    // The member as the look-up found it.
-    Edhykl = edit(page, "Edhykl", true);
-    Edhybh = edit(page, "Edhybh", true);
-    Edhyxm = edit(page, "Edhyxm", true);
-    Combxb = combo("Combxb");
-    Edhyye = edit(page, "Edhyye", true);
-    Edhyjf = edit(page, "Edhyjf", true);
-    Edhyxycs = edit(page, "Edhyxycs", true);
-    Combsfcz = combo("Combsfcz");
-    Combzkxs = combo("Combzkxs");
-    Edhyzkl = edit(page, "Edhyzkl", true);
-    Combsfjf = combo("Combsfjf");
-    Edhyjfjs = edit(page, "Edhyjfjs", true);
-    Combsfxc = combo("Combsfxc");
-    edhysycs = edit(page, "edhysycs", true);
-    combsfhyj = combo("combsfhyj");
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"会员卡类", Edhykl},  {"会员编号", Edhybh},  {"会员姓名", Edhyxm},  {"性别", Combxb},
-        {"卡内余额", Edhyye},  {"卡内积分", Edhyjf},  {"限用次数", Edhyxycs}, {"储值卡", Combsfcz},
-        {"折扣方式", Combzkxs}, {"折扣率(%)", Edhyzkl}, {"积分卡", Combsfjf},  {"元积一分", Edhyjfjs},
-        {"限次卡", Combsfxc},  {"已用次数", edhysycs}, {"会员价", combsfhyj}};
-    auto* shown = new QGridLayout;
-    int at = 0;
-    for (const auto& [caption, field] : fields) {
-        shown->addWidget(new QLabel(QString::fromUtf8(caption), page), at / 3, (at % 3) * 2);
-        shown->addWidget(field, at / 3, (at % 3) * 2 + 1);
-        ++at;
-    }
-
-    panljfdx = new QWidget(page);
-    panljfdx->setObjectName(QStringLiteral("panljfdx"));
-    edjfdx = edit(panljfdx, "edjfdx");
-    edjfdx->setText(QStringLiteral("0"));
-    auto* points = new QHBoxLayout(panljfdx);
-    points->setContentsMargins(0, 0, 0, 0);
-    points->addWidget(new QLabel(QStringLiteral("积分抵现数"), panljfdx));
-    points->addWidget(edjfdx, 1);
-    panljfdx->hide();
-
-    bskqr = button(page, "bskqr", QStringLiteral("刷卡确认"));
-    btsk = button(page, "btsk", QStringLiteral("刷卡"));
-    btqx = button(page, "btqx", QStringLiteral("取消"));
-    btzw = button(page, "btzw", QStringLiteral("指纹"));
     // The tab's "暂不结账" is bqx2: back to the payment tab, then the dialog's own way out.
-    bqx2 = btnCancelHy;
-    bqx2->setObjectName(QStringLiteral("bqx2"));
-    auto* actions = new QHBoxLayout;
-    for (QPushButton* b : {bskqr, btsk, btqx, btzw})
-        actions->addWidget(b);
-    actions->addStretch();
-
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(pask);
-    layout->addLayout(shown);
-    layout->addWidget(panljfdx);
-    layout->addLayout(actions);
-    layout->addStretch();
-
+    memberTab = new TMemberTab(memberTabRoutes(), btnCancelHy);
+    pask = memberTab->pask;
+    Label3 = memberTab->Label3;
+    Edsk = memberTab->Edsk;
+    lblMobile = memberTab->lblMobile;
+    edtMobile = memberTab->edtMobile;
+    rbCard = memberTab->rbCard;
+    rbMobile = memberTab->rbMobile;
+    Label5 = memberTab->Label5;
+    pamm = memberTab->pamm;
+    edmm = memberTab->edmm;
+    panljfdx = memberTab->panljfdx;
+    edjfdx = memberTab->edjfdx;
+    Edhykl = memberTab->Edhykl;
+    Edhybh = memberTab->Edhybh;
+    Edhyxm = memberTab->Edhyxm;
+    Combxb = memberTab->Combxb;
+    Edhyye = memberTab->Edhyye;
+    Edhyjf = memberTab->Edhyjf;
+    Edhyxycs = memberTab->Edhyxycs;
+    Combsfcz = memberTab->Combsfcz;
+    Combzkxs = memberTab->Combzkxs;
+    Edhyzkl = memberTab->Edhyzkl;
+    Combsfjf = memberTab->Combsfjf;
+    Edhyjfjs = memberTab->Edhyjfjs;
+    Combsfxc = memberTab->Combsfxc;
+    edhysycs = memberTab->edhysycs;
+    combsfhyj = memberTab->combsfhyj;
+    bskqr = memberTab->bskqr;
+    btsk = memberTab->btsk;
+    btqx = memberTab->btqx;
+    btzw = memberTab->btzw;
+    bqx2 = memberTab->bqx2;
+    // Installed after the tab's own filter, so it runs first: no key while busy, a press closes the keypad.
     for (QLineEdit* e : {Edsk, edtMobile, edmm, edjfdx})
         e->installEventFilter(this);
-    connect(btsk, &QPushButton::clicked, this, &TfrmCheckOut::btskClick);
-    connect(rbCard, &QRadioButton::clicked, this, &TfrmCheckOut::rbCardClick);
-    connect(rbMobile, &QRadioButton::clicked, this, &TfrmCheckOut::rbMobileClick);
-    connect(bskqr, &QPushButton::clicked, this, &TfrmCheckOut::bskqrClick);
-    connect(btqx, &QPushButton::clicked, this, &TfrmCheckOut::btqxClick);
-    connect(btzw, &QPushButton::clicked, this, &TfrmCheckOut::btzwClick);
+    return memberTab;
 }
 
 QWidget* TfrmCheckOut::tabWithWaysBack(QWidget* content, QPushButton* cancel, QPushButton* back)

@@ -690,6 +690,37 @@ TEST_P(CheckOutFormTest, TheMemberTabSwipesChecksAndBooksTheCard)
     GintIntegralToMoney = 0;
 }
 
+// A member confirm whose booking fails is an error box; the dialog stays on the member tab with the member
+// shown and books nothing.
+TEST_P(CheckOutFormTest, AFailedMemberConfirmIsAnErrorAndBooksNothing)
+{
+    LocalCloud cloud;
+    ASSERT_TRUE(cloud.running()) << cloud.output().toStdString();
+    cloud.useAsCloud(5000);
+    GintBrushCard = 1;
+    checkOutFromBillScreen([&](TfrmCheckOut& f) {
+        key(f, Qt::Key_F2);
+        ASSERT_EQ(f.pcjz->currentIndex(), CheckOutTab::Member);
+        f.Edsk->setFocus();
+        QTest::keyClicks(f.Edsk, QStringLiteral("88000001"));
+        QTest::keyClick(f.Edsk, Qt::Key_Return);
+        ASSERT_EQ(f.Edhybh->text(), QStringLiteral("V0001"));
+        // The booking's table gone: the write fails inside its transaction.
+        ASSERT_TRUE(ExecSql(QStringLiteral("alter table fkd rename to fkd_away")));
+        script.expect(Dialogs::Kind::Confirm, QStringLiteral("确定会员刷卡结账吗?"));
+        // The booking's failure, then the payments' reload after it.
+        script.expect(Dialogs::Kind::Error, QString());
+        script.expect(Dialogs::Kind::Error, QString());
+        f.bskqr->click();
+        ASSERT_TRUE(ExecSql(QStringLiteral("alter table fkd_away rename to fkd")));
+        EXPECT_EQ(f.pcjz->currentIndex(), CheckOutTab::Member);
+        EXPECT_EQ(f.Edhybh->text(), QStringLiteral("V0001"));
+        f.close();
+    });
+    EXPECT_EQ(payments(), QStringList{});
+    GintBrushCard = 0;
+}
+
 // The discount tab: a discount typed and given with Enter lowers a card payment left above the due; the forced
 // discount is refused after it; a reduction takes one "." only; Backspace in the empty entry goes back.
 TEST_P(CheckOutFormTest, TheDiscountTabGivesDiscountAndReduction)
