@@ -102,6 +102,11 @@ void ShowEntryMode(QLabel* shownLabel, QLineEdit* shownEdit, QLabel* hiddenLabel
     shownEdit->clear();
 }
 
+QString EntryToLookUp(const QLineEdit* entry)
+{
+    return bookingRunning() ? QString() : entry->text().trimmed();
+}
+
 void CancelMemberEntry(bool& terminate, const QString& question, const std::function<void()>& waitForMember,
                        QLineEdit* entry)
 {

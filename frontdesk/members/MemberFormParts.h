@@ -54,6 +54,10 @@ void ClearMemberGroup(const MemberGroupFields& fields);
 // cleared, the other pair hides.
 void ShowEntryMode(QLabel* shownLabel, QLineEdit* shownEdit, QLabel* hiddenLabel, QLineEdit* hiddenEdit);
 
+// The trimmed text of a look-up entry; empty while a booking runs, so the member being booked stays the one
+// shown.
+QString EntryToLookUp(const QLineEdit* entry);
+
 // "取消" of a money form: once the cashier confirms the question, back to waiting for a member with the
 // entry cleared and focused; a booking still running is told to stop.
 void CancelMemberEntry(bool& terminate, const QString& question, const std::function<void()>& waitForMember,

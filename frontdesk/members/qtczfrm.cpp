@@ -199,9 +199,7 @@ bool Tqtczfom::QueryVipMember(const QString& cardNo, const QString& vipNo)
 
 void Tqtczfom::edkhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString card = edkh->text().trimmed();
+    const QString card = EntryToLookUp(edkh);
     if (card.isEmpty())
         return;
     if (!QueryVipMember(card, QString())) {
@@ -212,9 +210,7 @@ void Tqtczfom::edkhEnter()
 
 void Tqtczfom::edbhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString vipNo = edbh->text().trimmed();
+    const QString vipNo = EntryToLookUp(edbh);
     if (vipNo.isEmpty())
         return;
     if (!QueryVipMember(QString(), vipNo)) {

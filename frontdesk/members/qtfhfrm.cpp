@@ -182,18 +182,14 @@ void Tqtfhfom::Downdata(const QString& astrCardNo, const QString& astrCardVip)
 
 void Tqtfhfom::edbhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString vipNo = edbh->text().trimmed();
+    const QString vipNo = EntryToLookUp(edbh);
     if (!vipNo.isEmpty())
         Downdata(QString(), vipNo);
 }
 
 void Tqtfhfom::edkhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString card = edkh->text().trimmed();
+    const QString card = EntryToLookUp(edkh);
     if (!card.isEmpty())
         Downdata(card, QString());
 }
