@@ -3,7 +3,10 @@
 #include "Dialogs.h"
 #include "GlobalVal.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+
+#include <utility>
 
 QString MemberCaption()
 {
@@ -54,6 +57,66 @@ QLineEdit* CreateEntry(QWidget* parent, const char* name)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMinimumHeight(32);
     return edit;
+}
+
+void LayOutMemberGroup(QGroupBox* group, const MemberGroupFields& f)
+{
+    f.combxb->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    group->setEnabled(false);
+    auto* grid = new QGridLayout(group);
+    const std::pair<const char*, QWidget*> captioned[] = {
+        {"姓名", f.edxm},    {"编号", f.edbhxx}, {"性别", f.combxb},     {"状态", f.edzt},
+        {"有效期", f.edyxq}, {"卡类", f.edkl},   {"手机号码", f.edsfzxx}};
+    int row = 0;
+    for (const auto& [caption, widget] : captioned) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), group), row / 2, (row % 2) * 2);
+        grid->addWidget(widget, row / 2, (row % 2) * 2 + 1);
+        ++row;
+    }
+}
+
+void ShowMemberGroup(const MemberGroupFields& f, const TVipMemberData& m)
+{
+    f.edkl->setText(m.strTypeName);
+    f.edbhxx->setText(m.strVipNo);
+    f.edxm->setText(m.strVipName);
+    f.combxb->setCurrentText(m.strSex);
+    f.edzt->setText(m.strState);
+    f.edyxq->setText(m.strValidUntil);
+    f.edsfzxx->setText(m.strMobile);
+}
+
+void ClearMemberGroup(const MemberGroupFields& f)
+{
+    for (QLineEdit* e : {f.edxm, f.edbhxx, f.edzt, f.edyxq, f.edkl, f.edsfzxx})
+        e->clear();
+    f.combxb->setCurrentIndex(-1);
+}
+
+void ShowEntryMode(QLabel* shownLabel, QLineEdit* shownEdit, QLabel* hiddenLabel, QLineEdit* hiddenEdit)
+{
+    hiddenLabel->hide();
+    hiddenEdit->hide();
+    shownLabel->show();
+    shownEdit->show();
+    shownEdit->clear();
+}
+
+QString EntryToLookUp(const QLineEdit* entry)
+{
+    return bookingRunning() ? QString() : entry->text().trimmed();
+}
+
+void CancelMemberEntry(bool& terminate, const QString& question, const std::function<void()>& waitForMember,
+                       QLineEdit* entry)
+{
+    terminate = false;
+    if (!MemberConfirm(question))
+        return;
+    waitForMember();
+    entry->clear();
+    entry->setFocus();
+    terminate = true;
 }
 
 BookingShown ShowBookingRun(const BookingRun& run, const QString& failureText)

@@ -50,22 +50,10 @@ Tqtczfom::Tqtczfom(QWidget* parent)
     setWindowTitle(QStringLiteral("会员卡充值"));
     RadioButton1->setToolTip(QStringLiteral("输入编号后按回车"));
     RadioButton2->setToolTip(QStringLiteral("直接刷卡"));
-    combxb->addItems({QStringLiteral("男"), QStringLiteral("女")});
     cbbpaymode->addItems({QStringLiteral("现金"), QStringLiteral("刷卡")});
     edyye->setReadOnly(true);
     edxye->setReadOnly(true);
-    GroupBox1->setEnabled(false);
-
-    auto* group = new QGridLayout(GroupBox1);
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"姓名", edxm},    {"编号", edbhxx}, {"性别", combxb},     {"状态", edzt},
-        {"有效期", edyxq}, {"卡类", edkl},   {"手机号码", edsfzxx}};
-    int row = 0;
-    for (const auto& [caption, widget] : fields) {
-        group->addWidget(new QLabel(QString::fromUtf8(caption), GroupBox1), row / 2, (row % 2) * 2);
-        group->addWidget(widget, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    }
+    LayOutMemberGroup(GroupBox1, memberFields());
     auto* layout = new QGridLayout(this);
     layout->addWidget(RadioButton1, 0, 0);
     layout->addWidget(RadioButton2, 0, 1);
@@ -114,11 +102,16 @@ QLineEdit* Tqtczfom::entry() const
     return RadioButton1->isChecked() ? edbh : edkh;
 }
 
+MemberGroupFields Tqtczfom::memberFields() const
+{
+    return {edxm, edbhxx, combxb, edzt, edyxq, edkl, edsfzxx};
+}
+
 void Tqtczfom::clearMember()
 {
-    for (QLineEdit* e : {edxm, edbhxx, edzt, edyxq, edkl, edsfzxx, edyye, edxye})
-        e->clear();
-    combxb->setCurrentIndex(-1);
+    ClearMemberGroup(memberFields());
+    edyye->clear();
+    edxye->clear();
     m_vipNo.clear();
     m_cardNo.clear();
 }
@@ -144,11 +137,7 @@ void Tqtczfom::FormShow()
     cbbpaymode->setCurrentIndex(0);
     RadioButton2->setChecked(true);
     SetReceiptChoice(Combdyxp);
-    Label1->hide();
-    edbh->hide();
-    Label2->show();
-    edkh->show();
-    edkh->clear();
+    ShowEntryMode(Label2, edkh, Label1, edbh);
     edbh->clear();
     waitForMember();
     edkh->setFocus();
@@ -165,22 +154,14 @@ void Tqtczfom::FormClose()
 
 void Tqtczfom::RadioButton1Click()
 {
-    Label2->hide();
-    edkh->hide();
-    Label1->show();
-    edbh->show();
-    edbh->clear();
+    ShowEntryMode(Label1, edbh, Label2, edkh);
     waitForMember();
     edbh->setFocus();
 }
 
 void Tqtczfom::RadioButton2Click()
 {
-    Label1->hide();
-    edbh->hide();
-    Label2->show();
-    edkh->show();
-    edkh->clear();
+    ShowEntryMode(Label2, edkh, Label1, edbh);
     waitForMember();
     edkh->setFocus();
 }
@@ -195,13 +176,7 @@ bool Tqtczfom::QueryVipMember(const QString& cardNo, const QString& vipNo)
     if (!looked.found() || !SettleCardBookings(looked.member))
         return false;
     const TVipMemberData& m = looked.member;
-    edkl->setText(m.strTypeName);
-    edbhxx->setText(m.strVipNo);
-    edxm->setText(m.strVipName);
-    combxb->setCurrentText(m.strSex);
-    edzt->setText(m.strState);
-    edyxq->setText(m.strValidUntil);
-    edsfzxx->setText(m.strMobile);
+    ShowMemberGroup(memberFields(), m);
     edyye->setText(MemberNumberText(m.douSurplusMoney));
     edxye->setText(MemberNumberText(m.douSurplusMoney));
     if (Result accepted = CheckMemberCard(m, TCardOperation::TopUp); !accepted) {
@@ -224,9 +199,7 @@ bool Tqtczfom::QueryVipMember(const QString& cardNo, const QString& vipNo)
 
 void Tqtczfom::edkhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString card = edkh->text().trimmed();
+    const QString card = EntryToLookUp(edkh);
     if (card.isEmpty())
         return;
     if (!QueryVipMember(card, QString())) {
@@ -237,9 +210,7 @@ void Tqtczfom::edkhEnter()
 
 void Tqtczfom::edbhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString vipNo = edbh->text().trimmed();
+    const QString vipNo = EntryToLookUp(edbh);
     if (vipNo.isEmpty())
         return;
     if (!QueryVipMember(QString(), vipNo)) {
@@ -366,13 +337,8 @@ void Tqtczfom::b1Click()
 
 void Tqtczfom::b2Click()
 {
-    FboolTerminate = false;
-    if (!MemberConfirm(QStringLiteral("确定要取消充值吗?")))
-        return;
-    waitForMember();
-    entry()->clear();
-    entry()->setFocus();
-    FboolTerminate = true;
+    CancelMemberEntry(
+        FboolTerminate, QStringLiteral("确定要取消充值吗?"), [this] { waitForMember(); }, entry());
 }
 
 void Tqtczfom::b3Click()

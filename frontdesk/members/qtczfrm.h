@@ -4,6 +4,7 @@
 // cloud and logged in czjl, with its receipt.
 
 #include "Currency.h"
+#include "MemberFormParts.h"
 #include "VclForm.h"
 #include "transferInfoService.h"
 
@@ -67,6 +68,7 @@ protected:
     void FormClose() override;
 
 private:
+    MemberGroupFields memberFields() const;
     void clearMember();
     void waitForMember();
     QLineEdit* entry() const;

@@ -49,21 +49,9 @@ Tqtfhfom::Tqtfhfom(QWidget* parent)
     RadioButton1->setToolTip(QStringLiteral("输入编号后按回车"));
     RadioButton2->setToolTip(QStringLiteral("直接刷卡"));
     edkh->setEchoMode(QLineEdit::Password);
-    combxb->addItems({QStringLiteral("男"), QStringLiteral("女")});
     edyjf->setReadOnly(true);
     edxjf->setReadOnly(true);
-    GroupBox1->setEnabled(false);
-
-    auto* group = new QGridLayout(GroupBox1);
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"姓名", edxm},    {"编号", edbhxx}, {"性别", combxb},     {"状态", edzt},
-        {"有效期", edyxq}, {"卡类", edkl},   {"手机号码", edsfzxx}};
-    int row = 0;
-    for (const auto& [caption, widget] : fields) {
-        group->addWidget(new QLabel(QString::fromUtf8(caption), GroupBox1), row / 2, (row % 2) * 2);
-        group->addWidget(widget, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    }
+    LayOutMemberGroup(GroupBox1, memberFields());
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("提示:此功能用于返还奖品后扣除卡内积分"), this), 0, 0, 1, 4);
     layout->addWidget(RadioButton1, 1, 0);
@@ -105,11 +93,16 @@ QLineEdit* Tqtfhfom::entry() const
     return RadioButton1->isChecked() ? edbh : edkh;
 }
 
+MemberGroupFields Tqtfhfom::memberFields() const
+{
+    return {edxm, edbhxx, combxb, edzt, edyxq, edkl, edsfzxx};
+}
+
 void Tqtfhfom::clearMember()
 {
-    for (QLineEdit* e : {edxm, edbhxx, edzt, edyxq, edkl, edsfzxx, edyjf, edxjf, edkcjf})
+    ClearMemberGroup(memberFields());
+    for (QLineEdit* e : {edyjf, edxjf, edkcjf})
         e->clear();
-    combxb->setCurrentIndex(-1);
     edkcjf->setEnabled(false);
     b1->setEnabled(false);
     b2->setEnabled(false);
@@ -122,11 +115,7 @@ void Tqtfhfom::clearMember()
 void Tqtfhfom::FormShow()
 {
     RadioButton2->setChecked(true);
-    Label1->hide();
-    edbh->hide();
-    Label2->show();
-    edkh->show();
-    edkh->clear();
+    ShowEntryMode(Label2, edkh, Label1, edbh);
     edbh->clear();
     clearMember();
     edkh->setFocus();
@@ -142,23 +131,15 @@ void Tqtfhfom::FormClose()
 
 void Tqtfhfom::RadioButton1Click()
 {
-    Label2->hide();
-    edkh->hide();
-    Label1->show();
-    edbh->show();
+    ShowEntryMode(Label1, edbh, Label2, edkh);
     clearMember();
-    edbh->clear();
     edbh->setFocus();
 }
 
 void Tqtfhfom::RadioButton2Click()
 {
-    Label1->hide();
-    edbh->hide();
-    Label2->show();
-    edkh->show();
+    ShowEntryMode(Label2, edkh, Label1, edbh);
     clearMember();
-    edkh->clear();
     edkh->setFocus();
 }
 
@@ -180,13 +161,7 @@ void Tqtfhfom::Downdata(const QString& astrCardNo, const QString& astrCardVip)
         return;
     }
     const TVipMemberData& m = looked.member;
-    edkl->setText(m.strTypeName);
-    edbhxx->setText(m.strVipNo);
-    edxm->setText(m.strVipName);
-    combxb->setCurrentText(m.strSex);
-    edzt->setText(m.strState);
-    edyxq->setText(m.strValidUntil);
-    edsfzxx->setText(m.strMobile);
+    ShowMemberGroup(memberFields(), m);
     if (Result accepted = CheckMemberCard(m, TCardOperation::PointsReturn); !accepted) {
         MemberInfo(accepted.message());
         clearMember();
@@ -207,18 +182,14 @@ void Tqtfhfom::Downdata(const QString& astrCardNo, const QString& astrCardVip)
 
 void Tqtfhfom::edbhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString vipNo = edbh->text().trimmed();
+    const QString vipNo = EntryToLookUp(edbh);
     if (!vipNo.isEmpty())
         Downdata(QString(), vipNo);
 }
 
 void Tqtfhfom::edkhEnter()
 {
-    if (bookingRunning()) // the member being booked stays the one shown
-        return;
-    const QString card = edkh->text().trimmed();
+    const QString card = EntryToLookUp(edkh);
     if (!card.isEmpty())
         Downdata(card, QString());
 }
@@ -279,13 +250,8 @@ void Tqtfhfom::b1Click()
 
 void Tqtfhfom::b2Click()
 {
-    FboolTerminate = false;
-    if (!MemberConfirm(QStringLiteral("确定要取消返还吗?")))
-        return;
-    clearMember();
-    entry()->clear();
-    entry()->setFocus();
-    FboolTerminate = true;
+    CancelMemberEntry(
+        FboolTerminate, QStringLiteral("确定要取消返还吗?"), [this] { clearMember(); }, entry());
 }
 
 void Tqtfhfom::b3Click()

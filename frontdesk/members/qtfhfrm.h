@@ -4,6 +4,7 @@
 // and logged in czjl; no receipt.
 
 #include "Currency.h"
+#include "MemberFormParts.h"
 #include "VclForm.h"
 #include "transferInfoService.h"
 
@@ -60,6 +61,7 @@ protected:
     void FormClose() override;
 
 private:
+    MemberGroupFields memberFields() const;
     void clearMember();
     QLineEdit* entry() const;
 
