@@ -1,5 +1,9 @@
 #include "CheckOutControls.h"
 
+#include "CheckOutTotals.h"
+#include "FkdData.h"
+#include "untDataBase.h"
+
 #include <QHeaderView>
 
 namespace CheckOutControls {
@@ -66,6 +70,34 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
+}
+
+void showPaymentRows(QTableWidget& grid, TQuery& rows, const QString& keepKey)
+{
+    const int count = rows.active() ? rows.recordCount() : 0;
+    grid.setRowCount(count);
+    int select = count - 1;
+    for (int row = 0; row < count; ++row) {
+        rows.moveTo(row);
+        const TPaymentRow payment = PaymentRowFromQuery(rows);
+        auto* method = new QTableWidgetItem(payment.PaymentMethod);
+        method->setData(Qt::UserRole, payment.zj);
+        grid.setItem(row, 0, method);
+        grid.setItem(row, 1, new QTableWidgetItem(ShownMoney(payment.PaymentMoney)));
+        grid.setItem(row, 2, new QTableWidgetItem(QString::number(payment.Checkout)));
+        if (!keepKey.isEmpty() && QString::number(payment.zj) == keepKey)
+            select = row;
+    }
+    if (select >= 0)
+        grid.selectRow(select);
+}
+
+QString selectedPaymentKey(const QTableWidget& grid)
+{
+    const int row = grid.currentRow();
+    if (row < 0 || row >= grid.rowCount() || !grid.item(row, 0))
+        return {};
+    return grid.item(row, 0)->data(Qt::UserRole).toString();
 }
 
 } // namespace CheckOutControls

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+class TQuery;
+
 // The controls the checkout dialogs build their pages from, each with its object name set.
 namespace CheckOutControls {
 
@@ -22,5 +24,11 @@ QRadioButton* radio(QWidget* parent, const char* name, const QString& text);
 QComboBox* combo(QWidget* parent, const char* name);
 // A read-only grid choosing whole rows, one at a time.
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers);
+
+// The payment list: the query's rows as method, amount and settled columns, each row's key on its first cell; the
+// row of keepKey is selected again, else the last.
+void showPaymentRows(QTableWidget& grid, TQuery& rows, const QString& keepKey = {});
+// The key of the selected payment row; empty when none.
+QString selectedPaymentKey(const QTableWidget& grid);
 
 } // namespace CheckOutControls

@@ -1,5 +1,6 @@
 #include "kcjzfrm.h"
 
+#include "CheckOutControls.h"
 #include "CheckOutExtras.h"
 #include "CheckOutPayments.h"
 #include "Dialogs.h"
@@ -205,31 +206,10 @@ void Tkcjzfom::loadPayments(qint64 selectKey)
     const QString current = selectKey != 0 ? QString::number(selectKey) : selectedPaymentKey();
     ReopenQuery(*qfkfs, QStringLiteral("select * from fkd where Checkout = 0 and OddNumbers = ? order by zj"),
                 {billNumber()});
-    const int count = qfkfs->active() ? qfkfs->recordCount() : 0;
-    DBGridEh1->setRowCount(count);
-    int select = count - 1;
-    for (int row = 0; row < count; ++row) {
-        qfkfs->moveTo(row);
-        const TPaymentRow payment = PaymentRowFromQuery(*qfkfs);
-        auto* method = new QTableWidgetItem(payment.PaymentMethod);
-        method->setData(Qt::UserRole, payment.zj);
-        DBGridEh1->setItem(row, 0, method);
-        DBGridEh1->setItem(row, 1, new QTableWidgetItem(ShownMoney(payment.PaymentMoney)));
-        DBGridEh1->setItem(row, 2, new QTableWidgetItem(QString::number(payment.Checkout)));
-        if (QString::number(payment.zj) == current)
-            select = row;
-    }
-    if (select >= 0)
-        DBGridEh1->selectRow(select);
+    CheckOutControls::showPaymentRows(*DBGridEh1, *qfkfs, current);
 }
 
-QString Tkcjzfom::selectedPaymentKey() const
-{
-    const int row = DBGridEh1->currentRow();
-    if (row < 0 || row >= DBGridEh1->rowCount() || !DBGridEh1->item(row, 0))
-        return {};
-    return DBGridEh1->item(row, 0)->data(Qt::UserRole).toString();
-}
+QString Tkcjzfom::selectedPaymentKey() const { return CheckOutControls::selectedPaymentKey(*DBGridEh1); }
 
 // ---- Payment methods and entry
 

@@ -1,5 +1,6 @@
 #include "scjzfrm.h"
 
+#include "CheckOutControls.h"
 #include "CheckOutExtras.h"
 #include "CheckOutPayments.h"
 #include "DeliveryCounter.h"
@@ -297,28 +298,10 @@ void Tscjzfom::loadPayments()
     ReopenQuery(*qfkfs,
                 QStringLiteral("select * from fkd where MachineNo = ? and OddNumbers = ? order by zj"),
                 {GstrMachineNo, m_bill});
-    const int count = qfkfs->active() ? qfkfs->recordCount() : 0;
-    DBGridEh1->setRowCount(count);
-    for (int row = 0; row < count; ++row) {
-        qfkfs->moveTo(row);
-        const TPaymentRow payment = PaymentRowFromQuery(*qfkfs);
-        auto* method = new QTableWidgetItem(payment.PaymentMethod);
-        method->setData(Qt::UserRole, payment.zj);
-        DBGridEh1->setItem(row, 0, method);
-        DBGridEh1->setItem(row, 1, new QTableWidgetItem(ShownMoney(payment.PaymentMoney)));
-        DBGridEh1->setItem(row, 2, new QTableWidgetItem(QString::number(payment.Checkout)));
-    }
-    if (count > 0)
-        DBGridEh1->selectRow(count - 1);
+    CheckOutControls::showPaymentRows(*DBGridEh1, *qfkfs, {});
 }
 
-QString Tscjzfom::selectedPaymentKey() const
-{
-    const int row = DBGridEh1->currentRow();
-    if (row < 0 || row >= DBGridEh1->rowCount() || !DBGridEh1->item(row, 0))
-        return {};
-    return DBGridEh1->item(row, 0)->data(Qt::UserRole).toString();
-}
+QString Tscjzfom::selectedPaymentKey() const { return CheckOutControls::selectedPaymentKey(*DBGridEh1); }
 
 void Tscjzfom::btjfkClick()
 {

@@ -1,6 +1,7 @@
 #include "wnCheckOut.h"
 
 #include "BoardOperations.h"
+#include "CheckOutControls.h"
 #include "CheckOutExtras.h"
 #include "CheckOutPayments.h"
 #include "Clock.h"
@@ -190,31 +191,10 @@ void TfrmCheckOut::loadPayments(qint64 selectKey)
     SetPaymentList(*qryMoneyM, FLstvDataCheckOut->strSerialNumber, FLstvDataCheckOut->strOddNumbers);
     if (!qryMoneyM->open())
         qryMoneyM->close();
-    const int count = qryMoneyM->active() ? qryMoneyM->recordCount() : 0;
-    dbgrdhMoneyM->setRowCount(count);
-    int select = count - 1;
-    for (int row = 0; row < count; ++row) {
-        qryMoneyM->moveTo(row);
-        const TPaymentRow payment = PaymentRowFromQuery(*qryMoneyM);
-        auto* method = new QTableWidgetItem(payment.PaymentMethod);
-        method->setData(Qt::UserRole, payment.zj);
-        dbgrdhMoneyM->setItem(row, 0, method);
-        dbgrdhMoneyM->setItem(row, 1, new QTableWidgetItem(ShownMoney(payment.PaymentMoney)));
-        dbgrdhMoneyM->setItem(row, 2, new QTableWidgetItem(QString::number(payment.Checkout)));
-        if (QString::number(payment.zj) == current)
-            select = row;
-    }
-    if (select >= 0)
-        dbgrdhMoneyM->selectRow(select);
+    CheckOutControls::showPaymentRows(*dbgrdhMoneyM, *qryMoneyM, current);
 }
 
-QString TfrmCheckOut::selectedPaymentKey() const
-{
-    const int row = dbgrdhMoneyM->currentRow();
-    if (row < 0 || row >= dbgrdhMoneyM->rowCount() || !dbgrdhMoneyM->item(row, 0))
-        return {};
-    return dbgrdhMoneyM->item(row, 0)->data(Qt::UserRole).toString();
-}
+QString TfrmCheckOut::selectedPaymentKey() const { return CheckOutControls::selectedPaymentKey(*dbgrdhMoneyM); }
 
 void TfrmCheckOut::refreshQryXsmx()
 {
